@@ -1,0 +1,28 @@
+// An archive on disk, seen by the reader and the extractor as bytes.
+#ifndef QUORVANE_DRIVER_ARCHIVE_FILE_H_
+#define QUORVANE_DRIVER_ARCHIVE_FILE_H_
+
+#include <string>
+
+#include "pak/byte_source.h"
+#include "platform/file_system.h"
+
+namespace driver {
+
+class ArchiveFile : public pak::ByteSource {
+ public:
+  platform::InputFile::OpenStatus Open(const std::string& path, std::string& error) {
+    return file_.Open(path, error);
+  }
+  uint64_t Size() const override { return file_.Size(); }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
+    return file_.ReadAt(position, out, count);
+  }
+
+ private:
+  platform::InputFile file_;
+};
+
+}  // namespace driver
+
+#endif  // QUORVANE_DRIVER_ARCHIVE_FILE_H_

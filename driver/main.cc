@@ -1,0 +1,12 @@
+#include "driver/console.h"
+#include "driver/run.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  platform::PrepareProcess();
+  driver::StdoutSink stdout_sink;
+  driver::Console console(stdout_sink);
+  const driver::ExitCode code = driver::Run(platform::CommandLineArguments(argc, argv), console);
+  console.Flush();
+  return code;
+}

@@ -1,0 +1,138 @@
+#include "driver/run.h"
+
+#include <new>
+
+#include "driver/archive_file.h"
+#include "driver/archive_search.h"
+#include "driver/failure_report.h"
+#include "driver/output_prefix.h"
+#include "driver/transcript.h"
+#include "extract/entry_extractor.h"
+#include "pak/directory_reader.h"
+#include "pak/header.h"
+#include "platform/file_search.h"
+#include "platform/process.h"
+
+namespace driver {
+
+namespace {
+
+enum class ArchiveResult { kComplete, kIncomplete, kFatal };
+
+using OpenStatus = platform::InputFile::OpenStatus;
+
+ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header,
+                             const pak::TPAKDirectory& directory, const std::string& prefix,
+                             Console& console, platform::Fault& fault) {
+  extract::ExtractBuffers buffers;
+  ArchiveResult result = ArchiveResult::kComplete;
+  const int64_t count = static_cast<int64_t>(directory.size());
+  for (int64_t j = 0; j < count; ++j) {
+    const pak::TPAKItem& item = directory[static_cast<size_t>(j)];
+    console.Write(ProgressText(j + 1, count, item.Name));
+    console.FlushIfTerminal();
+    const extract::EntryOutcome outcome =
+        extract::ExtractEntry(archive, header.Method, item, prefix, buffers);
+    if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
+      fault = outcome.fault;
+      return ArchiveResult::kFatal;
+    }
+    console.Line(OutcomeText(outcome, item.Size));
+    if (outcome.kind != extract::EntryOutcomeKind::kDone &&
+        outcome.kind != extract::EntryOutcomeKind::kFolder) {
+      result = ArchiveResult::kIncomplete;
+    }
+  }
+  return result;
+}
+
+// `folder` is where the search found `name`; the output goes to the working
+// folder all the same.
+ArchiveResult ProcessArchive(const std::string& folder, const std::string& name, Console& console,
+                             platform::Fault& fault) {
+  const std::string prefix = OutputPrefix(name, folder.empty());
+  console.Write(kArchiveStart);
+  console.Write(name);
+  console.FlushIfTerminal();
+
+  ArchiveFile archive;
+  std::string error;
+  switch (archive.Open(folder + name, error)) {
+    case OpenStatus::kFailed:
+      console.Line(kCannotOpen + error);
+      return ArchiveResult::kIncomplete;
+    case OpenStatus::kNotAFile:
+      console.Line(kNotArchive);
+      return ArchiveResult::kComplete;
+    case OpenStatus::kOpened:
+      break;
+  }
+  pak::TPAKHeader header;
+  if (!pak::CheckHeader(archive, header)) {
+    console.Line(kNotArchive);
+    return ArchiveResult::kComplete;
+  }
+  console.Line(MethodText(header.Method));
+
+  const pak::DirectoryResult directory = pak::ReadDirectory(archive, header);
+  switch (directory.status) {
+    case pak::DirectoryStatus::kFatal:
+      fault = directory.fault;
+      return ArchiveResult::kFatal;
+    case pak::DirectoryStatus::kDamaged:
+      console.Line(kDamagedDirectory);
+      return ArchiveResult::kIncomplete;
+    case pak::DirectoryStatus::kLoaded:
+      break;
+  }
+  return ExtractEntries(archive, header, directory.items, prefix, console, fault);
+}
+
+ExitCode ReportFailure(const platform::Fault& fault, Console& console) {
+  console.Flush();
+  console.Write(FailureReport(fault.kind, platform::ModuleFileName(),
+                              platform::ModuleRelativeAddress(fault.address)));
+  console.Flush();
+  return kExitFailure;
+}
+
+ExitCode ExtractAll(const std::string& mask, Console& console) {
+  TFileNames names;
+  if (FindArchives(mask, names) == 0) {
+    console.Line(NoMatchLine(mask));
+    return kExitSuccess;
+  }
+  const std::string folder = platform::MaskFolder(mask);
+  ExitCode code = kExitSuccess;
+  for (const std::string& name : names) {
+    platform::Fault fault{};
+    switch (ProcessArchive(folder, name, console, fault)) {
+      case ArchiveResult::kFatal:
+        return ReportFailure(fault, console);
+      case ArchiveResult::kIncomplete:
+        code = kExitIncomplete;
+        break;
+      case ArchiveResult::kComplete:
+        break;
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
+ExitCode Run(const std::vector<std::string>& arguments, Console& console) {
+  console.Line(BannerLine());
+  if (arguments.empty()) {
+    console.Line(UsageLine());
+    return kExitSuccess;
+  }
+  try {
+    return ExtractAll(arguments[0], console);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()},
+                         console);
+  }
+}
+
+}  // namespace driver

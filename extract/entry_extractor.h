@@ -1,0 +1,47 @@
+// Turns one directory entry into a file under the archive's output folder.
+#ifndef QUORVANE_EXTRACT_ENTRY_EXTRACTOR_H_
+#define QUORVANE_EXTRACT_ENTRY_EXTRACTOR_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pak/byte_source.h"
+#include "pak/pak_types.h"
+#include "platform/fault.h"
+
+namespace extract {
+
+enum class EntryOutcomeKind {
+  kDone,        // all Size bytes written
+  kFolder,      // a folder entry: its folders made, no file
+  kUnsafePath,  // the name reaches out of the output folder: nothing made
+  kDamaged,     // the data was short or broken; what could be had is written
+  kWriteError,  // the output file could not be created or written
+  kFatal,       // memory ran out: the run ends
+};
+
+struct EntryOutcome {
+  EntryOutcomeKind kind = EntryOutcomeKind::kDone;
+  uint64_t written = 0;  // bytes in the output file
+  std::string reason;    // the system's message, for kWriteError
+  platform::Fault fault{};  // for kFatal
+};
+
+// Working space reused from entry to entry, so that memory stays bounded
+// whatever sizes the entries declare.
+struct ExtractBuffers {
+  ExtractBuffers();
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+};
+
+// Extracts `item` of an archive of `method` to `prefix` followed by its
+// name. The file keeps at most Size bytes: stored entries give their first
+// Size bytes, compressed ones what their stream inflates to.
+EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                          const std::string& prefix, ExtractBuffers& buffers);
+
+}  // namespace extract
+
+#endif  // QUORVANE_EXTRACT_ENTRY_EXTRACTOR_H_

@@ -1,0 +1,37 @@
+// Loads an archive's directory, restoring every entry name on the way.
+#ifndef QUORVANE_PAK_DIRECTORY_READER_H_
+#define QUORVANE_PAK_DIRECTORY_READER_H_
+
+#include <cstdint>
+
+#include "pak/byte_source.h"
+#include "pak/pak_types.h"
+#include "platform/fault.h"
+
+namespace pak {
+
+// The largest entry count the reader will size its list to: the format's
+// readers keep 20 bytes per entry and cap a list at 2^31 - 1 bytes.
+inline constexpr int32_t kMaxEntryCount = 2147483647 / 20;
+
+enum class DirectoryStatus {
+  kLoaded,
+  kDamaged,  // the directory runs past the end of the file
+  kFatal,    // a count or name length no list can have, or memory ran out
+};
+
+struct DirectoryResult {
+  DirectoryStatus status = DirectoryStatus::kLoaded;
+  TPAKDirectory items;    // complete when kLoaded, empty otherwise
+  platform::Fault fault{};  // set when kFatal
+};
+
+// Reads the directory at `header.DirOffset`. Every count and length is
+// checked against the bytes left in the file before anything is sized to
+// it, so a damaged directory never makes the reader allocate more than the
+// file holds.
+DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header);
+
+}  // namespace pak
+
+#endif  // QUORVANE_PAK_DIRECTORY_READER_H_

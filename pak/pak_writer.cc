@@ -1,0 +1,76 @@
+#include "pak/pak_writer.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+#include "pak/little_endian.h"
+#include "pak/name_scramble.h"
+
+namespace pak {
+
+Bytes CompressZlib(const Bytes& data, int level) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+    throw std::runtime_error("zlib compression failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+ArchiveBuilder::ArchiveBuilder(uint8_t method, int zlib_level)
+    : method_(method), zlib_level_(zlib_level), data_(kHeaderSize) {}
+
+void ArchiveBuilder::AddFolder(const std::string& name) {
+  TPAKItem item;
+  item.Name = name;
+  AddItem(item);
+}
+
+void ArchiveBuilder::AddFile(const std::string& name, const Bytes& content) {
+  TPAKItem item;
+  item.Name = name;
+  item.Size = static_cast<uint32_t>(content.size());
+  const Bytes stored = method_ == kMethodZlib ? CompressZlib(content, zlib_level_) : content;
+  item.Offset = AppendData(stored);
+  item.PackedSize = static_cast<uint32_t>(stored.size());
+  AddItem(item);
+}
+
+uint32_t ArchiveBuilder::AppendData(const Bytes& data) {
+  const uint32_t offset = static_cast<uint32_t>(data_.size());
+  data_.insert(data_.end(), data.begin(), data.end());
+  return offset;
+}
+
+void ArchiveBuilder::AddItem(const TPAKItem& item) {
+  items_.push_back(item);
+  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
+}
+
+Bytes ArchiveBuilder::Finish() const {
+  Bytes archive = data_;
+  archive[0] = method_;
+  StoreLE32(archive.data() + 1, static_cast<uint32_t>(archive.size()));
+  const Bytes directory = EncodeDirectory(items_);
+  archive.insert(archive.end(), directory.begin(), directory.end());
+  return archive;
+}
+
+Bytes EncodeDirectory(const std::vector<TPAKItem>& items) {
+  Bytes out;
+  AppendLE32(out, static_cast<uint32_t>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string name = items[i].Name;
+    UnscrambleName(name, static_cast<uint32_t>(i));
+    AppendLE32(out, static_cast<uint32_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    AppendLE32(out, items[i].Offset);
+    AppendLE32(out, items[i].Size);
+    AppendLE32(out, items[i].PackedSize);
+  }
+  return out;
+}
+
+}  // namespace pak

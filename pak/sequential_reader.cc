@@ -1,0 +1,40 @@
+#include "pak/sequential_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pak {
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+}
+
+SequentialReader::SequentialReader(ByteSource& source, uint64_t position)
+    : source_(source), position_(position), buffer_(kBufferSize) {}
+
+uint64_t SequentialReader::Remaining() const {
+  const uint64_t size = source_.Size();
+  return position_ < size ? size - position_ : 0;
+}
+
+bool SequentialReader::Refill() {
+  const uint64_t file_position = position_;  // buffer is empty here
+  buffer_begin_ = 0;
+  buffer_end_ = source_.ReadAt(file_position, buffer_.data(), buffer_.size());
+  return buffer_end_ != 0;
+}
+
+bool SequentialReader::Read(uint8_t* out, size_t count) {
+  while (count != 0) {
+    if (buffer_begin_ == buffer_end_ && !Refill()) return false;
+    const size_t n = std::min(count, buffer_end_ - buffer_begin_);
+    std::memcpy(out, buffer_.data() + buffer_begin_, n);
+    buffer_begin_ += n;
+    position_ += n;
+    out += n;
+    count -= n;
+  }
+  return true;
+}
+
+}  // namespace pak

@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+std::string SystemMessage(int error_number) { return std::strerror(error_number); }
+
+int Fd(NativeHandle handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::OpenStatus InputFile::Open(const std::string& path, std::string& error) {
+  Close();
+  // Non-blocking, so that a named pipe that matched the mask cannot stall
+  // the run; it is turned away as not a file below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = SystemMessage(errno);
+    return OpenStatus::kFailed;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = SystemMessage(errno);
+    ::close(fd);
+    return OpenStatus::kFailed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return OpenStatus::kNotAFile;
+  }
+  handle_ = fd;
+  size_ = static_cast<uint64_t>(info.st_size);
+  return OpenStatus::kOpened;
+}
+
+size_t InputFile::ReadAt(uint64_t position, void* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(Fd(handle_), static_cast<char*>(out) + done, count - done,
+                              static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void InputFile::Close() {
+  if (handle_ != kNoHandle) ::close(Fd(handle_));
+  handle_ = kNoHandle;
+  size_ = 0;
+}
+
+OutputFile::~OutputFile() {
+  std::string ignored;
+  Close(ignored);
+}
+
+bool OutputFile::Create(const std::string& path, std::string& error) {
+  std::string ignored;
+  Close(ignored);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = SystemMessage(errno);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t count, std::string& error) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count != 0) {
+    const ssize_t n = ::write(Fd(handle_), bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = SystemMessage(errno);
+      return false;
+    }
+    if (n == 0) {
+      error = SystemMessage(ENOSPC);
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Close(std::string& error) {
+  if (handle_ == kNoHandle) return true;
+  const int result = ::close(Fd(handle_));
+  handle_ = kNoHandle;
+  if (result != 0 && errno != EINTR) {
+    error = SystemMessage(errno);
+    return false;
+  }
+  return true;
+}
+
+void MakeFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+
+}  // namespace platform

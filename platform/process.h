@@ -1,0 +1,31 @@
+// The process around the program: its arguments, standard output and the
+// identity of its executable.
+#ifndef QUORVANE_PLATFORM_PROCESS_H_
+#define QUORVANE_PLATFORM_PROCESS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Called once at start: a closed pipe or a file-size limit must fail the
+// one write concerned, not end the process.
+void PrepareProcess();
+
+// The command-line arguments after the program's own name, as bytes.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+bool StdoutIsTerminal();
+// Writes to standard output; failures are ignored by design.
+void WriteStdout(const char* data, size_t count);
+
+// The running executable's file name without its folder.
+std::string ModuleFileName();
+// `address` as an offset from the running executable's load address.
+uintptr_t ModuleRelativeAddress(const void* address);
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_PROCESS_H_

@@ -1,0 +1,51 @@
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/process.h"
+
+namespace platform {
+
+void PrepareProcess() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void WriteStdout(const char* data, size_t count) {
+  while (count != 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+std::string ModuleFileName() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0) return "quorvane";
+  const std::string full(path, static_cast<size_t>(n));
+  return full.substr(full.rfind('/') + 1);
+}
+
+uintptr_t ModuleRelativeAddress(const void* address) {
+  Dl_info info;
+  if (::dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
+    return reinterpret_cast<uintptr_t>(address);
+  }
+  return reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+}
+
+}  // namespace platform
