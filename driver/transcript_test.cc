@@ -1,0 +1,33 @@
+#include "driver/transcript.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+TEST(TranscriptTest, ProgressTextKeepsEveryNameByte) {
+  EXPECT_EQ(ProgressText(1, 3, "a/b.txt"), "[1/3] a/b.txt...");
+  EXPECT_EQ(ProgressText(107374182, 107374182, std::string("x\0y", 3)),
+            std::string("[107374182/107374182] x\0y...", 28));
+  EXPECT_EQ(ProgressText(1, 1, ""), "[1/1] ...");
+}
+
+TEST(TranscriptTest, OutcomeWords) {
+  using extract::EntryOutcome;
+  using extract::EntryOutcomeKind;
+  struct Case {
+    EntryOutcome outcome;
+    uint32_t size;
+    const char* text;
+  } cases[] = {
+      {{EntryOutcomeKind::kDone, 10, ""}, 10, "done"},
+      {{EntryOutcomeKind::kFolder, 0, ""}, 0, "directory. skip"},
+      {{EntryOutcomeKind::kUnsafePath, 0, ""}, 5, "unsafe path. skip"},
+      {{EntryOutcomeKind::kDamaged, 3, ""}, 4294967295u, "damaged data. 3 of 4294967295 bytes written"},
+      {{EntryOutcomeKind::kWriteError, 0, "File too large"}, 9, "write error. File too large"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutcomeText(c.outcome, c.size), c.text);
+}
+
+}  // namespace
+}  // namespace driver

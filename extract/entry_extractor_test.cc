@@ -1,0 +1,191 @@
+#include "extract/entry_extractor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "extract/entry_path.h"
+#include "pak/pak_writer.h"
+#include "tests/temp_dir.h"
+
+namespace extract {
+namespace {
+
+using pak::Bytes;
+using testing_support::Exists;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+Bytes Content(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + i / 256);
+  return bytes;
+}
+
+pak::TPAKItem Item(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed) {
+  pak::TPAKItem item;
+  item.Name = name;
+  item.NameLen = static_cast<uint32_t>(name.size());
+  item.Offset = offset;
+  item.Size = size;
+  item.PackedSize = packed;
+  return item;
+}
+
+TEST(FindSlashTest, OneBasedPositions) {
+  EXPECT_EQ(FindSlash(1, "a/b/"), 2);
+  EXPECT_EQ(FindSlash(2, "a/b/"), 2);
+  EXPECT_EQ(FindSlash(3, "a/b/"), 4);
+  EXPECT_EQ(FindSlash(5, "a/b/"), -1);
+  EXPECT_EQ(FindSlash(1, "abc"), -1);
+  EXPECT_EQ(FindSlash(1, ""), -1);
+}
+
+TEST(MakePathDirsTest, MakesEveryFolderUpToTheLastSlash) {
+  TempDir dir;
+  MakePathDirs(dir / "out/a/b/file");
+  MakePathDirs(dir / "out/c/");
+  MakePathDirs(dir / "out/a/b/file");  // again: existing folders are fine
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/a/b"));
+  EXPECT_FALSE(Exists(dir / "out/a/b/file"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/c"));
+}
+
+struct ExtractCase {
+  const char* what;
+  uint8_t method;
+  // Builds the archive and returns the entry to extract.
+  std::function<pak::TPAKItem(pak::ArchiveBuilder&)> entry;
+  EntryOutcomeKind kind;
+  Bytes file;  // expected content of the output file
+};
+
+TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
+  const Bytes content = Content(5000);
+  const Bytes stream = pak::CompressZlib(content, 6);
+  Bytes tail_and_empty_directory(content.begin() + 4900, content.end());
+  tail_and_empty_directory.resize(104, 0);
+  const auto stored = [&](uint32_t size, uint32_t packed) {
+    return [&content, size, packed](pak::ArchiveBuilder& b) {
+      return Item("f.bin", b.AppendData(content), size, packed);
+    };
+  };
+  const ExtractCase cases[] = {
+      {"stored, sizes equal", pak::kMethodStore, stored(5000, 5000), EntryOutcomeKind::kDone,
+       content},
+      {"stored, Size below PackedSize", pak::kMethodStore, stored(100, 5000),
+       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, Size above PackedSize", pak::kMethodStore, stored(5000, 100),
+       EntryOutcomeKind::kDamaged, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, PackedSize with the top bit set", pak::kMethodStore, stored(100, 0x80000000u),
+       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, data runs past the end", pak::kMethodStore,
+       [&](pak::ArchiveBuilder& b) {
+         return Item("f.bin", b.AppendData(content) + 4900, 5000, 5000);
+       },
+       // the last 100 bytes of data, then the 4 bytes of an empty directory
+       EntryOutcomeKind::kDamaged, tail_and_empty_directory},
+      {"stored, offset past the end", pak::kMethodStore,
+       [&](pak::ArchiveBuilder&) { return Item("f.bin", 0xFFFFFFF0u, 10, 10); },
+       EntryOutcomeKind::kDamaged, {}},
+      {"zlib, complete", pak::kMethodZlib,
+       [&](pak::ArchiveBuilder& b) {
+         return Item("f.bin", b.AppendData(stream), 5000, static_cast<uint32_t>(stream.size()));
+       },
+       EntryOutcomeKind::kDone, content},
+      {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
+       [&](pak::ArchiveBuilder& b) { return Item("f.bin", b.AppendData(stream), 5000, ~0u); },
+       EntryOutcomeKind::kDone, content},
+      {"zlib, Size larger than the content", pak::kMethodZlib,
+       [&](pak::ArchiveBuilder& b) {
+         return Item("f.bin", b.AppendData(stream), ~0u, static_cast<uint32_t>(stream.size()));
+       },
+       EntryOutcomeKind::kDamaged, content},
+      {"zlib, stream cut off", pak::kMethodZlib,
+       [&](pak::ArchiveBuilder& b) {
+         return Item("f.bin", b.AppendData(stream), 5000,
+                     static_cast<uint32_t>(stream.size() - 4));
+       },
+       EntryOutcomeKind::kDamaged, content},
+      {"zlib, not a zlib stream", pak::kMethodZlib, stored(5000, 5000),
+       EntryOutcomeKind::kDamaged, {}},
+  };
+  for (const ExtractCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    pak::ArchiveBuilder builder(c.method);
+    const pak::TPAKItem item = c.entry(builder);
+    pak::MemoryByteSource archive(builder.Finish());
+    ExtractBuffers buffers;
+    const EntryOutcome outcome = ExtractEntry(archive, c.method, item, dir / "out/", buffers);
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.written, c.file.size());
+    EXPECT_EQ(ReadBytes(dir / "out/f.bin"), c.file);
+  }
+}
+
+TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
+  const struct {
+    const char* name;
+    uint32_t size, packed;
+    const char* folder;  // made
+    const char* absent;  // not made
+  } cases[] = {
+      {"a/b/", 0, 0, "out/a/b", nullptr},
+      {"a/b", 0, 0, "out/a", "out/a/b"},
+      {"c/empty.txt", 0, 10, "out/c", "out/c/empty.txt"},
+      {"d/no-data.txt", 10, 0, "out/d", "out/d/no-data.txt"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    pak::MemoryByteSource archive(Bytes(64, 0));
+    ExtractBuffers buffers;
+    const EntryOutcome outcome =
+        ExtractEntry(archive, pak::kMethodStore, Item(c.name, 5, c.size, c.packed), dir / "out/",
+                     buffers);
+    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
+    if (c.absent != nullptr) {
+      EXPECT_FALSE(Exists(dir / c.absent)) << c.name;
+    }
+  }
+}
+
+TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
+  const std::string unsafe[] = {
+      "..", "../x", "a/../../x", "a/..", "../", std::string("a/..\0x", 6),
+      std::string("..\0/x", 5), std::string("x\0/../y", 7),
+  };
+  for (const std::string& name : unsafe) {
+    TempDir dir;
+    pak::MemoryByteSource archive(Bytes(64, 'z'));
+    ExtractBuffers buffers;
+    const EntryOutcome outcome =
+        ExtractEntry(archive, pak::kMethodStore, Item(name, 5, 4, 4), dir / "out/", buffers);
+    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
+  }
+  for (const char* name : {"...", "..a", "a..", ".", "a/./b", "..\\x"}) {
+    EXPECT_FALSE(IsUnsafeEntryName(name)) << name;
+  }
+}
+
+TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
+  TempDir dir;
+  testing_support::WriteBytes(dir / "blocked", {1});
+  std::filesystem::create_directories(dir / "out/taken");
+  pak::MemoryByteSource archive(Bytes(64, 'z'));
+  ExtractBuffers buffers;
+  const EntryOutcome not_a_folder =
+      ExtractEntry(archive, pak::kMethodStore, Item("x", 5, 4, 4), dir / "blocked/", buffers);
+  EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
+  EXPECT_EQ(not_a_folder.reason, "Not a directory");
+  const EntryOutcome is_a_folder =
+      ExtractEntry(archive, pak::kMethodStore, Item("taken", 5, 4, 4), dir / "out/", buffers);
+  EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
+  EXPECT_EQ(is_a_folder.reason, "Is a directory");
+}
+
+}  // namespace
+}  // namespace extract

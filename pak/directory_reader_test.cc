@@ -1,0 +1,115 @@
+#include "pak/directory_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "pak/header.h"
+#include "pak/little_endian.h"
+#include "pak/pak_writer.h"
+
+namespace pak {
+namespace {
+
+// An archive with no data: the header, then `directory` at offset 5.
+Bytes ArchiveWithDirectory(const Bytes& directory) {
+  Bytes archive(kHeaderSize + directory.size());
+  archive[0] = kMethodStore;
+  StoreLE32(archive.data() + 1, kHeaderSize);
+  std::copy(directory.begin(), directory.end(), archive.begin() + kHeaderSize);
+  return archive;
+}
+
+DirectoryResult Read(const Bytes& archive) {
+  MemoryByteSource source(archive);
+  TPAKHeader header;
+  EXPECT_TRUE(CheckHeader(source, header));
+  return ReadDirectory(source, header);
+}
+
+TEST(ReadDirectoryTest, RestoresNamesAndFields) {
+  std::vector<TPAKItem> items(3);
+  items[0].Name = "folder/";
+  items[1].Name = std::string("with\0zero", 9);
+  items[1].Offset = 0xFFFFFFFFu;
+  items[1].Size = 0x80000000u;
+  items[1].PackedSize = 7;
+  items[2].Name = std::string(300, 'x');  // length 300 scrambles with n = 44
+  for (TPAKItem& item : items) item.NameLen = static_cast<uint32_t>(item.Name.size());
+
+  const DirectoryResult result = Read(ArchiveWithDirectory(EncodeDirectory(items)));
+  ASSERT_EQ(result.status, DirectoryStatus::kLoaded);
+  ASSERT_EQ(result.items.size(), 3u);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(result.items[i].NameLen, items[i].NameLen);
+    EXPECT_EQ(result.items[i].Name, items[i].Name);
+    EXPECT_EQ(result.items[i].Offset, items[i].Offset);
+    EXPECT_EQ(result.items[i].Size, items[i].Size);
+    EXPECT_EQ(result.items[i].PackedSize, items[i].PackedSize);
+  }
+}
+
+TEST(ReadDirectoryTest, EmptyNameAndEmptyDirectory) {
+  TPAKItem unnamed;
+  const DirectoryResult one = Read(ArchiveWithDirectory(EncodeDirectory({unnamed})));
+  ASSERT_EQ(one.status, DirectoryStatus::kLoaded);
+  ASSERT_EQ(one.items.size(), 1u);
+  EXPECT_EQ(one.items[0].Name, "");
+
+  const DirectoryResult none = Read(ArchiveWithDirectory({0, 0, 0, 0}));
+  EXPECT_EQ(none.status, DirectoryStatus::kLoaded);
+  EXPECT_TRUE(none.items.empty());
+}
+
+struct BrokenCase {
+  const char* what;
+  Bytes directory;
+  DirectoryStatus status;
+  platform::FaultKind fault = platform::FaultKind::kRangeError;
+};
+
+Bytes Le32(uint32_t value) {
+  Bytes out;
+  AppendLE32(out, value);
+  return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+TEST(ReadDirectoryTest, DamagedOrImpossibleDirectories) {
+  const Bytes fields(12, 0);
+  const BrokenCase cases[] = {
+      {"count cut off", {1, 0}, DirectoryStatus::kDamaged},
+      {"no count at all", {}, DirectoryStatus::kDamaged},
+      {"negative count", Le32(0xFFFFFFFFu), DirectoryStatus::kFatal},
+      {"count one over the list limit", Le32(107374183), DirectoryStatus::kFatal},
+      {"count at the list limit, file too small", Le32(107374182), DirectoryStatus::kDamaged},
+      {"count two, one entry present",
+       Concat({Le32(2), Le32(0), fields}), DirectoryStatus::kDamaged},
+      {"name length with the top bit set",
+       Concat({Le32(1), Le32(0x80000000u), fields}), DirectoryStatus::kFatal},
+      {"name length just under the top bit",
+       Concat({Le32(1), Le32(0x7FFFFFFFu), fields}), DirectoryStatus::kDamaged},
+      {"name runs past the end", Concat({Le32(1), Le32(13), fields}), DirectoryStatus::kDamaged},
+      {"fields cut off", Concat({Le32(1), Le32(1), Bytes(1, 'a'), Bytes(11, 0)}),
+       DirectoryStatus::kDamaged},
+  };
+  for (const BrokenCase& c : cases) {
+    const DirectoryResult result = Read(ArchiveWithDirectory(c.directory));
+    EXPECT_EQ(result.status, c.status) << c.what;
+    if (result.status == DirectoryStatus::kFatal) {
+      EXPECT_EQ(result.fault.kind, c.fault) << c.what;
+      EXPECT_NE(result.fault.address, nullptr) << c.what;
+    }
+    if (result.status != DirectoryStatus::kLoaded) {
+      EXPECT_TRUE(result.items.empty()) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pak
