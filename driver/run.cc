@@ -50,7 +50,8 @@ ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header
 // folder all the same.
 ArchiveResult ProcessArchive(const std::string& folder, const std::string& name, Console& console,
                              platform::Fault& fault) {
-  const std::string prefix = OutputPrefix(name, folder.empty());
+  const bool in_working_folder = folder.empty() || platform::SameFile(folder + name, name);
+  const std::string prefix = OutputPrefix(name, in_working_folder);
   console.Write(kArchiveStart);
   console.Write(name);
   console.FlushIfTerminal();

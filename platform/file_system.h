@@ -59,6 +59,9 @@ class OutputFile {
   NativeHandle handle_ = kNoHandle;
 };
 
+// True when both paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Creates one folder. An existing folder, or one that cannot be made, is no
 // concern of the caller: a file written inside it later reports the fault.
 void MakeFolder(const std::string& path);

@@ -109,6 +109,12 @@ bool OutputFile::Close(std::string& error) {
   return true;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void MakeFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
 
 }  // namespace platform
