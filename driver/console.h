@@ -46,7 +46,7 @@ class Console {
  private:
   ConsoleSink& sink_;
   const bool terminal_;
-  char buffer_[kBufferSize];
+  char buffer_[kBufferSize] = {};
   size_t used_ = 0;
 };
 
