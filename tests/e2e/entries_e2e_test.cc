@@ -1,0 +1,470 @@
+// One entry at a time: what its line says, the exit code, and the exact
+// bytes it leaves on disk.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pak/pak_types.h"
+#include "pak/pak_writer.h"
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/run_quorvane.h"
+#include "tests/e2e/tree.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::string_literals;
+using pak::Bytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+// 1000 bytes of text.
+Bytes Prose() {
+  const std::string line = "The north gate opens at dawn; the road to Dolmrath lies open.\n";
+  std::string text;
+  while (text.size() < 1000) text += line;
+  text.resize(1000);
+  return AsBytes(text);
+}
+
+std::string ProseText(size_t count) { return AsText(Prose()).substr(0, count); }
+
+// An archive of one entry whose data is `data`, taken as it is whatever the
+// method, with Size and PackedSize as given, followed by a sound entry "ok".
+Bytes WithEntry(uint8_t method, const std::string& name, const Bytes& data, uint32_t size,
+                uint32_t packed_size) {
+  pak::ArchiveBuilder builder(method);
+  const uint32_t offset = builder.AppendData(data);
+  builder.AddItem(Item(name, offset, size, packed_size));
+  builder.AddFile("ok", AsBytes("fine"));
+  return builder.Finish();
+}
+
+struct EntryCase {
+  const char* label;
+  std::function<Bytes()> archive;  // becomes t.pak
+  std::string transcript;          // after the banner
+  int exit_code;
+  Tree output;  // the working folder afterwards, t.pak aside
+  std::function<void(const TempDir& dir)> setup = nullptr;  // before the run
+};
+
+void CheckEntryCases(const std::vector<EntryCase>& cases) {
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    if (c.setup) c.setup(dir);
+    const Bytes archive = c.archive();
+    WriteBytes(dir / "t.pak", archive);
+    EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}), c.exit_code, kBanner + c.transcript);
+    Tree expected = c.output;
+    expected["t.pak"] = AsText(archive);
+    EXPECT_EQ(SnapshotTree(dir.path()), expected);
+  }
+}
+
+TEST(EntryTest, WholeEntriesAreDone) {
+  CheckEntryCases({
+      {"plain file",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("f.txt", AsBytes("text"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] f.txt...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/f.txt", "text"}}},
+      {"leading slash stays inside the output folder",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         builder.AddFile("/abs.txt", AsBytes("abs"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/1] /abs.txt...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/abs.txt", "abs"}}},
+      {"dots that are not a .. component, and \\ as an ordinary byte",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("...", AsBytes("1"));
+         builder.AddFile("..x", AsBytes("2"));
+         builder.AddFile("x..", AsBytes("3"));
+         builder.AddFile("a/.../b", AsBytes("4"));
+         builder.AddFile("a/./c", AsBytes("5"));
+         builder.AddFile("..\\x", AsBytes("6"));
+         builder.AddFile("d\\..\\y", AsBytes("7"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/7] ......done\r\n"
+       "[2/7] ..x...done\r\n"
+       "[3/7] x.....done\r\n"
+       "[4/7] a/.../b...done\r\n"
+       "[5/7] a/./c...done\r\n"
+       "[6/7] ..\\x...done\r\n"
+       "[7/7] d\\..\\y...done\r\n",
+       0,
+       {{"t", kFolder},
+        {"t/...", "1"},
+        {"t/..x", "2"},
+        {"t/x..", "3"},
+        {"t/a", kFolder},
+        {"t/a/...", kFolder},
+        {"t/a/.../b", "4"},
+        {"t/a/c", "5"},
+        {"t/..\\x", "6"},
+        {"t/d\\..\\y", "7"}}},
+      {"0 byte in the name: printed raw, the path ends there",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("a\0b.txt"s, AsBytes("zero"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] a\0b.txt...done\r\n"s,
+       0,
+       {{"t", kFolder}, {"t/a", "zero"}}},
+      {"stored PackedSize larger than Size: Size bytes",
+       [] { return WithEntry(pak::kMethodStore, "f", AsBytes("abcdefgh"), 5, 8); },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] f...done\r\n"
+       "[2/2] ok...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/f", "abcde"}, {"t/ok", "fine"}}},
+      {"zlib stream followed by other bytes",
+       [] {
+         const Bytes stream = pak::CompressZlib(Prose(), 9);
+         return WithEntry(pak::kMethodZlib, "f", Join({stream, AsBytes("trailing")}), 1000,
+                          static_cast<uint32_t>(stream.size() + 8));
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...done\r\n"
+       "[2/2] ok...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/f", ProseText(1000)}, {"t/ok", "fine"}}},
+      {"same name twice: the later entry replaces the file",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         builder.AddFile("f", AsBytes("the first and longer content"));
+         builder.AddFile("f", AsBytes("second"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...done\r\n"
+       "[2/2] f...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/f", "second"}}},
+  });
+}
+
+// Entries without data make the folders along their path and no file.
+TEST(EntryTest, EntriesWithoutDataAreFolders) {
+  CheckEntryCases({
+      {"name ending in /",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFolder("d/e/");
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] d/e/...directory. skip\r\n",
+       0,
+       {{"t", kFolder}, {"t/d", kFolder}, {"t/d/e", kFolder}}},
+      {"name without a final /: its last part is no folder",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFolder("d/e");
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] d/e...directory. skip\r\n",
+       0,
+       {{"t", kFolder}, {"t/d", kFolder}}},
+      {"Size 0 with data",
+       [] { return WithEntry(pak::kMethodStore, "d/e/f.txt", AsBytes("data"), 0, 4); },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] d/e/f.txt...directory. skip\r\n"
+       "[2/2] ok...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/d", kFolder}, {"t/d/e", kFolder}, {"t/ok", "fine"}}},
+      {"PackedSize 0",
+       [] { return WithEntry(pak::kMethodStore, "g/h.txt", AsBytes("data"), 4, 0); },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] g/h.txt...directory. skip\r\n"
+       "[2/2] ok...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/g", kFolder}, {"t/ok", "fine"}}},
+      {"zlib Size 0 with a stream",
+       [] {
+         const Bytes stream = pak::CompressZlib(AsBytes("data"), 6);
+         return WithEntry(pak::kMethodZlib, "z/f", stream, 0, static_cast<uint32_t>(stream.size()));
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] z/f...directory. skip\r\n"
+       "[2/2] ok...done\r\n",
+       0,
+       {{"t", kFolder}, {"t/z", kFolder}, {"t/ok", "fine"}}},
+  });
+}
+
+// A name with a ".." component is skipped before anything is made for it,
+// whether it has data or not; nothing lands outside the working folder.
+TEST(EntryTest, UnsafeNamesAreSkipped) {
+  const std::string names[] = {
+      "..",        "../x", "../../x", "a/../../x", "d/../../../x", "a/..", "/../x",
+      "a/..\0x"s,   // ".." before the first 0 byte
+      "a\0/../x"s,  // ".." after it
+  };
+  for (const std::string& name : names) {
+    std::string label = name;
+    for (char& c : label) {
+      if (c == '\0') c = '@';
+    }
+    SCOPED_TRACE(label);
+    TempDir root;
+    MakeFolder(root / "work");
+    pak::ArchiveBuilder builder(pak::kMethodStore);
+    builder.AddFile(name, AsBytes("evil"));
+    builder.AddFolder(name + "/");
+    builder.AddFile("ok", AsBytes("fine"));
+    const Bytes archive = builder.Finish();
+    WriteBytes(root / "work/t.pak", archive);
+
+    EXPECT_RUN(RunQuorvane(root / "work", {"t.pak"}), 2,
+               kBanner + "Archive: t.pak (store)\r\n" + "[1/3] " + name +
+                   "...unsafe path. skip\r\n" + "[2/3] " + name + "/...unsafe path. skip\r\n" +
+                   "[3/3] ok...done\r\n");
+    const Tree expected = {{"work", kFolder},
+                           {"work/t.pak", AsText(archive)},
+                           {"work/t", kFolder},
+                           {"work/t/ok", "fine"}};
+    EXPECT_EQ(SnapshotTree(root.path()), expected);
+  }
+}
+
+// Whatever could be read or inflated is written, and not a byte more.
+TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
+  const Bytes prose = Prose();
+  const Bytes stored_stream = StoredZlibStream(prose);
+  const Bytes stream = pak::CompressZlib(prose, 9);
+  const uint32_t stream_size = static_cast<uint32_t>(stream.size());
+  CheckEntryCases({
+      {"stored Size larger than PackedSize",
+       [] { return WithEntry(pak::kMethodStore, "f", AsBytes("abcdef"), 10, 6); },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] f...damaged data. 6 of 10 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", "abcdef"}, {"t/ok", "fine"}}},
+      {"stored Offset past the end",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddItem(Item("f", 0xFFFFFF00, 5, 5));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] f...damaged data. 0 of 5 bytes written\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ""}}},
+      {"stored data running past the end: no padding",
+       [] {
+         // The data starts 3 bytes before the end of the file, inside the
+         // entry's own PackedSize field: 0x41424344 ends in "CBA".
+         pak::TPAKItem item = Item("f", 0, 10, 0x41424344);
+         const size_t file_size = pak::kHeaderSize + pak::EncodeDirectory({item}).size();
+         item.Offset = static_cast<uint32_t>(file_size - 3);
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddItem(item);
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] f...damaged data. 3 of 10 bytes written\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", "CBA"}}},
+      {"zlib stream cut off",
+       [&] {
+         return WithEntry(pak::kMethodZlib, "f", FirstBytes(stored_stream, 7 + 100), 1000, 7 + 100);
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 100 of 1000 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ProseText(100)}, {"t/ok", "fine"}}},
+      {"zlib checksum cut off",
+       [&] {
+         const Bytes cut = FirstBytes(stored_stream, stored_stream.size() - 2);
+         return WithEntry(pak::kMethodZlib, "f", cut, 1000, static_cast<uint32_t>(cut.size()));
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 1000 of 1000 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ProseText(1000)}, {"t/ok", "fine"}}},
+      {"zlib wrong checksum",
+       [&] {
+         Bytes wrong = stream;
+         wrong.back() ^= 1;
+         return WithEntry(pak::kMethodZlib, "f", wrong, 1000, stream_size);
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 1000 of 1000 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ProseText(1000)}, {"t/ok", "fine"}}},
+      {"zlib stream longer than Size",
+       [&] { return WithEntry(pak::kMethodZlib, "f", stream, 800, stream_size); },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 800 of 800 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ProseText(800)}, {"t/ok", "fine"}}},
+      {"zlib stream shorter than Size",
+       [&] { return WithEntry(pak::kMethodZlib, "f", stream, 1200, stream_size); },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 1000 of 1200 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ProseText(1000)}, {"t/ok", "fine"}}},
+      {"not a zlib stream",
+       [&] { return WithEntry(pak::kMethodZlib, "f", prose, 1000, 1000); },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 0 of 1000 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ""}, {"t/ok", "fine"}}},
+      {"zlib stored block with a bad length check",
+       [&] {
+         Bytes bad = stored_stream;
+         bad[5] ^= 0xFF;
+         return WithEntry(pak::kMethodZlib, "f", bad, 1000, static_cast<uint32_t>(bad.size()));
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...damaged data. 0 of 1000 bytes written\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ""}, {"t/ok", "fine"}}},
+      {"zlib Offset past the end",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         builder.AddItem(Item("f", 0xFFFFFF00, 1000, 50));
+         return builder.Finish();
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/1] f...damaged data. 0 of 1000 bytes written\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", ""}}},
+  });
+}
+
+TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
+  CheckEntryCases({
+      {"a file where the output folder goes",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("a.txt", AsBytes("A"));
+         builder.AddFolder("d/");
+         builder.AddFile("d/b.txt", AsBytes("B"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/3] a.txt...write error. Not a directory\r\n"
+       "[2/3] d/...directory. skip\r\n"
+       "[3/3] d/b.txt...write error. Not a directory\r\n",
+       2,
+       {{"t", "a file, not a folder"}},
+       [](const TempDir& dir) { WriteText(dir / "t", "a file, not a folder"); }},
+      {"a file where a nested folder goes",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         builder.AddFile("d/b.txt", AsBytes("B"));
+         builder.AddFile("c.txt", AsBytes("C"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] d/b.txt...write error. Not a directory\r\n"
+       "[2/2] c.txt...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/d", "in the way"}, {"t/c.txt", "C"}},
+       [](const TempDir& dir) {
+         MakeFolder(dir / "t");
+         WriteText(dir / "t/d", "in the way");
+       }},
+      {"a folder at the file's path",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("x", AsBytes("X"));
+         builder.AddFile("y", AsBytes("Y"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] x...write error. Is a directory\r\n"
+       "[2/2] y...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/x", kFolder}, {"t/x/keep", "kept"}, {"t/y", "Y"}},
+       [](const TempDir& dir) {
+         MakeFolder(dir / "t");
+         MakeFolder(dir / "t/x");
+         WriteText(dir / "t/x/keep", "kept");
+       }},
+      {"a name ending in / with data",
+       [] {
+         pak::ArchiveBuilder builder(pak::kMethodStore);
+         builder.AddFile("d/", AsBytes("data"));
+         return builder.Finish();
+       },
+       "Archive: t.pak (store)\r\n"
+       "[1/1] d/...write error. Is a directory\r\n",
+       2,
+       {{"t", kFolder}, {"t/d", kFolder}}},
+  });
+}
+
+// With RLIMIT_FSIZE below an entry's size the write fails with EFBIG; the
+// program must not die of SIGXFSZ and goes on with the next entry.
+TEST(EntryTest, FileSizeLimitGivesWriteErrorAndTheRunGoesOn) {
+  const Bytes exact = NoiseBytes(1000, 1);
+  const Bytes big = NoiseBytes(5000, 2);
+  const Bytes small = NoiseBytes(300, 3);
+  const struct {
+    uint8_t method;
+    const char* name;
+  } methods[] = {{pak::kMethodStore, "store"}, {pak::kMethodZlib, "zlib"}};
+  for (const auto& method : methods) {
+    SCOPED_TRACE(method.name);
+    pak::ArchiveBuilder builder(method.method);
+    builder.AddFile("exact.bin", exact);
+    builder.AddFile("big.bin", big);
+    builder.AddFile("small.bin", small);
+    const Bytes archive = builder.Finish();
+    TempDir dir;
+    WriteBytes(dir / "t.pak", archive);
+    RunOptions options;
+    options.file_size_limit = 1000;
+    EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}, options), 2,
+               kBanner + "Archive: t.pak (" + method.name + ")\r\n" +
+                   "[1/3] exact.bin...done\r\n"
+                   "[2/3] big.bin...write error. File too large\r\n"
+                   "[3/3] small.bin...done\r\n");
+    Tree tree = SnapshotTree(dir.path());
+    // What part of big.bin got written before the limit is the system's
+    // business; it can only be a start of the entry.
+    ASSERT_EQ(tree.count("t/big.bin"), 1u);
+    const std::string partial = tree["t/big.bin"];
+    EXPECT_LE(partial.size(), 1000u);
+    EXPECT_EQ(partial, AsText(big).substr(0, partial.size()));
+    tree.erase("t/big.bin");
+    const Tree expected = {{"t.pak", AsText(archive)},
+                           {"t", kFolder},
+                           {"t/exact.bin", AsText(exact)},
+                           {"t/small.bin", AsText(small)}};
+    EXPECT_EQ(tree, expected);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

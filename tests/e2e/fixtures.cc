@@ -1,0 +1,110 @@
+#include "tests/e2e/fixtures.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "tests/temp_dir.h"
+
+namespace e2e {
+
+namespace {
+
+void Check(int result, const std::string& what) {
+  if (result != 0) throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string AsText(const pak::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+pak::Bytes AsBytes(std::string_view text) { return pak::Bytes(text.begin(), text.end()); }
+
+pak::Bytes Le32(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+pak::Bytes Join(std::initializer_list<pak::Bytes> parts) {
+  pak::Bytes out;
+  for (const pak::Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+pak::Bytes Header(uint8_t method, uint32_t dir_offset) {
+  return Join({{method}, Le32(dir_offset)});
+}
+
+pak::Bytes FirstBytes(const pak::Bytes& bytes, size_t count) {
+  return pak::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+pak::Bytes OneFileArchive(const std::string& name, const std::string& content) {
+  pak::ArchiveBuilder builder(pak::kMethodStore);
+  builder.AddFile(name, AsBytes(content));
+  return builder.Finish();
+}
+
+pak::TPAKItem Item(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size) {
+  pak::TPAKItem item;
+  item.Name = name;
+  item.NameLen = static_cast<uint32_t>(name.size());
+  item.Offset = offset;
+  item.Size = size;
+  item.PackedSize = packed_size;
+  return item;
+}
+
+pak::Bytes StoredZlibStream(const pak::Bytes& data) {
+  if (data.size() >= 0x10000) throw std::invalid_argument("too long for one stored block");
+  const uint16_t length = static_cast<uint16_t>(data.size());
+  const uint16_t complement = static_cast<uint16_t>(~length);
+  const pak::Bytes head = {0x78,
+                           0x01,  // deflate, 32 KiB window, no dictionary
+                           0x01,  // final block, stored
+                           static_cast<uint8_t>(length),
+                           static_cast<uint8_t>(length >> 8),
+                           static_cast<uint8_t>(complement),
+                           static_cast<uint8_t>(complement >> 8)};
+  pak::Bytes out = Join({head, data});
+  const uLong checksum =
+      adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(checksum >> shift));
+  return out;
+}
+
+pak::Bytes NoiseBytes(size_t count, uint32_t seed) {
+  pak::Bytes out(count);
+  uint32_t state = seed;
+  for (uint8_t& byte : out) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  return out;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  testing_support::WriteBytes(path, AsBytes(text));
+}
+
+void MakeFolder(const std::string& path) { Check(::mkdir(path.c_str(), 0777), "mkdir " + path); }
+
+void MakeSymlink(const std::string& target, const std::string& path) {
+  Check(::symlink(target.c_str(), path.c_str()), "symlink " + path);
+}
+
+void MakeFifo(const std::string& path) { Check(::mkfifo(path.c_str(), 0666), "mkfifo " + path); }
+
+void ExpectRunResult(const RunResult& run, int exit_code, const std::string& transcript) {
+  EXPECT_EQ(run.signal, 0) << "the program was killed by a signal";
+  EXPECT_EQ(run.exit_code, exit_code);
+  EXPECT_EQ(run.out, transcript);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace e2e

@@ -1,0 +1,36 @@
+// Runs the real quorvane executable as a child process and collects what it
+// wrote, the way a user's shell would see it.
+#ifndef QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
+#define QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunOptions {
+  // RLIMIT_FSIZE of the child, in bytes; no limit is set when empty.
+  std::optional<uint64_t> file_size_limit;
+  // Stdout is a pipe whose read end is closed before the child starts, so
+  // every write to it fails (and raises SIGPIPE unless the program copes).
+  bool stdout_reader_closed = false;
+};
+
+struct RunResult {
+  int exit_code = -1;  // the status the program exited with; -1 if it did not exit
+  int signal = 0;      // the signal that ended the program; 0 if none did
+  std::string out;     // every byte written to stdout
+  std::string err;     // every byte written to stderr
+};
+
+// Runs `quorvane arguments...` in `working_folder` with stdin from
+// /dev/null. SIGPIPE and SIGXFSZ are reset to their defaults in the child,
+// so whatever the program does about them is its own doing.
+RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::string>& arguments,
+                      const RunOptions& options = {});
+
+}  // namespace e2e
+
+#endif  // QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
