@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,8 +53,22 @@ namespace {
   ChildExit("test harness: execv failed\n");
 }
 
-// Reads both pipes to their ends; a descriptor of -1 counts as ended.
-void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err) {
+// A pseudo-terminal in raw mode: the program's stdout end and ours.
+void OpenTerminal(int& ours, int& programs) {
+  ours = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ours < 0 || ::grantpt(ours) != 0 || ::unlockpt(ours) != 0) Fail("posix_openpt");
+  programs = ::open(::ptsname(ours), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (programs < 0) Fail("open pseudo-terminal");
+  struct termios mode;
+  if (::tcgetattr(programs, &mode) != 0) Fail("tcgetattr");
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(programs, TCSANOW, &mode) != 0) Fail("tcsetattr");
+}
+
+// Reads both streams to their ends; a descriptor of -1 counts as ended. A
+// terminal whose other side has closed reports EIO: that is its end too.
+void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err,
+             const RunOptions& options) {
   struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   char buffer[65536];
@@ -66,12 +81,13 @@ void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail("read");
-      if (n == 0) {
+      if (n < 0 && errno != EIO) Fail("read");
+      if (n <= 0) {
         ::close(fds[i].fd);
         fds[i].fd = -1;
       } else {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (i == 0 && options.on_output) options.on_output(out);
       }
     }
   }
@@ -92,7 +108,11 @@ RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::
   if (null_fd < 0) Fail("open /dev/null");
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) Fail("pipe");
+  if (options.stdout_terminal) {
+    OpenTerminal(out_pipe[0], out_pipe[1]);
+  } else if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+    Fail("pipe");
+  }
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe");
   if (options.stdout_reader_closed) {
     ::close(out_pipe[0]);
@@ -109,7 +129,7 @@ RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::
   ::close(err_pipe[1]);
 
   RunResult result;
-  ReadAll(out_pipe[0], err_pipe[0], result.out, result.err);
+  ReadAll(out_pipe[0], err_pipe[0], result.out, result.err, options);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid");

@@ -4,6 +4,7 @@
 #define QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ struct RunOptions {
   // Stdout is a pipe whose read end is closed before the child starts, so
   // every write to it fails (and raises SIGPIPE unless the program copes).
   bool stdout_reader_closed = false;
+  // Stdout is a terminal (a pseudo-terminal in raw mode, so that the bytes
+  // arrive exactly as written).
+  bool stdout_terminal = false;
+  // Called with everything read from stdout so far, each time more comes,
+  // while the program runs.
+  std::function<void(const std::string& out_so_far)> on_output;
 };
 
 struct RunResult {
