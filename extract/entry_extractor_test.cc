@@ -23,15 +23,6 @@ Bytes Content(size_t size) {
   return bytes;
 }
 
-pak::TPAKItem Item(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed) {
-  pak::TPAKItem item;
-  item.Name = name;
-  item.NameLen = static_cast<uint32_t>(name.size());
-  item.Offset = offset;
-  item.Size = size;
-  item.PackedSize = packed;
-  return item;
-}
 
 TEST(FindSlashTest, OneBasedPositions) {
   EXPECT_EQ(FindSlash(1, "a/b/"), 2);
@@ -68,7 +59,7 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
   tail_and_empty_directory.resize(104, 0);
   const auto stored = [&](uint32_t size, uint32_t packed) {
     return [&content, size, packed](pak::ArchiveBuilder& b) {
-      return Item("f.bin", b.AppendData(content), size, packed);
+      return pak::MakeItem("f.bin", b.AppendData(content), size, packed);
     };
   };
   const ExtractCase cases[] = {
@@ -82,29 +73,29 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
        EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
       {"stored, data runs past the end", pak::kMethodStore,
        [&](pak::ArchiveBuilder& b) {
-         return Item("f.bin", b.AppendData(content) + 4900, 5000, 5000);
+         return pak::MakeItem("f.bin", b.AppendData(content) + 4900, 5000, 5000);
        },
        // the last 100 bytes of data, then the 4 bytes of an empty directory
        EntryOutcomeKind::kDamaged, tail_and_empty_directory},
       {"stored, offset past the end", pak::kMethodStore,
-       [&](pak::ArchiveBuilder&) { return Item("f.bin", 0xFFFFFFF0u, 10, 10); },
+       [&](pak::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
        EntryOutcomeKind::kDamaged, {}},
       {"zlib, complete", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
-         return Item("f.bin", b.AppendData(stream), 5000, static_cast<uint32_t>(stream.size()));
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000, static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDone, content},
       {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) { return Item("f.bin", b.AppendData(stream), 5000, ~0u); },
+       [&](pak::ArchiveBuilder& b) { return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u); },
        EntryOutcomeKind::kDone, content},
       {"zlib, Size larger than the content", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
-         return Item("f.bin", b.AppendData(stream), ~0u, static_cast<uint32_t>(stream.size()));
+         return pak::MakeItem("f.bin", b.AppendData(stream), ~0u, static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDamaged, content},
       {"zlib, stream cut off", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
-         return Item("f.bin", b.AppendData(stream), 5000,
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
                      static_cast<uint32_t>(stream.size() - 4));
        },
        EntryOutcomeKind::kDamaged, content},
@@ -142,7 +133,7 @@ TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
     pak::MemoryByteSource archive(Bytes(64, 0));
     ExtractBuffers buffers;
     const EntryOutcome outcome =
-        ExtractEntry(archive, pak::kMethodStore, Item(c.name, 5, c.size, c.packed), dir / "out/",
+        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed), dir / "out/",
                      buffers);
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
@@ -162,7 +153,7 @@ TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
     pak::MemoryByteSource archive(Bytes(64, 'z'));
     ExtractBuffers buffers;
     const EntryOutcome outcome =
-        ExtractEntry(archive, pak::kMethodStore, Item(name, 5, 4, 4), dir / "out/", buffers);
+        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(name, 5, 4, 4), dir / "out/", buffers);
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
   }
@@ -178,11 +169,11 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   pak::MemoryByteSource archive(Bytes(64, 'z'));
   ExtractBuffers buffers;
   const EntryOutcome not_a_folder =
-      ExtractEntry(archive, pak::kMethodStore, Item("x", 5, 4, 4), dir / "blocked/", buffers);
+      ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/", buffers);
   EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_EQ(not_a_folder.reason, "Not a directory");
   const EntryOutcome is_a_folder =
-      ExtractEntry(archive, pak::kMethodStore, Item("taken", 5, 4, 4), dir / "out/", buffers);
+      ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/", buffers);
   EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_EQ(is_a_folder.reason, "Is a directory");
 }

@@ -9,6 +9,16 @@
 
 namespace pak {
 
+TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size) {
+  TPAKItem item;
+  item.NameLen = static_cast<uint32_t>(name.size());
+  item.Name = name;
+  item.Offset = offset;
+  item.Size = size;
+  item.PackedSize = packed_size;
+  return item;
+}
+
 Bytes CompressZlib(const Bytes& data, int level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   Bytes out(size);
@@ -22,20 +32,13 @@ Bytes CompressZlib(const Bytes& data, int level) {
 ArchiveBuilder::ArchiveBuilder(uint8_t method, int zlib_level)
     : method_(method), zlib_level_(zlib_level), data_(kHeaderSize) {}
 
-void ArchiveBuilder::AddFolder(const std::string& name) {
-  TPAKItem item;
-  item.Name = name;
-  AddItem(item);
-}
+void ArchiveBuilder::AddFolder(const std::string& name) { AddItem(MakeItem(name, 0, 0, 0)); }
 
 void ArchiveBuilder::AddFile(const std::string& name, const Bytes& content) {
-  TPAKItem item;
-  item.Name = name;
-  item.Size = static_cast<uint32_t>(content.size());
   const Bytes stored = method_ == kMethodZlib ? CompressZlib(content, zlib_level_) : content;
-  item.Offset = AppendData(stored);
-  item.PackedSize = static_cast<uint32_t>(stored.size());
-  AddItem(item);
+  const uint32_t offset = AppendData(stored);
+  AddItem(MakeItem(name, offset, static_cast<uint32_t>(content.size()),
+                   static_cast<uint32_t>(stored.size())));
 }
 
 uint32_t ArchiveBuilder::AppendData(const Bytes& data) {

@@ -14,6 +14,9 @@ namespace pak {
 
 using Bytes = std::vector<uint8_t>;
 
+// A directory record with the fields as given and NameLen from the name.
+TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size);
+
 // One complete zlib stream (header, deflate data, Adler-32 trailer).
 Bytes CompressZlib(const Bytes& data, int level);
 

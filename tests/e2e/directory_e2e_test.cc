@@ -58,14 +58,14 @@ TEST(DirectoryTest, EmptyDirectoryGivesTheMethodLineOnly) {
 TEST(DirectoryTest, DamagedDirectoryIsSkipped) {
   // Two entries; the first is 4 + 16 + 12 = 32 bytes, a real file.
   const Bytes two_entries =
-      pak::EncodeDirectory({Item("abcdefghijklmnop", 5, 7, 7), Item("second", 5, 7, 7)});
+      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
   // Two entries; the first is 4 + 15 + 12 = 31 bytes.
   const Bytes short_first =
-      pak::EncodeDirectory({Item("abcdefghijklmno", 5, 7, 7), Item("second", 5, 7, 7)});
-  const Bytes one_entry = pak::EncodeDirectory({Item("abcde", 5, 7, 7)});
+      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmno", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
+  const Bytes one_entry = pak::EncodeDirectory({pak::MakeItem("abcde", 5, 7, 7)});
   // The second entry, 4 + 0 + 12 bytes, has an empty name.
   const Bytes empty_second_name =
-      pak::EncodeDirectory({Item("abcdefghijklmnop", 5, 7, 7), Item("", 5, 7, 7)});
+      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("", 5, 7, 7)});
   const struct {
     const char* label;
     Bytes archive;
@@ -110,7 +110,7 @@ TEST(DirectoryTest, DamagedDirectoryIsSkipped) {
 // left alone and the exit code is 1.
 TEST(DirectoryTest, ImpossibleCountOrNameLengthEndsTheRun) {
   // A folder entry with the count raised to 2.
-  Bytes count_two = pak::EncodeDirectory({Item("abc/", 5, 0, 0)});
+  Bytes count_two = pak::EncodeDirectory({pak::MakeItem("abc/", 5, 0, 0)});
   count_two[0] = 2;
   const struct {
     const char* label;

@@ -38,7 +38,7 @@ Bytes WithEntry(uint8_t method, const std::string& name, const Bytes& data, uint
                 uint32_t packed_size) {
   pak::ArchiveBuilder builder(method);
   const uint32_t offset = builder.AppendData(data);
-  builder.AddItem(Item(name, offset, size, packed_size));
+  builder.AddItem(pak::MakeItem(name, offset, size, packed_size));
   builder.AddFile("ok", AsBytes("fine"));
   return builder.Finish();
 }
@@ -264,7 +264,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
       {"stored Offset past the end",
        [] {
          pak::ArchiveBuilder builder(pak::kMethodStore);
-         builder.AddItem(Item("f", 0xFFFFFF00, 5, 5));
+         builder.AddItem(pak::MakeItem("f", 0xFFFFFF00, 5, 5));
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
@@ -275,7 +275,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
        [] {
          // The data starts 3 bytes before the end of the file, inside the
          // entry's own PackedSize field: 0x41424344 ends in "CBA".
-         pak::TPAKItem item = Item("f", 0, 10, 0x41424344);
+         pak::TPAKItem item = pak::MakeItem("f", 0, 10, 0x41424344);
          const size_t file_size = pak::kHeaderSize + pak::EncodeDirectory({item}).size();
          item.Offset = static_cast<uint32_t>(file_size - 3);
          pak::ArchiveBuilder builder(pak::kMethodStore);
@@ -351,7 +351,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
       {"zlib Offset past the end",
        [] {
          pak::ArchiveBuilder builder(pak::kMethodZlib);
-         builder.AddItem(Item("f", 0xFFFFFF00, 1000, 50));
+         builder.AddItem(pak::MakeItem("f", 0xFFFFFF00, 1000, 50));
          return builder.Finish();
        },
        "Archive: t.pak (zlib)\r\n"

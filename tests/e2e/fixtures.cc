@@ -49,16 +49,6 @@ pak::Bytes OneFileArchive(const std::string& name, const std::string& content) {
   return builder.Finish();
 }
 
-pak::TPAKItem Item(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size) {
-  pak::TPAKItem item;
-  item.Name = name;
-  item.NameLen = static_cast<uint32_t>(name.size());
-  item.Offset = offset;
-  item.Size = size;
-  item.PackedSize = packed_size;
-  return item;
-}
-
 pak::Bytes StoredZlibStream(const pak::Bytes& data) {
   if (data.size() >= 0x10000) throw std::invalid_argument("too long for one stored block");
   const uint16_t length = static_cast<uint16_t>(data.size());

@@ -31,10 +31,6 @@ pak::Bytes Header(uint8_t method, uint32_t dir_offset);
 pak::Bytes FirstBytes(const pak::Bytes& bytes, size_t count);
 // A stored archive holding one file.
 pak::Bytes OneFileArchive(const std::string& name, const std::string& content);
-// A directory record with the fields exactly as given, for
-// ArchiveBuilder::AddItem and pak::EncodeDirectory.
-pak::TPAKItem Item(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size);
-
 // A zlib stream holding `data` in one stored (uncompressed) deflate block,
 // so that a stream cut after k bytes of data inflates to exactly k bytes.
 // `data` must be shorter than 64 KiB.
