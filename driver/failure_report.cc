@@ -13,8 +13,8 @@ std::string FailureReport(platform::FaultKind kind, const std::string& module,
   if (message.back() != '.') message += '.';
   char address[2 * sizeof(uintptr_t) + 1];
   std::snprintf(address, sizeof address, "%08" PRIXPTR, relative_address);
-  return "Exception " + class_name + " in module " + module + " at " + address + ".\r\n" +
-         message + "\r\n\r\n";
+  return "Exception " + class_name + " in module " + module + " at " + address + ".\r\n" + message +
+         "\r\n\r\n";
 }
 
 }  // namespace driver

@@ -131,8 +131,7 @@ ExitCode Run(const std::vector<std::string>& arguments, Console& console) {
   try {
     return ExtractAll(arguments[0], console);
   } catch (const std::bad_alloc&) {
-    return ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()},
-                         console);
+    return ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()}, console);
   }
 }
 

@@ -12,9 +12,7 @@ std::string UsageLine() {
   return "Usage: Quorvane <filename or filemask> - extract files from archive";
 }
 
-std::string NoMatchLine(const std::string& argument) {
-  return "0 files found (" + argument + ")";
-}
+std::string NoMatchLine(const std::string& argument) { return "0 files found (" + argument + ")"; }
 
 std::string MethodText(uint8_t method) { return std::string(" (") + pak::MethodName(method) + ")"; }
 

@@ -57,7 +57,8 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, Entry
 CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
                         ExtractBuffers& buffers) {
   EntryData data(archive, item.Offset, item.PackedSize);
-  const InflateOutcome inflated = InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
+  const InflateOutcome inflated =
+      InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
   CopyResult result;
   result.written = inflated.produced;
   result.complete = inflated.stream_end && inflated.produced == item.Size;

@@ -23,8 +23,8 @@ enum class EntryOutcomeKind {
 
 struct EntryOutcome {
   EntryOutcomeKind kind = EntryOutcomeKind::kDone;
-  uint64_t written = 0;  // bytes in the output file
-  std::string reason;    // the system's message, for kWriteError
+  uint64_t written = 0;     // bytes in the output file
+  std::string reason;       // the system's message, for kWriteError
   platform::Fault fault{};  // for kFatal
 };
 

@@ -10,8 +10,8 @@ bool HasDotDotComponent(std::string_view path) {
   size_t start = 0;
   for (;;) {
     const size_t slash = path.find('/', start);
-    const std::string_view component =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view component = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (component == "..") return true;
     if (slash == std::string_view::npos) return false;
     start = slash + 1;

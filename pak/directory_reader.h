@@ -22,7 +22,7 @@ enum class DirectoryStatus {
 
 struct DirectoryResult {
   DirectoryStatus status = DirectoryStatus::kLoaded;
-  TPAKDirectory items;    // complete when kLoaded, empty otherwise
+  TPAKDirectory items;      // complete when kLoaded, empty otherwise
   platform::Fault fault{};  // set when kFatal
 };
 

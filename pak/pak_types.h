@@ -39,9 +39,7 @@ using TPAKDirectory = std::vector<TPAKItem>;
 const char* MethodName(uint8_t method);
 
 // An entry without data stands for a folder.
-inline bool IsFolderEntry(const TPAKItem& item) {
-  return item.Size == 0 || item.PackedSize == 0;
-}
+inline bool IsFolderEntry(const TPAKItem& item) { return item.Size == 0 || item.PackedSize == 0; }
 
 }  // namespace pak
 
