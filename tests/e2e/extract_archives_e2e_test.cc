@@ -1,5 +1,8 @@
 // Whole archives going through the program: the transcript, the exit code
 // and the tree left in the working folder.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -262,6 +265,46 @@ TEST(ExtractArchiveTest, RunsToTheEndWhenNobodyReadsStdout) {
     Tree expected = c.output;
     expected["x.pak"] = AsText(c.archive);
     EXPECT_EQ(SnapshotTree(dir.path()), expected);
+  }
+}
+
+// Offsets are unsigned 32-bit: data and directory past 2 GiB and up to the
+// last bytes below 4 GiB are found. The archive is a sparse file, so it
+// takes almost no disk space.
+TEST(ExtractArchiveTest, ReadsPositionsBeyondTwoGiB) {
+  const Bytes scroll = AsBytes("An old scroll, far into the archive.");
+  for (const Method& method : kMethods) {
+    SCOPED_TRACE(method.name);
+    const Bytes stored = method.id == pak::kMethodZlib ? pak::CompressZlib(scroll, 6) : scroll;
+    const uint32_t size = static_cast<uint32_t>(scroll.size());
+    const uint32_t packed = static_cast<uint32_t>(stored.size());
+    const uint32_t first = 0x80000000u;
+    const uint32_t second = 0xFFFFF000u;
+    const uint32_t directory_offset = 0xFFFFF100u;
+    const Bytes directory = pak::EncodeDirectory(
+        {pak::MakeItem("deep/first.txt", first, size, packed),
+         pak::MakeItem("last.txt", second, size, packed)});
+
+    TempDir dir;
+    const int fd = ::open((dir / "big.pak").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const auto put = [fd](const Bytes& bytes, uint64_t at) {
+      ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)),
+                static_cast<ssize_t>(bytes.size()));
+    };
+    put(Header(method.id, directory_offset), 0);
+    put(stored, first);
+    put(stored, second);
+    put(directory, directory_offset);
+    ::close(fd);
+
+    EXPECT_RUN(RunQuorvane(dir.path(), {"big.pak"}), 0,
+               kBanner + "Archive: big.pak (" + method.name + ")\r\n" +
+                   "[1/2] deep/first.txt...done\r\n"
+                   "[2/2] last.txt...done\r\n");
+    EXPECT_EQ(SnapshotTree(dir / "big"), (Tree{{"deep", kFolder},
+                                              {"deep/first.txt", AsText(scroll)},
+                                              {"last.txt", AsText(scroll)}}));
   }
 }
 
