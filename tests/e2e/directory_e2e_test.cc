@@ -1,5 +1,7 @@
 // Reading an archive's directory: empty, damaged, and values no directory
 // can hold, which end the run with a failure report.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,6 +154,30 @@ TEST(DirectoryTest, ImpossibleCountOrNameLengthEndsTheRun) {
                            {"b.pak", AsText(after)}};
     EXPECT_EQ(SnapshotTree(dir.path()), expected);
   }
+}
+
+// A directory that fits its file but not the memory the program may use
+// (an address-space limit in the child) ends the run with the out-of-memory
+// report. The archive is a sparse file of 1.7 GB holding nothing but zeros.
+TEST(DirectoryTest, DirectoryLargerThanMemoryEndsTheRun) {
+#ifdef QUORVANE_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  const uint32_t count = 107374182;
+  TempDir dir;
+  WriteBytes(dir / "huge.pak", Join({Header(pak::kMethodStore, 5), Le32(count)}));
+  ASSERT_EQ(::truncate((dir / "huge.pak").c_str(), 9 + off_t{count} * 16), 0);
+  RunOptions options;
+  options.address_space_limit = uint64_t{512} << 20;
+  RunResult run = RunQuorvane(dir.path(), {"huge.pak"}, options);
+  run.out = WithoutAddress(run.out);
+  EXPECT_RUN(run, 1,
+             kBanner +
+                 "Archive: huge.pak (store)\r\n"
+                 "Exception EOutOfMemory in module quorvane at <address>.\r\n"
+                 "Out of memory.\r\n"
+                 "\r\n");
+  EXPECT_FALSE(testing_support::Exists(dir / "huge"));
 }
 
 }  // namespace

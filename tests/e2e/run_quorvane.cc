@@ -49,6 +49,12 @@ namespace {
     limit.rlim_max = static_cast<rlim_t>(*options.file_size_limit);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildExit("test harness: setrlimit failed\n");
   }
+  if (options.address_space_limit) {
+    struct rlimit limit;
+    limit.rlim_cur = static_cast<rlim_t>(*options.address_space_limit);
+    limit.rlim_max = static_cast<rlim_t>(*options.address_space_limit);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildExit("test harness: setrlimit failed\n");
+  }
   ::execv(argv[0], argv);
   ChildExit("test harness: execv failed\n");
 }

@@ -14,6 +14,8 @@ namespace e2e {
 struct RunOptions {
   // RLIMIT_FSIZE of the child, in bytes; no limit is set when empty.
   std::optional<uint64_t> file_size_limit;
+  // RLIMIT_AS of the child, in bytes, so that large allocations fail.
+  std::optional<uint64_t> address_space_limit;
   // Stdout is a pipe whose read end is closed before the child starts, so
   // every write to it fails (and raises SIGPIPE unless the program copes).
   bool stdout_reader_closed = false;
