@@ -18,9 +18,9 @@ uint64_t SequentialReader::Remaining() const {
 }
 
 bool SequentialReader::Refill() {
-  const uint64_t file_position = position_;  // buffer is empty here
+  // Called only when the buffer is used up, so position_ is where it ends.
   buffer_begin_ = 0;
-  buffer_end_ = source_.ReadAt(file_position, buffer_.data(), buffer_.size());
+  buffer_end_ = source_.ReadAt(position_, buffer_.data(), buffer_.size());
   return buffer_end_ != 0;
 }
 

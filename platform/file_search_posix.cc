@@ -17,7 +17,7 @@ std::vector<std::string> FindFiles(const std::string& mask) {
   const std::string folder = MaskFolder(mask);
   const std::string pattern = mask.substr(folder.size());
   std::vector<std::string> names;
-  if (pattern.empty() || pattern.find('\0') != std::string::npos) return names;
+  if (pattern.empty()) return names;
 
   if (!HasWildcards(pattern)) {
     struct stat info;
