@@ -1,0 +1,49 @@
+// A file that replaces whatever was at its path only once it is complete.
+// It is written under a temporary name in the same folder and renamed over
+// the final path by Commit, so a reader of the final path sees the old file
+// or the finished new one, never a half-written one; and a link, named pipe
+// or device already at the path is replaced rather than written through.
+// Uncommitted, it is removed: on Discard, on destruction, and when the
+// process is interrupted (see RemoveTemporariesOnInterrupt).
+#ifndef QUORVANE_PLATFORM_REPLACING_FILE_H_
+#define QUORVANE_PLATFORM_REPLACING_FILE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the temporary file beside `final_path`.
+  bool Create(const std::string& final_path, std::string& error);
+  // Writes all of `data` or fails with the system's reason.
+  bool Write(const void* data, size_t count, std::string& error);
+  // Closes the temporary file and renames it over the final path. On
+  // failure the temporary file is removed and the final path is untouched.
+  bool Commit(std::string& error);
+  // Closes and removes the temporary file; the final path is untouched.
+  void Discard();
+
+ private:
+  NativeHandle handle_ = kNoHandle;
+  std::string final_path_;
+  std::string temporary_path_;
+  int slot_ = -1;  // where the temporary path is registered for interrupts
+};
+
+// Called once at start: an interrupt (Ctrl-C, a termination request) first
+// removes the temporary files of uncommitted ReplacingFiles, then ends the
+// process as the interrupt would have.
+void RemoveTemporariesOnInterrupt();
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_REPLACING_FILE_H_

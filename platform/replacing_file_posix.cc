@@ -1,0 +1,145 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/replacing_file.h"
+
+namespace platform {
+
+namespace {
+
+// The temporary paths an interrupt must remove. A signal handler may only
+// read them, so they are plain C strings published through atomics.
+constexpr int kSlots = 64;
+std::atomic<char*> g_temporaries[kSlots];
+
+int Register(const std::string& path) {
+  char* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    char* expected = nullptr;
+    if (g_temporaries[slot].compare_exchange_strong(expected, copy)) return slot;
+  }
+  delete[] copy;  // every slot taken: the file is still removed on failure
+  return -1;
+}
+
+void Unregister(int slot) {
+  if (slot >= 0) delete[] g_temporaries[slot].exchange(nullptr);
+}
+
+void RemoveTemporariesAndReraise(int signal_number) {
+  for (auto& slot : g_temporaries) {
+    if (const char* path = slot.load()) ::unlink(path);
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+std::string SystemMessage(int error_number) { return std::strerror(error_number); }
+
+int Fd(NativeHandle handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
+  Discard();
+  // The system sees a path up to its first 0 byte; the temporary file must
+  // sit in the folder of that path.
+  final_path_ = final_path.substr(0, final_path.find('\0'));
+  const size_t slash = final_path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : final_path_.substr(0, slash + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_path_ = folder + ".quorvane-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(counter++) + ".tmp";
+    slot_ = Register(temporary_path_);
+    const int fd =
+        ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle_ = fd;
+      return true;
+    }
+    const int open_error = errno;
+    Unregister(slot_);
+    slot_ = -1;
+    if (open_error != EEXIST) {
+      temporary_path_.clear();
+      error = SystemMessage(open_error);
+      return false;
+    }
+  }
+  temporary_path_.clear();
+  error = SystemMessage(EEXIST);
+  return false;
+}
+
+bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count != 0) {
+    const ssize_t n = ::write(Fd(handle_), bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = SystemMessage(errno);
+      return false;
+    }
+    if (n == 0) {
+      error = SystemMessage(ENOSPC);
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit(std::string& error) {
+  const int closed = ::close(Fd(handle_));
+  handle_ = kNoHandle;
+  if (closed != 0 && errno != EINTR) {
+    error = SystemMessage(errno);
+    Discard();
+    return false;
+  }
+  if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
+    error = SystemMessage(errno);
+    Discard();
+    return false;
+  }
+  Unregister(slot_);
+  slot_ = -1;
+  temporary_path_.clear();
+  return true;
+}
+
+void ReplacingFile::Discard() {
+  if (handle_ != kNoHandle) ::close(Fd(handle_));
+  handle_ = kNoHandle;
+  if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
+  temporary_path_.clear();
+  Unregister(slot_);
+  slot_ = -1;
+}
+
+void RemoveTemporariesOnInterrupt() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // A signal the caller chose to ignore (nohup, a background job) stays
+    // ignored.
+    struct sigaction previous {};
+    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndReraise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace platform
