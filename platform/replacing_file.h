@@ -9,6 +9,7 @@
 #define QUORVANE_PLATFORM_REPLACING_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
@@ -26,6 +27,8 @@ class ReplacingFile {
   bool Create(const std::string& final_path, std::string& error);
   // Writes all of `data` or fails with the system's reason.
   bool Write(const void* data, size_t count, std::string& error);
+  // Overwrites bytes already written, at `position` from the start.
+  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error);
   // Closes the temporary file and renames it over the final path. On
   // failure the temporary file is removed and the final path is untouched.
   bool Commit(std::string& error);

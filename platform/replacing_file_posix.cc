@@ -99,6 +99,23 @@ bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
   return true;
 }
 
+bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
+                            std::string& error) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count != 0) {
+    const ssize_t n = ::pwrite(Fd(handle_), bytes, count, static_cast<off_t>(position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = SystemMessage(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    bytes += n;
+    position += static_cast<uint64_t>(n);
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool ReplacingFile::Commit(std::string& error) {
   const int closed = ::close(Fd(handle_));
   handle_ = kNoHandle;
