@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <stdexcept>
 
+#include "pak/archive_writer.h"
 #include "pak/little_endian.h"
 #include "pak/name_scramble.h"
 
@@ -52,12 +54,36 @@ void ArchiveBuilder::AddItem(const TPAKItem& item) {
   items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
 }
 
+namespace {
+
+class MemorySink : public ArchiveSink {
+ public:
+  explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
+  bool Write(const void* data, size_t count, std::string&) override {
+    const uint8_t* begin = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), begin, begin + count);
+    return true;
+  }
+  bool WriteAt(uint64_t position, const void* data, size_t count, std::string&) override {
+    std::memcpy(bytes_.data() + position, data, count);
+    return true;
+  }
+
+ private:
+  Bytes& bytes_;
+};
+
+}  // namespace
+
 Bytes ArchiveBuilder::Finish() const {
-  Bytes archive = data_;
-  archive[0] = method_;
-  StoreLE32(archive.data() + 1, static_cast<uint32_t>(archive.size()));
-  const Bytes directory = EncodeDirectory(items_);
-  archive.insert(archive.end(), directory.begin(), directory.end());
+  Bytes archive;
+  MemorySink sink(archive);
+  ArchiveWriter writer(sink, method_);
+  std::string error;
+  writer.Begin(error);
+  writer.AppendData(data_.data() + kHeaderSize, data_.size() - kHeaderSize, error);
+  for (const TPAKItem& item : items_) writer.AddItem(item);
+  if (!writer.Finish(error)) throw std::runtime_error(error);
   return archive;
 }
 

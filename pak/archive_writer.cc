@@ -1,0 +1,61 @@
+#include "pak/archive_writer.h"
+
+#include "pak/little_endian.h"
+#include "pak/pak_writer.h"
+
+namespace pak {
+
+namespace {
+
+constexpr uint64_t kCountSize = 4;
+
+uint64_t RecordSize(const std::string& name) { return kMinEntrySize + name.size(); }
+
+}  // namespace
+
+uint64_t DirectorySize(const std::vector<std::string>& names) {
+  uint64_t size = kCountSize;
+  for (const std::string& name : names) size += RecordSize(name);
+  return size;
+}
+
+ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size)
+    : sink_(sink), method_(method), max_size_(max_size), directory_size_(kCountSize) {}
+
+bool ArchiveWriter::Begin(std::string& error) {
+  const uint8_t room[kHeaderSize] = {};
+  if (!sink_.Write(room, sizeof room, error)) return false;
+  position_ = kHeaderSize;
+  return true;
+}
+
+bool ArchiveWriter::AppendData(const void* data, size_t count, std::string& error) {
+  if (position_ + count + directory_size_ > max_size_) {
+    error = kArchiveTooLarge;
+    return false;
+  }
+  if (!sink_.Write(data, count, error)) return false;
+  position_ += count;
+  return true;
+}
+
+void ArchiveWriter::AddItem(const TPAKItem& item) {
+  items_.push_back(item);
+  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
+  directory_size_ += RecordSize(item.Name);
+}
+
+bool ArchiveWriter::Finish(std::string& error) {
+  if (position_ + directory_size_ > max_size_) {
+    error = kArchiveTooLarge;
+    return false;
+  }
+  const Bytes directory = EncodeDirectory(items_);
+  if (!sink_.Write(directory.data(), directory.size(), error)) return false;
+  uint8_t header[kHeaderSize];
+  header[0] = method_;
+  StoreLE32(header + 1, static_cast<uint32_t>(position_));
+  return sink_.WriteAt(0, header, sizeof header, error);
+}
+
+}  // namespace pak

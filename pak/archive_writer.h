@@ -1,0 +1,63 @@
+// Writes an archive front to back without holding its data in memory: room
+// for the header, then each entry's data as it comes, then the directory,
+// and last the header, once the directory's offset is known.
+#ifndef QUORVANE_PAK_ARCHIVE_WRITER_H_
+#define QUORVANE_PAK_ARCHIVE_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pak/pak_types.h"
+
+namespace pak {
+
+// Where the archive's bytes go.
+class ArchiveSink {
+ public:
+  virtual ~ArchiveSink() = default;
+  // Appends; fails with the system's reason.
+  virtual bool Write(const void* data, size_t count, std::string& error) = 0;
+  // Overwrites bytes already written.
+  virtual bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) = 0;
+};
+
+// Offsets and the directory's position are 32-bit, and a reader that takes
+// the file's size as 32 bits must see the directory inside it: an archive
+// stays below 4 GiB.
+inline constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFu;
+inline constexpr char kArchiveTooLarge[] = "the archive would be 4 GiB or more";
+
+// The bytes the directory takes for entries with these names.
+uint64_t DirectorySize(const std::vector<std::string>& names);
+
+class ArchiveWriter {
+ public:
+  ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size = kMaxArchiveSize);
+
+  // Writes the header's room; call once, first.
+  bool Begin(std::string& error);
+  // Where the next data byte goes: an entry's Offset.
+  uint64_t position() const { return position_; }
+  // Appends entry data. Fails with kArchiveTooLarge, before writing, when
+  // the data would leave no room for the directory of the entries added so
+  // far.
+  bool AppendData(const void* data, size_t count, std::string& error);
+  // Adds a directory record; NameLen is taken from the name.
+  void AddItem(const TPAKItem& item);
+  // Writes the directory and then the header.
+  bool Finish(std::string& error);
+
+ private:
+  ArchiveSink& sink_;
+  uint8_t method_;
+  uint64_t max_size_;
+  uint64_t position_ = 0;
+  uint64_t directory_size_;
+  std::vector<TPAKItem> items_;
+};
+
+}  // namespace pak
+
+#endif  // QUORVANE_PAK_ARCHIVE_WRITER_H_
