@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -99,12 +100,38 @@ void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err,
   }
 }
 
+// Waits for `fd`, the read end of a one-page pipe, to hold half a page, or
+// for the program to end, which leaves the test to fail on what it wrote.
+void WaitUntilHalfFull(int fd, pid_t pid) {
+  for (;;) {
+    int pending = 0;
+    if (::ioctl(fd, FIONREAD, &pending) != 0) Fail("FIONREAD");
+    if (pending >= 2048) return;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return;
+    }
+    ::usleep(1000);
+  }
+}
+
 }  // namespace
 
 RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::string>& arguments,
                       const RunOptions& options) {
+  return RunProgram(QUORVANE_EXE, working_folder, arguments, options);
+}
+
+RunResult RunPacker(const std::string& working_folder, const std::vector<std::string>& arguments,
+                    const RunOptions& options) {
+  return RunProgram(QUORVANE_PACK_EXE, working_folder, arguments, options);
+}
+
+RunResult RunProgram(const std::string& executable, const std::string& working_folder,
+                     const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> argv_strings;
-  argv_strings.push_back(QUORVANE_EXE);
+  argv_strings.push_back(executable);
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argv_strings) argv.push_back(argument.data());
@@ -120,6 +147,9 @@ RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::
     Fail("pipe");
   }
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe");
+  if (options.signal_when_stdout_fills != 0 && ::fcntl(out_pipe[0], F_SETPIPE_SZ, 4096) < 0) {
+    Fail("F_SETPIPE_SZ");
+  }
   if (options.stdout_reader_closed) {
     ::close(out_pipe[0]);
     out_pipe[0] = -1;
@@ -134,6 +164,10 @@ RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
+  if (options.signal_when_stdout_fills != 0) {
+    WaitUntilHalfFull(out_pipe[0], pid);
+    ::kill(pid, options.signal_when_stdout_fills);
+  }
   RunResult result;
   ReadAll(out_pipe[0], err_pipe[0], result.out, result.err, options);
   int status = 0;

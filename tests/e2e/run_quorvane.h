@@ -22,6 +22,11 @@ struct RunOptions {
   // Stdout is a terminal (a pseudo-terminal in raw mode, so that the bytes
   // arrive exactly as written).
   bool stdout_terminal = false;
+  // When not 0: stdout is a pipe of one page that is not read until it is
+  // half full; then this signal is sent to the program, and the pipe is read
+  // to its end. A program whose transcript is several pages long is thus
+  // interrupted while it is at work, whatever the machine's speed.
+  int signal_when_stdout_fills = 0;
   // Called with everything read from stdout so far, each time more comes,
   // while the program runs.
   std::function<void(const std::string& out_so_far)> on_output;
@@ -39,6 +44,12 @@ struct RunResult {
 // so whatever the program does about them is its own doing.
 RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::string>& arguments,
                       const RunOptions& options = {});
+// The same for quorvane-pack.
+RunResult RunPacker(const std::string& working_folder, const std::vector<std::string>& arguments,
+                    const RunOptions& options = {});
+// The same for any executable.
+RunResult RunProgram(const std::string& executable, const std::string& working_folder,
+                     const std::vector<std::string>& arguments, const RunOptions& options = {});
 
 }  // namespace e2e
 

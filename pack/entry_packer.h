@@ -1,0 +1,47 @@
+// Puts one file's bytes into the archive being written, stored or
+// compressed, reading and compressing in pieces so that memory stays the
+// same whatever the file's size.
+#ifndef QUORVANE_PACK_ENTRY_PACKER_H_
+#define QUORVANE_PACK_ENTRY_PACKER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pak/archive_writer.h"
+
+namespace pack {
+
+enum class FileOutcomeKind {
+  kPacked,
+  kEmpty,         // size 0 would read back as a folder
+  kTooLarge,      // Size is 32 bits
+  kNotAFile,      // replaced by a folder, pipe or device since the walk
+  kCannotRead,    // `reason` says why; the entry is left out
+  kArchiveError,  // writing the archive failed; `reason` says why
+};
+
+// Size is a 32-bit field.
+inline constexpr uint64_t kMaxEntrySize = 0xFFFFFFFFu;
+
+struct FileOutcome {
+  FileOutcomeKind kind = FileOutcomeKind::kPacked;
+  std::string reason;
+};
+
+// Reused from file to file.
+struct PackBuffers {
+  PackBuffers();
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+};
+
+// Appends the data of the file at `path` and, when it is complete, its
+// directory record under `name`. A file left out may leave unused bytes in
+// the data area; nothing refers to them.
+FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers);
+
+}  // namespace pack
+
+#endif  // QUORVANE_PACK_ENTRY_PACKER_H_

@@ -1,0 +1,15 @@
+#include "driver/console.h"
+#include "pack/pack_run.h"
+#include "platform/process.h"
+#include "platform/replacing_file.h"
+
+int main(int argc, char** argv) {
+  platform::PrepareProcess();
+  platform::RemoveTemporariesOnInterrupt();
+  driver::StdoutSink stdout_sink;
+  driver::Console console(stdout_sink);
+  const pack::PackExitCode code =
+      pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
+  console.Flush();
+  return code;
+}

@@ -1,0 +1,24 @@
+// One run of the packer: options, the folder walk, then every entry in
+// turn into a temporary archive that replaces ARCHIVE only when complete.
+#ifndef QUORVANE_PACK_PACK_RUN_H_
+#define QUORVANE_PACK_PACK_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+
+namespace pack {
+
+enum PackExitCode {
+  kPackSuccess = 0,      // every file and folder is in the archive
+  kPackNotWritten = 1,   // the archive was not written (or the command line was wrong)
+  kPackIncomplete = 2,   // the archive was written, but some entries were left out
+};
+
+// `arguments` excludes the program's name.
+PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console);
+
+}  // namespace pack
+
+#endif  // QUORVANE_PACK_PACK_RUN_H_

@@ -1,0 +1,41 @@
+#include "pack/source_tree.h"
+
+#include <algorithm>
+
+namespace pack {
+
+bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
+                    std::string& error) {
+  sources.clear();
+  const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  std::vector<platform::FolderEntry> listing;
+  if (!platform::ListFolder(root.empty() ? "." : root, listing, error)) return false;
+
+  // Folders still to list, as their places in `sources`.
+  std::vector<size_t> pending;
+  std::string prefix;
+  for (;;) {
+    for (platform::FolderEntry& found : listing) {
+      PackSource source;
+      source.name = prefix + found.name;
+      source.kind = found.kind;
+      source.size = found.size;
+      if (found.kind == platform::EntryKind::kFolder) {
+        source.name += '/';
+        pending.push_back(sources.size());
+      }
+      source.path = root + source.name;
+      sources.push_back(std::move(source));
+    }
+    if (pending.empty()) break;
+    PackSource& subfolder = sources[pending.back()];
+    pending.pop_back();
+    prefix = subfolder.name;
+    if (!platform::ListFolder(subfolder.path, listing, subfolder.error)) listing.clear();
+  }
+  std::sort(sources.begin(), sources.end(),
+            [](const PackSource& a, const PackSource& b) { return a.name < b.name; });
+  return true;
+}
+
+}  // namespace pack

@@ -1,0 +1,331 @@
+// quorvane-pack end to end: trees packed by the real packer and unpacked by
+// the real extractor come back the same; what the format cannot hold is
+// left out with a line that says so; a failed run leaves the old archive.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pak/pak_types.h"
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/run_quorvane.h"
+#include "tests/e2e/tree.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+using pak::Bytes;
+using testing_support::Exists;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+const std::string kPackBanner = "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n";
+
+// Writes a tree under `root`: a path ending in "/" is an empty folder, any
+// other path a file with the given bytes. Parent folders are made as needed.
+void MakeTree(const std::string& root, const std::vector<std::pair<std::string, Bytes>>& files) {
+  for (const auto& [path, bytes] : files) {
+    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+    if (path.back() != '/') WriteBytes(root + path, bytes);
+  }
+}
+
+// A few MiB: compressible rows with noise between them.
+Bytes FewMebibytes() {
+  Bytes bytes;
+  const std::string row = "tile,grass,stone,stone,water,sand,road,road,road\n";
+  while (bytes.size() < 3 * 1024 * 1024) {
+    bytes.insert(bytes.end(), row.begin(), row.end());
+    if (bytes.size() % 7 == 0) {
+      const Bytes noise = NoiseBytes(700, static_cast<uint32_t>(bytes.size()));
+      bytes.insert(bytes.end(), noise.begin(), noise.end());
+    }
+  }
+  return bytes;
+}
+
+Bytes EveryByte() {
+  Bytes bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<uint8_t>(i));
+  return bytes;
+}
+
+struct TreeCase {
+  const char* name;
+  std::vector<std::pair<std::string, Bytes>> files;
+};
+
+std::vector<TreeCase> RoundTripTrees() {
+  return {
+      {"nested folders and empty folders",
+       {{"top.txt", AsBytes("top\r\n")},
+        {"a/b/c/deep.txt", AsBytes("deep")},
+        {"a/b/bytes.bin", EveryByte()},
+        {"a/empty inside/", {}},
+        {"empty/", {}}}},
+      {"names with spaces and high bytes",
+       {{"with space.txt", AsBytes("s")},
+        {"folder with space/\xE9t\xE9.lua", AsBytes("print('\xE9')")},
+        {"\xFF\x80\x01.bin", NoiseBytes(1000, 3)},
+        {"-starts with a dash", AsBytes("-")},
+        {"a b/", {}},
+        {"a/x", AsBytes("names sort by bytes: 'a b/' < 'a/' < 'a0'")},
+        {"a0", AsBytes("0")}}},
+      {"a file of a few MiB",
+       {{"maps/world.map", FewMebibytes()},
+        {"maps/noise.raw", NoiseBytes(1024 * 1024 + 17, 9)},
+        {"one byte", AsBytes("1")}}},
+  };
+}
+
+const std::vector<std::vector<std::string>> kMethodOptions = {
+    {"--store"}, {"--zlib"}, {}, {"--level", "0"}, {"--level=9"}};
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text.empty() ? "(default)" : text;
+}
+
+TEST(PackRoundTripTest, ExtractingAPackedTreeGivesItBackByteForByte) {
+  for (const TreeCase& tree_case : RoundTripTrees()) {
+    for (const std::vector<std::string>& method : kMethodOptions) {
+      SCOPED_TRACE(std::string(tree_case.name) + ", " + Joined(method));
+      TempDir dir;
+      MakeTree(dir / "src/", tree_case.files);
+      MakeFolder(dir / "work");
+      std::vector<std::string> arguments = method;
+      arguments.insert(arguments.end(), {"mod.pak", "../src"});
+      const RunResult pack = RunPacker(dir / "work", arguments);
+      EXPECT_EQ(pack.exit_code, 0) << pack.out;
+      EXPECT_EQ(pack.err, "");
+      const RunResult extract = RunQuorvane(dir / "work", {"mod.pak"});
+      EXPECT_EQ(extract.exit_code, 0) << extract.out;
+      EXPECT_EQ(SnapshotTree(dir / "work/mod"), SnapshotTree(dir / "src"));
+    }
+  }
+}
+
+TEST(PackTranscriptTest, ShowsEveryEntryAndTheArchiveWritten) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"b.txt", AsBytes("b")}, {"a/", {}}, {"a/c.txt", AsBytes("c")}});
+  EXPECT_RUN(RunPacker(dir.path(), {"--store", "out.pak", "src"}), 0,
+             kPackBanner +
+                 "Archive: out.pak (store)\r\n"
+                 "[1/3] a/...done\r\n"
+                 "[2/3] a/c.txt...done\r\n"
+                 "[3/3] b.txt...done\r\n"
+                 "Archive: out.pak written. 3 of 3 entries\r\n");
+  // Stored entries in name order, then the directory.
+  const Bytes archive = ReadBytes(dir / "out.pak");
+  EXPECT_EQ(archive.size(), 5u + 2 + 4 + (16 + 2) + (16 + 7) + (16 + 5));
+  EXPECT_EQ(archive[0], pak::kMethodStore);
+  EXPECT_EQ(archive[5], 'c');
+  EXPECT_EQ(archive[6], 'b');
+}
+
+TEST(PackDeterminismTest, TheSameTreeGivesTheSameBytes) {
+  for (const std::vector<std::string>& method : kMethodOptions) {
+    SCOPED_TRACE(Joined(method));
+    TempDir dir;
+    const std::vector<std::pair<std::string, Bytes>> files = RoundTripTrees()[1].files;
+    MakeTree(dir / "one/", files);
+    // The same tree made in the opposite order, elsewhere.
+    MakeTree(dir / "two/", {files.rbegin(), files.rend()});
+    std::vector<std::string> first = method, second = method, third = method;
+    first.insert(first.end(), {"1.pak", "one"});
+    second.insert(second.end(), {"2.pak", "one/"});
+    third.insert(third.end(), {"3.pak", "two"});
+    for (const auto& arguments : {first, second, third}) {
+      EXPECT_EQ(RunPacker(dir.path(), arguments).exit_code, 0);
+    }
+    EXPECT_EQ(ReadBytes(dir / "1.pak"), ReadBytes(dir / "2.pak"));
+    EXPECT_EQ(ReadBytes(dir / "1.pak"), ReadBytes(dir / "3.pak"));
+  }
+}
+
+// Temporary files the packer or extractor left in `folder`.
+std::vector<std::string> LeftoverTemporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".quorvane-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+TEST(PackRefusalTest, WhatTheFormatCannotHoldIsLeftOutWithALine) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"empty.txt", {}}, {"kept.txt", AsBytes("kept")}});
+  MakeSymlink("kept.txt", dir / "src/link");
+  MakeSymlink("/etc", dir / "src/outside");
+  MakeFifo(dir / "src/pipe");
+  EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 2,
+             kPackBanner +
+                 "Archive: out.pak (zlib)\r\n"
+                 "[1/5] empty.txt...empty file. skip\r\n"
+                 "[2/5] kept.txt...done\r\n"
+                 "[3/5] link...symbolic link. skip\r\n"
+                 "[4/5] outside...symbolic link. skip\r\n"
+                 "[5/5] pipe...not a file. skip\r\n"
+                 "Archive: out.pak written. 1 of 5 entries\r\n");
+  EXPECT_EQ(RunQuorvane(dir.path(), {"out.pak"}).exit_code, 0);
+  EXPECT_EQ(SnapshotTree(dir / "out"), (Tree{{"kept.txt", "kept"}}));
+}
+
+TEST(PackRefusalTest, AFileOf4GiBOrMoreIsLeftOut) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"small.txt", AsBytes("small")}});
+  // Sparse: no disk space is used, and a file left out is never read.
+  WriteBytes(dir / "src/huge.bin", {});
+  ASSERT_EQ(::truncate((dir / "src/huge.bin").c_str(), off_t{1} << 32), 0);
+  for (const char* method : {"--store", "--zlib"}) {
+    SCOPED_TRACE(method);
+    EXPECT_RUN(RunPacker(dir.path(), {method, "out.pak", "src"}), 2,
+               kPackBanner + "Archive: out.pak (" + (method + 2) +
+                   ")\r\n"
+                   "[1/2] huge.bin...4 GiB or more. skip\r\n"
+                   "[2/2] small.txt...done\r\n"
+                   "Archive: out.pak written. 1 of 2 entries\r\n");
+  }
+}
+
+TEST(PackRefusalTest, AStoredArchiveOf4GiBOrMoreIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"a.bin", {}}, {"b.bin", {}}});
+  ASSERT_EQ(::truncate((dir / "src/a.bin").c_str(), off_t{2} << 30), 0);
+  ASSERT_EQ(::truncate((dir / "src/b.bin").c_str(), off_t{2} << 30), 0);
+  WriteBytes(dir / "out.pak", AsBytes("old archive"));
+  EXPECT_RUN(RunPacker(dir.path(), {"--store", "out.pak", "src"}), 1,
+             kPackBanner +
+                 "Archive: out.pak (store)\r\n"
+                 "Archive: out.pak not written. the archive would be 4 GiB or more\r\n");
+  EXPECT_EQ(ReadBytes(dir / "out.pak"), AsBytes("old archive"));
+  EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+}
+
+TEST(PackFailureTest, AWriteErrorHalfwayLeavesTheOldArchiveAsItWas) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}, {"b.raw", NoiseBytes(200 * 1024, 5)}});
+  const Bytes old_archive = AsBytes("the old archive, kept whole");
+  WriteBytes(dir / "out.pak", old_archive);
+  RunOptions options;
+  options.file_size_limit = 64 * 1024;
+  EXPECT_RUN(RunPacker(dir.path(), {"--store", "out.pak", "src"}, options), 1,
+             kPackBanner +
+                 "Archive: out.pak (store)\r\n"
+                 "[1/2] a.txt...done\r\n"
+                 "[2/2] b.raw...write error. File too large\r\n"
+                 "Archive: out.pak not written\r\n");
+  EXPECT_EQ(ReadBytes(dir / "out.pak"), old_archive);
+  EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+}
+
+TEST(PackFailureTest, AnInterruptedRunLeavesTheOldArchiveAndNoTemporaryFile) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    // A transcript of many pages: the run cannot end while it is not read.
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (int i = 0; i < 400; ++i) {
+      files.push_back({"textures/a-long-name-for-tile-number-" + std::to_string(i) + ".raw",
+                       NoiseBytes(100, static_cast<uint32_t>(i))});
+    }
+    MakeTree(dir / "src/", files);
+    const Bytes old_archive = AsBytes("the old archive");
+    WriteBytes(dir / "out.pak", old_archive);
+    RunOptions options;
+    options.signal_when_stdout_fills = signal_number;
+    const RunResult run = RunPacker(dir.path(), {"out.pak", "src"}, options);
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_EQ(ReadBytes(dir / "out.pak"), old_archive);
+    EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST(PackFailureTest, ArchiveOrFolderThatCannotBeUsed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {"missing folder", {"out.pak", "missing"},
+       "Archive: out.pak (zlib)\r\n"
+       "Archive: out.pak not written. cannot read missing. No such file or directory\r\n"},
+      {"folder is a file", {"out.pak", "src/a.txt"},
+       "Archive: out.pak (zlib)\r\n"
+       "Archive: out.pak not written. cannot read src/a.txt. Not a directory\r\n"},
+      {"archive in a missing folder", {"no/such/out.pak", "src"},
+       "Archive: no/such/out.pak (zlib)\r\n"
+       "Archive: no/such/out.pak not written. No such file or directory\r\n"},
+      {"archive name is a folder", {"taken", "src"},
+       "Archive: taken (zlib)\r\n"
+       "[1/1] a.txt...done\r\n"
+       "Archive: taken not written. Is a directory\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}});
+    MakeTree(dir / "taken/", {{"inside", AsBytes("x")}});
+    EXPECT_RUN(RunPacker(dir.path(), c.arguments), 1, kPackBanner + c.transcript);
+    EXPECT_FALSE(Exists(dir / "out.pak"));
+    EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST(PackFolderTest, AnOldArchiveInsideTheFolderIsNotPackedIntoItself) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}, {"mod.pak", AsBytes("old")}});
+  EXPECT_RUN(RunPacker(dir / "src", {"mod.pak", "."}), 0,
+             kPackBanner +
+                 "Archive: mod.pak (zlib)\r\n"
+                 "[1/1] a.txt...done\r\n"
+                 "Archive: mod.pak written. 1 of 1 entries\r\n");
+  EXPECT_EQ(RunQuorvane(dir.path(), {"src/mod.pak"}).exit_code, 0);
+  EXPECT_EQ(SnapshotTree(dir / "mod"), (Tree{{"a.txt", "a"}}));
+}
+
+TEST(PackCommandLineTest, HelpVersionAndUsageErrors) {
+  TempDir dir;
+  const RunResult help = RunPacker(dir.path(), {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quorvane-pack [options] ARCHIVE FOLDER", 0), 0u) << help.out;
+  EXPECT_RUN(RunPacker(dir.path(), {"--version"}), 0, "quorvane-pack 1.0\r\n");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+      {{}, "Error: give an archive and a folder\r\n"},
+      {{"a.pak"}, "Error: give an archive and a folder\r\n"},
+      {{"a.pak", "b", "c"}, "Error: give an archive and a folder\r\n"},
+      {{"--fast", "a.pak", "b"}, "Error: unknown option '--fast'\r\n"},
+      {{"--level", "10", "a.pak", "b"}, "Error: --level needs a number from 0 to 9, not '10'\r\n"},
+      {{"a.pak", "b", "--level"}, "Error: --level needs a number from 0 to 9\r\n"},
+  };
+  for (const auto& [arguments, first_line] : errors) {
+    SCOPED_TRACE(first_line);
+    const RunResult run = RunPacker(dir.path(), arguments);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, first_line + help.out);
+  }
+  EXPECT_EQ(SnapshotTree(dir.path()), Tree{});
+}
+
+TEST(PackCommandLineTest, NamesAfterDoubleDashMayStartWithADash) {
+  TempDir dir;
+  MakeTree(dir / "-src/", {{"a.txt", AsBytes("a")}});
+  EXPECT_EQ(RunPacker(dir.path(), {"--store", "--", "-out.pak", "-src"}).exit_code, 0);
+  EXPECT_EQ(RunQuorvane(dir.path(), {"-out.pak"}).exit_code, 0);
+  EXPECT_EQ(SnapshotTree(dir / "-out"), (Tree{{"a.txt", "a"}}));
+}
+
+}  // namespace
+}  // namespace e2e
