@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up and shows the extractor at work: installs what is
-# missing, builds, and extracts the sample archives into out/.
+# Sets everything up and shows both tools at work: installs what is missing,
+# builds, packs the sample mod folder samples/mod/ into out/mod.pak, then
+# extracts it and the shipped sample archives in out/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+rm -rf out
 mkdir -p out
+build/quorvane-pack out/mod.pak samples/mod
 cp samples/*.pak out/
 cd out
 status=0
