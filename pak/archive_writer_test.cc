@@ -1,0 +1,94 @@
+#include "pak/archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "pak/directory_reader.h"
+#include "pak/header.h"
+#include "pak/pak_writer.h"
+
+namespace pak {
+namespace {
+
+class BytesSink : public ArchiveSink {
+ public:
+  bool Write(const void* data, size_t count, std::string&) override {
+    const uint8_t* begin = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), begin, begin + count);
+    return true;
+  }
+  bool WriteAt(uint64_t position, const void* data, size_t count, std::string&) override {
+    std::copy_n(static_cast<const uint8_t*>(data), count, bytes.begin() + position);
+    return true;
+  }
+  Bytes bytes;
+};
+
+TEST(ArchiveWriterTest, WritesAnArchiveTheReaderLoads) {
+  BytesSink sink;
+  ArchiveWriter writer(sink, kMethodStore);
+  std::string error;
+  ASSERT_TRUE(writer.Begin(error));
+  writer.AddItem(MakeItem("data/", 0, 0, 0));
+  const uint64_t offset = writer.position();
+  ASSERT_TRUE(writer.AppendData("hello", 5, error));
+  writer.AddItem(MakeItem("data/hello.txt", static_cast<uint32_t>(offset), 5, 5));
+  ASSERT_TRUE(writer.Finish(error));
+
+  MemoryByteSource source(sink.bytes);
+  TPAKHeader header;
+  ASSERT_TRUE(CheckHeader(source, header));
+  EXPECT_EQ(header.Method, kMethodStore);
+  EXPECT_EQ(header.DirOffset, 10u);
+  const DirectoryResult directory = ReadDirectory(source, header);
+  ASSERT_EQ(directory.status, DirectoryStatus::kLoaded);
+  ASSERT_EQ(directory.items.size(), 2u);
+  EXPECT_EQ(directory.items[1].Name, "data/hello.txt");
+  EXPECT_EQ(directory.items[1].Offset, 5u);
+  EXPECT_EQ(sink.bytes.size(), 10 + DirectorySize({"data/", "data/hello.txt"}));
+}
+
+TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
+  // Header 5 + data 10 + directory (4 + 16 + 1) = 36 bytes fits exactly.
+  const uint64_t limit = 36;
+  struct Case {
+    const char* name;
+    size_t data;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"exactly at the limit", 10, true},
+      {"one byte of data too many", 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BytesSink sink;
+    ArchiveWriter writer(sink, kMethodStore, limit);
+    std::string error;
+    ASSERT_TRUE(writer.Begin(error));
+    writer.AddItem(MakeItem("a", 5, 10, 10));
+    const Bytes data(c.data, 'x');
+    if (c.fits) {
+      EXPECT_TRUE(writer.AppendData(data.data(), data.size(), error));
+      EXPECT_TRUE(writer.Finish(error));
+      EXPECT_EQ(sink.bytes.size(), limit);
+    } else {
+      EXPECT_FALSE(writer.AppendData(data.data(), data.size(), error));
+      EXPECT_EQ(error, kArchiveTooLarge);
+      EXPECT_EQ(sink.bytes.size(), kHeaderSize);  // nothing of the refused data
+    }
+  }
+}
+
+TEST(ArchiveWriterTest, ADirectoryThatNoLongerFitsFailsAtFinish) {
+  BytesSink sink;
+  ArchiveWriter writer(sink, kMethodStore, 30);
+  std::string error;
+  ASSERT_TRUE(writer.Begin(error));
+  ASSERT_TRUE(writer.AppendData("0123456789", 10, error));
+  writer.AddItem(MakeItem("a-long-name", 5, 10, 10));
+  EXPECT_FALSE(writer.Finish(error));
+  EXPECT_EQ(error, kArchiveTooLarge);
+}
+
+}  // namespace
+}  // namespace pak
