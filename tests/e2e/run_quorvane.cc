@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -99,12 +100,30 @@ void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err,
   }
 }
 
+const char* Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
 }  // namespace
+
+std::string ProgramUnderTest() {
+  const char* exe = Environment("QUORVANE_EXE");
+  return exe != nullptr ? exe : QUORVANE_EXE;
+}
+
+bool TestingWindowsBuild() { return Environment("QUORVANE_EMULATOR") != nullptr; }
+
+std::string ModuleName() {
+  const std::string program = ProgramUnderTest();
+  return program.substr(program.rfind('/') + 1);
+}
 
 RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::string>& arguments,
                       const RunOptions& options) {
   std::vector<std::string> argv_strings;
-  argv_strings.push_back(QUORVANE_EXE);
+  if (const char* emulator = Environment("QUORVANE_EMULATOR")) argv_strings.push_back(emulator);
+  argv_strings.push_back(ProgramUnderTest());
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argv_strings) argv.push_back(argument.data());
