@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
-#include "platform/win32_message.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ NativeHandle Native(HANDLE handle) { return reinterpret_cast<NativeHandle>(handl
 // The system sees a path up to its first 0 byte.
 const char* SystemPath(const std::string& path) { return path.c_str(); }
 
-// ReadFile and WriteFile take 32-bit counts.
+// ReadFile takes 32-bit counts.
 constexpr size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
@@ -92,22 +92,7 @@ bool OutputFile::Create(const std::string& path, std::string& error) {
 }
 
 bool OutputFile::Write(const void* data, size_t count, std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    const DWORD want = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    DWORD written = 0;
-    if (!WriteFile(Handle(handle_), bytes, want, &written, nullptr)) {
-      error = Win32Message(GetLastError());
-      return false;
-    }
-    if (written == 0) {
-      error = Win32Message(ERROR_DISK_FULL);
-      return false;
-    }
-    bytes += written;
-    count -= written;
-  }
-  return true;
+  return WriteAll(handle_, data, count, error);
 }
 
 bool OutputFile::Close(std::string& error) {

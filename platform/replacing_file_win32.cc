@@ -1,48 +1,21 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include "platform/replacing_file.h"
-#include "platform/win32_message.h"
+#include "platform/temporary_files.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 
 namespace {
 
-// The temporary paths an interrupt must remove. The console control
-// handler runs on a thread of its own, so they are plain C strings
-// published through atomics.
-constexpr int kSlots = 64;
-std::atomic<char*> g_temporaries[kSlots];
-
-int Register(const std::string& path) {
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    char* expected = nullptr;
-    if (g_temporaries[slot].compare_exchange_strong(expected, copy)) return slot;
-  }
-  delete[] copy;  // every slot taken: the file is still removed on failure
-  return -1;
-}
-
-void Unregister(int slot) {
-  if (slot >= 0) delete[] g_temporaries[slot].exchange(nullptr);
-}
-
 BOOL WINAPI RemoveTemporaries(DWORD) {
-  for (auto& slot : g_temporaries) {
-    if (const char* path = slot.load()) DeleteFileA(path);
-  }
+  ForEachTemporary([](const char* path) { DeleteFileA(path); });
   return FALSE;  // the next handler, in the end the system's, ends the process
 }
 
 HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-// WriteFile takes 32-bit counts.
-constexpr size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
 
@@ -60,7 +33,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_path_ = folder + ".quorvane-" + std::to_string(GetCurrentProcessId()) + "-" +
                       std::to_string(counter++) + ".tmp";
-    slot_ = Register(temporary_path_);
+    slot_ = RegisterTemporary(temporary_path_);
     const HANDLE file = CreateFileA(temporary_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -68,7 +41,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
       return true;
     }
     const DWORD open_error = GetLastError();
-    Unregister(slot_);
+    UnregisterTemporary(slot_);
     slot_ = -1;
     if (open_error != ERROR_FILE_EXISTS && open_error != ERROR_ALREADY_EXISTS) {
       temporary_path_.clear();
@@ -82,22 +55,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
 }
 
 bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    const DWORD want = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    DWORD written = 0;
-    if (!WriteFile(Handle(handle_), bytes, want, &written, nullptr)) {
-      error = Win32Message(GetLastError());
-      return false;
-    }
-    if (written == 0) {
-      error = Win32Message(ERROR_DISK_FULL);
-      return false;
-    }
-    bytes += written;
-    count -= written;
-  }
-  return true;
+  return WriteAll(handle_, data, count, error);
 }
 
 bool ReplacingFile::Commit(std::string& error) {
@@ -113,7 +71,7 @@ bool ReplacingFile::Commit(std::string& error) {
     Discard();
     return false;
   }
-  Unregister(slot_);
+  UnregisterTemporary(slot_);
   slot_ = -1;
   temporary_path_.clear();
   return true;
@@ -124,7 +82,7 @@ void ReplacingFile::Discard() {
   handle_ = kNoHandle;
   if (!temporary_path_.empty()) DeleteFileA(temporary_path_.c_str());
   temporary_path_.clear();
-  Unregister(slot_);
+  UnregisterTemporary(slot_);
   slot_ = -1;
 }
 
