@@ -7,6 +7,7 @@
 
 #include "extract/entry_path.h"
 #include "pak/pak_writer.h"
+#include "tests/host_system.h"
 #include "tests/temp_dir.h"
 
 namespace extract {
@@ -157,8 +158,13 @@ TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
   }
-  for (const char* name : {"...", "..a", "a..", ".", "a/./b", "..\\x"}) {
+  for (const char* name : {"..a", ".", "a/./b"}) {
     EXPECT_FALSE(IsUnsafeEntryName(name)) << name;
+  }
+  // Ordinary names on POSIX. Windows trims the trailing dots (so "..."
+  // would be ".."), and "\" separates there.
+  for (const char* name : {"...", "a..", "..\\x"}) {
+    EXPECT_EQ(IsUnsafeEntryName(name), testing_support::RunningOnWindows()) << name;
   }
 }
 
@@ -171,11 +177,17 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   const EntryOutcome not_a_folder =
       ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/", buffers);
   EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
-  EXPECT_EQ(not_a_folder.reason, "Not a directory");
+  EXPECT_FALSE(not_a_folder.reason.empty());
+  if (!testing_support::RunningOnWindows()) {
+    EXPECT_EQ(not_a_folder.reason, "Not a directory");
+  }
   const EntryOutcome is_a_folder =
       ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/", buffers);
   EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
-  EXPECT_EQ(is_a_folder.reason, "Is a directory");
+  EXPECT_FALSE(is_a_folder.reason.empty());
+  if (!testing_support::RunningOnWindows()) {
+    EXPECT_EQ(is_a_folder.reason, "Is a directory");
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "pak/pak_writer.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
+#include "platform/windows_names.h"
 
 namespace pack {
 
@@ -55,6 +56,15 @@ struct EntryResult {
   enum Kind { kPacked, kLeftOut, kArchiveFailed } kind;
   std::string text;
 };
+
+// Archives travel between systems and the game runs on Windows: a name
+// that the extractor refuses, that Windows would take for something else
+// (a device, a drive, a stream, a trimmed name), or that holds a "\"
+// (a separator there, an ordinary byte here) is left out everywhere.
+bool IsPortableEntryName(const std::string& name) {
+  return !extract::IsUnsafeEntryName(name) && !platform::MisdirectsOnWindows(name) &&
+         name.find('\\') == std::string::npos;
+}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -133,7 +143,7 @@ class Packer {
   }
 
   EntryResult PackEntry(const PackSource& source, pak::ArchiveWriter& writer) {
-    if (extract::IsUnsafeEntryName(source.name)) return LeftOut(kUnsafeName);
+    if (!IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
       case EntryKind::kLink:
         return LeftOut(kSymbolicLink);

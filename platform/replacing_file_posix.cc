@@ -7,35 +7,14 @@
 #include <cstring>
 
 #include "platform/replacing_file.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
 namespace {
 
-// The temporary paths an interrupt must remove. A signal handler may only
-// read them, so they are plain C strings published through atomics.
-constexpr int kSlots = 64;
-std::atomic<char*> g_temporaries[kSlots];
-
-int Register(const std::string& path) {
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    char* expected = nullptr;
-    if (g_temporaries[slot].compare_exchange_strong(expected, copy)) return slot;
-  }
-  delete[] copy;  // every slot taken: the file is still removed on failure
-  return -1;
-}
-
-void Unregister(int slot) {
-  if (slot >= 0) delete[] g_temporaries[slot].exchange(nullptr);
-}
-
 void RemoveTemporariesAndReraise(int signal_number) {
-  for (auto& slot : g_temporaries) {
-    if (const char* path = slot.load()) ::unlink(path);
-  }
+  ForEachTemporary([](const char* path) { ::unlink(path); });
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -59,7 +38,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_path_ = folder + ".quorvane-" + std::to_string(::getpid()) + "-" +
                       std::to_string(counter++) + ".tmp";
-    slot_ = Register(temporary_path_);
+    slot_ = RegisterTemporary(temporary_path_);
     const int fd =
         ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -67,7 +46,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
       return true;
     }
     const int open_error = errno;
-    Unregister(slot_);
+    UnregisterTemporary(slot_);
     slot_ = -1;
     if (open_error != EEXIST) {
       temporary_path_.clear();
@@ -129,7 +108,7 @@ bool ReplacingFile::Commit(std::string& error) {
     Discard();
     return false;
   }
-  Unregister(slot_);
+  UnregisterTemporary(slot_);
   slot_ = -1;
   temporary_path_.clear();
   return true;
@@ -140,7 +119,7 @@ void ReplacingFile::Discard() {
   handle_ = kNoHandle;
   if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
   temporary_path_.clear();
-  Unregister(slot_);
+  UnregisterTemporary(slot_);
   slot_ = -1;
 }
 

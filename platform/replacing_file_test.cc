@@ -1,7 +1,6 @@
 #include "platform/replacing_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,7 +63,9 @@ TEST(ReplacingFileTest, DiscardOrDestructionLeavesTheOldFile) {
 TEST(ReplacingFileTest, ALinkAtThePathIsReplacedNotFollowed) {
   TempDir dir;
   WriteBytes(dir / "target", Bytes("keep me"));
-  ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "f").c_str()), 0);
+  std::error_code link_error;
+  std::filesystem::create_symlink(dir / "target", dir / "f", link_error);
+  if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
   ReplacingFile file;
   std::string error;
   ASSERT_TRUE(file.Create(dir / "f", error)) << error;

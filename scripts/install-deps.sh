@@ -3,7 +3,12 @@
 # missing. Safe to run again: it does nothing once everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev)
+packages=(
+  cmake ninja-build g++ zlib1g-dev libgtest-dev
+  # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's
+  # source (built with the cross compiler), and wine to run the tests.
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine64
+)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -24,7 +24,7 @@ using testing_support::WriteBytes;
 // They are replaced with "<address>" so that the rest can be compared byte
 // for byte; anything else is left as it is and shows in the comparison.
 std::string WithoutAddress(std::string text) {
-  const std::string marker = " in module quorvane at ";
+  const std::string marker = " in module " + ModuleName() + " at ";
   const size_t at = text.find(marker);
   if (at == std::string::npos) return text;
   const size_t start = at + marker.size();
@@ -144,7 +144,8 @@ TEST(DirectoryTest, ImpossibleCountOrNameLengthEndsTheRun) {
                    "[1/1] f...done\r\n"
                    "Archive: a.pak (" +
                    method + ")\r\n" +
-                   "Exception ERangeError in module quorvane at <address>.\r\n"
+                   "Exception ERangeError in module " + ModuleName() +
+                   " at <address>.\r\n"
                    "Range check error.\r\n"
                    "\r\n");
     const Tree expected = {{"0.pak", AsText(before)},
@@ -163,6 +164,7 @@ TEST(DirectoryTest, DirectoryLargerThanMemoryEndsTheRun) {
 #ifdef QUORVANE_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
+  SKIP_UNDER_WINE("the memory limit is set with setrlimit in the child");
   const uint32_t count = 107374182;
   TempDir dir;
   WriteBytes(dir / "huge.pak", Join({Header(pak::kMethodStore, 5), Le32(count)}));
@@ -174,7 +176,8 @@ TEST(DirectoryTest, DirectoryLargerThanMemoryEndsTheRun) {
   EXPECT_RUN(run, 1,
              kBanner +
                  "Archive: huge.pak (store)\r\n"
-                 "Exception EOutOfMemory in module quorvane at <address>.\r\n"
+                 "Exception EOutOfMemory in module " + ModuleName() +
+                 " at <address>.\r\n"
                  "Out of memory.\r\n"
                  "\r\n");
   EXPECT_FALSE(testing_support::Exists(dir / "huge"));

@@ -50,11 +50,13 @@ struct EntryCase {
   int exit_code;
   Tree output;  // the working folder afterwards, t.pak aside
   std::function<void(const TempDir& dir)> setup = nullptr;  // before the run
+  const char* linux_only = nullptr;  // why the case does not hold on Windows
 };
 
 void CheckEntryCases(const std::vector<EntryCase>& cases) {
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.linux_only != nullptr && TestingWindowsBuild()) continue;
     TempDir dir;
     if (c.setup) c.setup(dir);
     const Bytes archive = c.archive();
@@ -118,7 +120,9 @@ TEST(EntryTest, WholeEntriesAreDone) {
         {"t/a/.../b", "4"},
         {"t/a/c", "5"},
         {"t/..\\x", "6"},
-        {"t/d\\..\\y", "7"}}},
+        {"t/d\\..\\y", "7"}},
+       nullptr,
+       "Windows trims trailing dots and \\ separates there: see the name rules table"},
       {"0 byte in the name: printed raw, the path ends there",
        [] {
          pak::ArchiveBuilder builder(pak::kMethodStore);
@@ -361,6 +365,9 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
   });
 }
 
+std::string NotADirectory() { return SystemText("Not a directory", "Path not found."); }
+std::string IsADirectory() { return SystemText("Is a directory", "Access denied."); }
+
 TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
   CheckEntryCases({
       {"a file where the output folder goes",
@@ -372,9 +379,9 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/3] a.txt...write error. Not a directory\r\n"
+       "[1/3] a.txt...write error. " + NotADirectory() + "\r\n"
        "[2/3] d/...directory. skip\r\n"
-       "[3/3] d/b.txt...write error. Not a directory\r\n",
+       "[3/3] d/b.txt...write error. " + NotADirectory() + "\r\n",
        2,
        {{"t", "a file, not a folder"}},
        [](const TempDir& dir) { WriteText(dir / "t", "a file, not a folder"); }},
@@ -386,7 +393,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (zlib)\r\n"
-       "[1/2] d/b.txt...write error. Not a directory\r\n"
+       "[1/2] d/b.txt...write error. " + NotADirectory() + "\r\n"
        "[2/2] c.txt...done\r\n",
        2,
        {{"t", kFolder}, {"t/d", "in the way"}, {"t/c.txt", "C"}},
@@ -402,7 +409,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/2] x...write error. Is a directory\r\n"
+       "[1/2] x...write error. " + IsADirectory() + "\r\n"
        "[2/2] y...done\r\n",
        2,
        {{"t", kFolder}, {"t/x", kFolder}, {"t/x/keep", "kept"}, {"t/y", "Y"}},
@@ -418,7 +425,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/1] d/...write error. Is a directory\r\n",
+       "[1/1] d/...write error. " + IsADirectory() + "\r\n",
        2,
        {{"t", kFolder}, {"t/d", kFolder}}},
   });
@@ -427,6 +434,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
 // With RLIMIT_FSIZE below an entry's size the write fails with EFBIG; the
 // program must not die of SIGXFSZ and goes on with the next entry.
 TEST(EntryTest, FileSizeLimitGivesWriteErrorAndTheRunGoesOn) {
+  SKIP_UNDER_WINE("the file size limit is set with setrlimit in the child");
   const Bytes exact = NoiseBytes(1000, 1);
   const Bytes big = NoiseBytes(5000, 2);
   const Bytes small = NoiseBytes(300, 3);

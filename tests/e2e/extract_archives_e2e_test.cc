@@ -165,14 +165,15 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
     std::string archive;
     std::string folder;
     std::string argument;  // the archive's name when empty
+    bool windows_name = true;  // false: Windows cannot spell the archive's name
   };
   const Case cases[] = {
       {"a.b.pak", "a.b", ""},  // only the last extension goes
       {"x.y", "x", ""},
-      {"trailing.", "trailing", ""},  // an empty extension
-      {"....pak", "...", ""},         // "..." is an ordinary name
-      {"x:y.pak", "x:y", ""},
-      {"a\\b.pak", "a\\b", ""},
+      {"trailing.", "trailing", "", false},  // an empty extension
+      {"....pak", "...", "", false},         // "..." is an ordinary name
+      {"x:y.pak", "x:y", "", false},
+      {"a\\b.pak", "a\\b", "", false},
       {".pak", ".pak.d", ""},           // would be ""
       {"..pak", "..pak.d", ""},         // would be "."
       {"...pak", "...pak.d", ""},       // would be ".."
@@ -180,8 +181,8 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
       {"noext", "noext.d", ""},         // would be the archive itself
       {"noext", "noext.d", "./noext"},  // still the archive itself
       {"noext", "noext.d", "./noe?t"},
-      {"a.b\\c", "a.b\\c.d", ""},  // "\" ends the extension search: no extension
-      {"a.b:c", "a.b:c.d", ""},    // ":" too
+      {"a.b\\c", "a.b\\c.d", "", false},  // "\" ends the extension search: no extension
+      {"a.b:c", "a.b:c.d", "", false},    // ":" too
   };
   pak::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFile("f", AsBytes("x"));
@@ -189,6 +190,7 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
   for (const Case& c : cases) {
     const std::string argument = c.argument.empty() ? c.archive : c.argument;
     SCOPED_TRACE(argument);
+    if (!c.windows_name && TestingWindowsBuild()) continue;
     TempDir dir;
     WriteBytes(dir / c.archive, archive);
     EXPECT_RUN(RunQuorvane(dir.path(), {argument}), 0,

@@ -29,6 +29,7 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
     const char* label;
     std::vector<std::string> arguments;
     std::string transcript;
+    const char* linux_only = nullptr;  // why the case does not hold on Windows
   };
   const Case cases[] = {
       {"no argument",
@@ -37,8 +38,10 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
       {"empty argument", {""}, kBanner + "0 files found ()\r\n"},
       {"missing name", {"b.pak"}, kBanner + "0 files found (b.pak)\r\n"},
       {"mask matching nothing", {"*.zip"}, kBanner + "0 files found (*.zip)\r\n"},
-      {"names are case-sensitive", {"A.PAK"}, kBanner + "0 files found (A.PAK)\r\n"},
-      {"masks are case-sensitive", {"*.PAK"}, kBanner + "0 files found (*.PAK)\r\n"},
+      {"names are case-sensitive", {"A.PAK"}, kBanner + "0 files found (A.PAK)\r\n",
+       "Windows matches any case"},
+      {"masks are case-sensitive", {"*.PAK"}, kBanner + "0 files found (*.PAK)\r\n",
+       "Windows matches any case"},
       {"? needs a byte", {"a.pak?"}, kBanner + "0 files found (a.pak?)\r\n"},
       {"[ is an ordinary byte", {"[a].pak"}, kBanner + "0 files found ([a].pak)\r\n"},
       {"\\ is an ordinary byte", {"\\a.pak"}, kBanner + "0 files found (\\a.pak)\r\n"},
@@ -47,6 +50,7 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.linux_only != nullptr && TestingWindowsBuild()) continue;
     TempDir dir;
     WriteBytes(dir / "a.pak", OneFileArchive("f", "data"));
     const Tree before = SnapshotTree(dir.path());
@@ -56,6 +60,9 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
 }
 
 TEST(FindArchivesTest, MasksMatchLastComponentInByteOrder) {
+  SKIP_UNDER_WINE(
+      "byte order, case-sensitive bytes and \\ in names are the Linux search's; the Windows "
+      "search has its own table");
   const std::string names[] = {".hidden.pak", "Z.pak", "[x].pak", "a.pak",
                                "a\\b.pak",    "b.pak", "c.pak",   "\xC3\xA9.pak"};
   struct Case {
@@ -213,6 +220,7 @@ TEST(FindArchivesTest, TurnsAwayFilesThatAreNoArchive) {
 }
 
 TEST(FindArchivesTest, ReportsArchivesThatCannotBeOpened) {
+  SKIP_UNDER_WINE("dangling and looping symbolic links");
   struct Case {
     const char* label;
     std::string argument;

@@ -90,6 +90,10 @@ void MakeSymlink(const std::string& target, const std::string& path) {
 
 void MakeFifo(const std::string& path) { Check(::mkfifo(path.c_str(), 0666), "mkfifo " + path); }
 
+std::string SystemText(const std::string& linux_text, const std::string& windows_text) {
+  return TestingWindowsBuild() ? windows_text : linux_text;
+}
+
 void ExpectRunResult(const RunResult& run, int exit_code, const std::string& transcript) {
   EXPECT_EQ(run.signal, 0) << "the program was killed by a signal";
   EXPECT_EQ(run.exit_code, exit_code);

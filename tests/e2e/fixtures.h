@@ -43,6 +43,10 @@ void MakeFolder(const std::string& path);
 void MakeSymlink(const std::string& target, const std::string& path);
 void MakeFifo(const std::string& path);
 
+// An error text as the program under test reports it: the Linux text, or
+// the Windows one as wine's system messages word it.
+std::string SystemText(const std::string& linux_text, const std::string& windows_text);
+
 // Checks that the program exited by itself with `exit_code`, wrote exactly
 // `transcript` to stdout and nothing to stderr.
 void ExpectRunResult(const RunResult& run, int exit_code, const std::string& transcript);
@@ -54,6 +58,13 @@ void ExpectRunResult(const RunResult& run, int exit_code, const std::string& tra
   do {                                                  \
     SCOPED_TRACE("run checked here");                   \
     ::e2e::ExpectRunResult(run, exit_code, transcript); \
+  } while (false)
+
+// Skips a case that needs this system's own features (named pipes, links,
+// terminals, resource limits) when the Windows build is under test.
+#define SKIP_UNDER_WINE(reason)                                                   \
+  do {                                                                            \
+    if (::e2e::TestingWindowsBuild()) GTEST_SKIP() << "Linux only: " << (reason); \
   } while (false)
 
 #endif  // QUORVANE_TESTS_E2E_FIXTURES_H_

@@ -65,7 +65,7 @@ struct TreeCase {
 };
 
 std::vector<TreeCase> RoundTripTrees() {
-  return {
+  std::vector<TreeCase> trees = {
       {"nested folders and empty folders",
        {{"top.txt", AsBytes("top\r\n")},
         {"a/b/c/deep.txt", AsBytes("deep")},
@@ -74,8 +74,7 @@ std::vector<TreeCase> RoundTripTrees() {
         {"empty/", {}}}},
       {"names with spaces and high bytes",
        {{"with space.txt", AsBytes("s")},
-        {"folder with space/\xE9t\xE9.lua", AsBytes("print('\xE9')")},
-        {"\xFF\x80\x01.bin", NoiseBytes(1000, 3)},
+        {"folder with space/", {}},
         {"-starts with a dash", AsBytes("-")},
         {"a b/", {}},
         {"a/x", AsBytes("names sort by bytes: 'a b/' < 'a/' < 'a0'")},
@@ -85,6 +84,14 @@ std::vector<TreeCase> RoundTripTrees() {
         {"maps/noise.raw", NoiseBytes(1024 * 1024 + 17, 9)},
         {"one byte", AsBytes("1")}}},
   };
+  // Wine shows this machine's file names to a Windows program as UTF-8, so
+  // bytes that are not UTF-8 do not reach it as names; on Windows itself
+  // they are the system code page's characters.
+  if (!TestingWindowsBuild()) {
+    trees[1].files.push_back({"folder with space/\xE9t\xE9.lua", AsBytes("print('\xE9')")});
+    trees[1].files.push_back({"\xFF\x80\xA0.bin", NoiseBytes(1000, 3)});
+  }
+  return trees;
 }
 
 const std::vector<std::vector<std::string>> kMethodOptions = {
@@ -164,6 +171,7 @@ std::vector<std::string> LeftoverTemporaries(const std::string& folder) {
 }
 
 TEST(PackRefusalTest, WhatTheFormatCannotHoldIsLeftOutWithALine) {
+  SKIP_UNDER_WINE("symbolic links and named pipes");
   TempDir dir;
   MakeTree(dir / "src/", {{"empty.txt", {}}, {"kept.txt", AsBytes("kept")}});
   MakeSymlink("kept.txt", dir / "src/link");
@@ -180,6 +188,30 @@ TEST(PackRefusalTest, WhatTheFormatCannotHoldIsLeftOutWithALine) {
                  "Archive: out.pak written. 1 of 5 entries\r\n");
   EXPECT_EQ(RunQuorvane(dir.path(), {"out.pak"}).exit_code, 0);
   EXPECT_EQ(SnapshotTree(dir / "out"), (Tree{{"kept.txt", "kept"}}));
+}
+
+TEST(PackRefusalTest, NamesTheExtractorOrWindowsWouldMisreadAreLeftOut) {
+  SKIP_UNDER_WINE("these names cannot be made on Windows");
+  TempDir dir;
+  MakeTree(dir / "src/", {{"CON.txt", AsBytes("x")},
+                         {"a:b", AsBytes("x")},
+                         {"back\\slash", AsBytes("x")},
+                         {"com0.txt", AsBytes("ordinary")},
+                         {"line\nbreak", AsBytes("x")},
+                         {"trailing dot./kept", AsBytes("x")},
+                         {"trailing space ", AsBytes("x")}});
+  EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 2,
+             kPackBanner +
+                 "Archive: out.pak (zlib)\r\n"
+                 "[1/8] CON.txt...unsafe name. skip\r\n"
+                 "[2/8] a:b...unsafe name. skip\r\n"
+                 "[3/8] back\\slash...unsafe name. skip\r\n"
+                 "[4/8] com0.txt...done\r\n"
+                 "[5/8] line\nbreak...unsafe name. skip\r\n"
+                 "[6/8] trailing dot./...unsafe name. skip\r\n"
+                 "[7/8] trailing dot./kept...unsafe name. skip\r\n"
+                 "[8/8] trailing space ...unsafe name. skip\r\n"
+                 "Archive: out.pak written. 1 of 8 entries\r\n");
 }
 
 TEST(PackRefusalTest, AFileOf4GiBOrMoreIsLeftOut) {
@@ -214,6 +246,7 @@ TEST(PackRefusalTest, AStoredArchiveOf4GiBOrMoreIsRefusedBeforeAnythingIsWritten
 }
 
 TEST(PackFailureTest, AWriteErrorHalfwayLeavesTheOldArchiveAsItWas) {
+  SKIP_UNDER_WINE("a file size limit set with setrlimit");
   TempDir dir;
   MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}, {"b.raw", NoiseBytes(200 * 1024, 5)}});
   const Bytes old_archive = AsBytes("the old archive, kept whole");
@@ -231,6 +264,7 @@ TEST(PackFailureTest, AWriteErrorHalfwayLeavesTheOldArchiveAsItWas) {
 }
 
 TEST(PackFailureTest, AnInterruptedRunLeavesTheOldArchiveAndNoTemporaryFile) {
+  SKIP_UNDER_WINE("POSIX signals");
   for (const int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
     TempDir dir;
@@ -261,17 +295,20 @@ TEST(PackFailureTest, ArchiveOrFolderThatCannotBeUsed) {
   const Case cases[] = {
       {"missing folder", {"out.pak", "missing"},
        "Archive: out.pak (zlib)\r\n"
-       "Archive: out.pak not written. cannot read missing. No such file or directory\r\n"},
+       "Archive: out.pak not written. cannot read missing. " +
+           SystemText("No such file or directory", "Path not found.") + "\r\n"},
       {"folder is a file", {"out.pak", "src/a.txt"},
        "Archive: out.pak (zlib)\r\n"
-       "Archive: out.pak not written. cannot read src/a.txt. Not a directory\r\n"},
+       "Archive: out.pak not written. cannot read src/a.txt. " +
+           SystemText("Not a directory", "Invalid name.") + "\r\n"},
       {"archive in a missing folder", {"no/such/out.pak", "src"},
        "Archive: no/such/out.pak (zlib)\r\n"
-       "Archive: no/such/out.pak not written. No such file or directory\r\n"},
+       "Archive: no/such/out.pak not written. " +
+           SystemText("No such file or directory", "Path not found.") + "\r\n"},
       {"archive name is a folder", {"taken", "src"},
        "Archive: taken (zlib)\r\n"
        "[1/1] a.txt...done\r\n"
-       "Archive: taken not written. Is a directory\r\n"},
+       "Archive: taken not written. " + SystemText("Is a directory", "Access denied.") + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -116,21 +117,44 @@ void WaitUntilHalfFull(int fd, pid_t pid) {
   }
 }
 
+const char* Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
 }  // namespace
+
+std::string ProgramUnderTest() {
+  const char* exe = Environment("QUORVANE_EXE");
+  return exe != nullptr ? exe : QUORVANE_EXE;
+}
+
+std::string PackerUnderTest() {
+  const char* exe = Environment("QUORVANE_PACK_EXE");
+  return exe != nullptr ? exe : QUORVANE_PACK_EXE;
+}
+
+bool TestingWindowsBuild() { return Environment("QUORVANE_EMULATOR") != nullptr; }
+
+std::string ModuleName() {
+  const std::string program = ProgramUnderTest();
+  return program.substr(program.rfind('/') + 1);
+}
 
 RunResult RunQuorvane(const std::string& working_folder, const std::vector<std::string>& arguments,
                       const RunOptions& options) {
-  return RunProgram(QUORVANE_EXE, working_folder, arguments, options);
+  return RunProgram(ProgramUnderTest(), working_folder, arguments, options);
 }
 
 RunResult RunPacker(const std::string& working_folder, const std::vector<std::string>& arguments,
                     const RunOptions& options) {
-  return RunProgram(QUORVANE_PACK_EXE, working_folder, arguments, options);
+  return RunProgram(PackerUnderTest(), working_folder, arguments, options);
 }
 
 RunResult RunProgram(const std::string& executable, const std::string& working_folder,
                      const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> argv_strings;
+  if (const char* emulator = Environment("QUORVANE_EMULATOR")) argv_strings.push_back(emulator);
   argv_strings.push_back(executable);
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

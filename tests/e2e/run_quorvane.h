@@ -39,6 +39,20 @@ struct RunResult {
   std::string err;     // every byte written to stderr
 };
 
+// The program under test: the quorvane built beside these tests, or the
+// executable named by the environment variable QUORVANE_EXE, started
+// through the program named by QUORVANE_EMULATOR when that is set (the
+// Windows build under wine).
+std::string ProgramUnderTest();
+// The same for quorvane-pack, through QUORVANE_PACK_EXE.
+std::string PackerUnderTest();
+// True when QUORVANE_EMULATOR runs a Windows build: cases that need this
+// system's own features skip themselves then, and the platform's
+// differences are checked against the Windows rules.
+bool TestingWindowsBuild();
+// The module name the failure report gives: "quorvane" or "quorvane.exe".
+std::string ModuleName();
+
 // Runs `quorvane arguments...` in `working_folder` with stdin from
 // /dev/null. SIGPIPE and SIGXFSZ are reset to their defaults in the child,
 // so whatever the program does about them is its own doing.

@@ -20,6 +20,7 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 TEST(TerminalTest, TerminalGetsTheSameBytesAsAPipe) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodZlib);
   builder.AddFolder("music/");
@@ -42,6 +43,7 @@ TEST(TerminalTest, TerminalGetsTheSameBytesAsAPipe) {
 // entry until the test reads the pipe; the test does so only once the
 // entry's progress text is on the terminal.
 TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console, and a named pipe holds the entry");
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFile("first.txt", AsBytes("1"));

@@ -1,0 +1,28 @@
+#include <windows.h>
+
+#include "platform/file_search.h"
+
+namespace platform {
+
+std::string MaskFolder(const std::string& mask) {
+  // "C:*.pak" searches the current folder of drive C:, so the drive is a
+  // folder part too.
+  const size_t end = mask.find_last_of("/\\:");
+  return end == std::string::npos ? std::string() : mask.substr(0, end + 1);
+}
+
+std::vector<std::string> FindFiles(const std::string& mask) {
+  // The system's own matching: "*" and "?", any case, "." and ".." where
+  // they match, in the order the system gives.
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(mask.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+}  // namespace platform

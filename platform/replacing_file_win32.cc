@@ -1,0 +1,114 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/replacing_file.h"
+#include "platform/temporary_files.h"
+#include "platform/win32_support.h"
+
+namespace platform {
+
+namespace {
+
+BOOL WINAPI RemoveTemporaries(DWORD) {
+  ForEachTemporary([](const char* path) { DeleteFileA(path); });
+  return FALSE;  // the next handler, in the end the system's, ends the process
+}
+
+HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
+  Discard();
+  // The system sees a path up to its first 0 byte; the temporary file must
+  // sit in the folder of that path.
+  final_path_ = final_path.substr(0, final_path.find('\0'));
+  const size_t separator = final_path_.find_last_of("/\\");
+  const std::string folder =
+      separator == std::string::npos ? "" : final_path_.substr(0, separator + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_path_ = folder + ".quorvane-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(counter++) + ".tmp";
+    slot_ = RegisterTemporary(temporary_path_);
+    const HANDLE file = CreateFileA(temporary_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<NativeHandle>(file);
+      return true;
+    }
+    const DWORD open_error = GetLastError();
+    UnregisterTemporary(slot_);
+    slot_ = -1;
+    if (open_error != ERROR_FILE_EXISTS && open_error != ERROR_ALREADY_EXISTS) {
+      temporary_path_.clear();
+      error = Win32Message(open_error);
+      return false;
+    }
+  }
+  temporary_path_.clear();
+  error = Win32Message(ERROR_FILE_EXISTS);
+  return false;
+}
+
+bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
+  return WriteAll(handle_, data, count, error);
+}
+
+bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
+                            std::string& error) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count != 0) {
+    // The write's own offset: the file position for appending stays where
+    // it is.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(Handle(handle_), bytes, want, &written, &at) || written == 0) {
+      error = Win32Message(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
+      return false;
+    }
+    bytes += written;
+    position += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit(std::string& error) {
+  const BOOL closed = CloseHandle(Handle(handle_));
+  handle_ = kNoHandle;
+  if (!closed) {
+    error = Win32Message(GetLastError());
+    Discard();
+    return false;
+  }
+  if (!MoveFileExA(temporary_path_.c_str(), final_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = Win32Message(GetLastError());
+    Discard();
+    return false;
+  }
+  UnregisterTemporary(slot_);
+  slot_ = -1;
+  temporary_path_.clear();
+  return true;
+}
+
+void ReplacingFile::Discard() {
+  if (handle_ != kNoHandle) CloseHandle(Handle(handle_));
+  handle_ = kNoHandle;
+  if (!temporary_path_.empty()) DeleteFileA(temporary_path_.c_str());
+  temporary_path_.clear();
+  UnregisterTemporary(slot_);
+  slot_ = -1;
+}
+
+void RemoveTemporariesOnInterrupt() { SetConsoleCtrlHandler(RemoveTemporaries, TRUE); }
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/temporary_files.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Plain C strings published through atomics, so that a handler may read
+// them at any moment.
+constexpr int kSlots = 64;
+std::atomic<char*> g_temporaries[kSlots];
+
+}  // namespace
+
+int RegisterTemporary(const std::string& path) {
+  char* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    char* expected = nullptr;
+    if (g_temporaries[slot].compare_exchange_strong(expected, copy)) return slot;
+  }
+  delete[] copy;
+  return -1;
+}
+
+void UnregisterTemporary(int slot) {
+  if (slot >= 0) delete[] g_temporaries[slot].exchange(nullptr);
+}
+
+void ForEachTemporary(void (*remove)(const char* path)) {
+  for (auto& slot : g_temporaries) {
+    if (const char* path = slot.load()) remove(path);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The temporary files of uncommitted ReplacingFiles, kept where an
+// interrupt handler can reach them: a signal handler on POSIX, the console
+// control handler's own thread on Windows. Used only by the ReplacingFile
+// implementations in this folder.
+#ifndef QUORVANE_PLATFORM_TEMPORARY_FILES_H_
+#define QUORVANE_PLATFORM_TEMPORARY_FILES_H_
+
+#include <string>
+
+namespace platform {
+
+// Records `path`; returns its slot, or -1 when every slot is taken (the file
+// is then still removed by its owner, only not on an interrupt).
+int RegisterTemporary(const std::string& path);
+// Forgets the path in `slot`; -1 is no slot and is ignored.
+void UnregisterTemporary(int slot);
+// Calls `remove` with every recorded path. Safe in a signal handler: it
+// only reads atomics and allocates nothing.
+void ForEachTemporary(void (*remove)(const char* path));
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_TEMPORARY_FILES_H_

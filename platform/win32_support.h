@@ -1,0 +1,22 @@
+// Pieces shared by the Windows implementations in this folder.
+#ifndef QUORVANE_PLATFORM_WIN32_SUPPORT_H_
+#define QUORVANE_PLATFORM_WIN32_SUPPORT_H_
+
+#include <cstddef>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// The system's text for `error` (a GetLastError code) without its line
+// end, in the system's ANSI code page.
+std::string Win32Message(unsigned long error);
+
+// Writes all of `data` to the file `handle`, or fails with the system's
+// reason.
+bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error);
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_WIN32_SUPPORT_H_

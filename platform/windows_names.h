@@ -1,0 +1,31 @@
+// The file names that Windows does not take as the plain path they spell.
+// Plain functions, so that the rules can be tested on every system.
+#ifndef QUORVANE_PLATFORM_WINDOWS_NAMES_H_
+#define QUORVANE_PLATFORM_WINDOWS_NAMES_H_
+
+#include <string_view>
+
+namespace platform {
+
+// "/" and "\" both separate path components on Windows.
+inline constexpr std::string_view kWindowsSeparators = "/\\";
+
+// True when `component` (one path component, no separator in it) names a
+// device on Windows: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$ or CONOUT$,
+// in any case, with or without an extension or trailing spaces before it.
+// The digits include the superscripts 1, 2 and 3 of code page 1252 (bytes
+// 0xB9, 0xB2, 0xB3), which Windows also takes for COM and LPT ports. COM0
+// and LPT0 are ordinary names.
+bool IsWindowsDeviceName(std::string_view component);
+
+// True when Windows would send a write to `path` (a relative path whose
+// components are separated by "/" or "\") somewhere other than the file it
+// spells: a ":" (drive or alternate data stream), a byte below 0x20 or one
+// of * ? < > | " anywhere, a device name as a component, or a component
+// ending in "." or " ", which Windows trims so that it aliases another
+// name. A component that is "." alone is harmless and allowed.
+bool MisdirectsOnWindows(std::string_view path);
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_WINDOWS_NAMES_H_

@@ -1,0 +1,138 @@
+// Where Linux and Windows differ: entry names that Windows would take for a
+// device, a drive, a data stream or another name; "\" as a separator; and
+// the search's case rules. Each case states what happens on both systems
+// and runs on whichever the program under test was built for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pak/pak_types.h"
+#include "pak/pak_writer.h"
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/run_quorvane.h"
+#include "tests/e2e/tree.h"
+#include "tests/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+using pak::Bytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+// `path` and every folder along it ("a/b/c" adds "a" and "a/b" as folders).
+void AddWithFolders(Tree& tree, const std::string& path, const std::string& content) {
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    tree[path.substr(0, slash)] = kFolder;
+  }
+  tree[path] = content;
+}
+
+TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
+  struct Case {
+    std::string name;
+    // Where the file lands below the output folder t/, or nullptr when the
+    // entry is skipped as unsafe.
+    const char* on_linux;
+    const char* on_windows;
+  };
+  const Case cases[] = {
+      {"..\\evil", "..\\evil", nullptr},
+      {"a\\..\\..\\evil", "a\\..\\..\\evil", nullptr},
+      {"C:evil.txt", "C:evil.txt", nullptr},
+      {"C:\\x", "C:\\x", nullptr},
+      {"a.txt:evil", "a.txt:evil", nullptr},
+      {"a.txt::$DATA", "a.txt::$DATA", nullptr},
+      {"CON", "CON", nullptr},
+      {"nul.txt", "nul.txt", nullptr},
+      {"a/AUX/b", "a/AUX/b", nullptr},
+      {"LPT1 ", "LPT1 ", nullptr},
+      {"conout$", "conout$", nullptr},
+      {"COM\xB9", "COM\xB9", nullptr},
+      {"x/.. /y", "x/.. /y", nullptr},
+      {"a.", "a.", nullptr},
+      {"b ", "b ", nullptr},
+      {"a*b?.txt", "a*b?.txt", nullptr},
+      {"a<b>|\"c", "a<b>|\"c", nullptr},
+      // Names that only look like the ones above.
+      {"com0", "com0", "com0"},
+      {"console.txt", "console.txt", "console.txt"},
+      {"a/./b.txt", "a/b.txt", "a/b.txt"},
+      // "\" makes folders on Windows.
+      {"a\\b\\c.txt", "a\\b\\c.txt", "a/b/c.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* lands = TestingWindowsBuild() ? c.on_windows : c.on_linux;
+    TempDir root;
+    MakeFolder(root / "work");
+    pak::ArchiveBuilder builder(pak::kMethodStore);
+    builder.AddFile(c.name, AsBytes("entry"));
+    builder.AddFile("ok", AsBytes("fine"));
+    const Bytes archive = builder.Finish();
+    WriteBytes(root / "work/t.pak", archive);
+
+    const std::string outcome = lands != nullptr ? "done" : "unsafe path. skip";
+    EXPECT_RUN(RunQuorvane(root / "work", {"t.pak"}), lands != nullptr ? 0 : 2,
+               kBanner + "Archive: t.pak (store)\r\n" + "[1/2] " + c.name + "..." + outcome +
+                   "\r\n" + "[2/2] ok...done\r\n");
+    // Nothing outside the output folder, and the file where it belongs.
+    Tree expected = {{"work", kFolder},
+                     {"work/t.pak", AsText(archive)},
+                     {"work/t", kFolder},
+                     {"work/t/ok", "fine"}};
+    if (lands != nullptr) AddWithFolders(expected, std::string("work/t/") + lands, "entry");
+    EXPECT_EQ(SnapshotTree(root.path()), expected);
+  }
+}
+
+TEST(PlatformRulesTest, SearchCaseAndSeparators) {
+  struct Case {
+    std::string argument;
+    std::string on_linux;  // transcripts after the banner
+    std::string on_windows;
+  };
+  const std::string found_a = "Archive: a.pak (store)\r\n[1/1] f...done\r\n";
+  const std::string found_c = "Archive: c.pak (store)\r\n[1/1] f...done\r\n";
+  const Case cases[] = {
+      // Windows matches names and masks in any case, and reports the name
+      // as it is on disk.
+      {"A.PAK", "0 files found (A.PAK)\r\n", found_a},
+      {"?.PaK", "0 files found (?.PaK)\r\n", found_a},
+      // "\" separates the folder part of a mask on Windows.
+      {"sub\\c.pak", "0 files found (sub\\c.pak)\r\n", found_c},
+      {"sub\\*.pak", "0 files found (sub\\*.pak)\r\n", found_c},
+      {"SUB/C.*", "0 files found (SUB/C.*)\r\n", found_c},
+      // The same on both.
+      {"sub/c.pak", found_c, found_c},
+      {"a.pak", found_a, found_a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TempDir dir;
+    WriteBytes(dir / "a.pak", OneFileArchive("f", "from a"));
+    MakeFolder(dir / "sub");
+    WriteBytes(dir / "sub/c.pak", OneFileArchive("f", "from c"));
+    Tree expected = SnapshotTree(dir.path());
+    const std::string& transcript = TestingWindowsBuild() ? c.on_windows : c.on_linux;
+    EXPECT_RUN(RunQuorvane(dir.path(), {c.argument}), 0, kBanner + transcript);
+    if (transcript == found_a) AddWithFolders(expected, "a/f", "from a");
+    if (transcript == found_c) AddWithFolders(expected, "c/f", "from c");
+    EXPECT_EQ(SnapshotTree(dir.path()), expected);
+  }
+}
+
+// An argument with spaces reaches the program whole on both systems (on
+// Windows through the quotes the starting program puts around it).
+TEST(PlatformRulesTest, ArgumentWithSpaces) {
+  TempDir dir;
+  WriteBytes(dir / "my archive.pak", OneFileArchive("f", "spaced"));
+  EXPECT_RUN(RunQuorvane(dir.path(), {"my archive.pak"}), 0,
+             kBanner + "Archive: my archive.pak (store)\r\n[1/1] f...done\r\n");
+  EXPECT_EQ(SnapshotTree(dir.path())["my archive/f"], "spaced");
+}
+
+}  // namespace
+}  // namespace e2e
