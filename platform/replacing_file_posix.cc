@@ -53,6 +53,13 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   // The system sees a path up to its first 0 byte; the temporary file must
   // sit in the folder of that path.
   final_path_ = final_path.substr(0, final_path.find('\0'));
+  // A path ending in "/" names a folder, never a file: refuse it as opening
+  // it for writing would, not by a rename failing for a less telling reason.
+  if (!final_path_.empty() && final_path_.back() == '/') {
+    final_path_.clear();
+    error = SystemMessage(EISDIR);
+    return false;
+  }
   const size_t slash = final_path_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : final_path_.substr(0, slash + 1);
   static std::atomic<unsigned> counter{0};

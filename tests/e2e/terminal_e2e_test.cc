@@ -1,8 +1,5 @@
 // Standard output on a terminal: the same bytes as to a pipe, and every
 // progress text on screen before its entry is worked on.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,38 +35,30 @@ TEST(TerminalTest, TerminalGetsTheSameBytesAsAPipe) {
   EXPECT_NE(shown.out.find("Exception ERangeError"), std::string::npos);
 }
 
-// The entry's output file is a named pipe, so the program waits in that
-// entry until the test reads the pipe; the test does so only once the
-// entry's progress text is on the terminal.
+// The program is stopped the moment it has created the temporary file of
+// the second entry. Its progress text must already be on the terminal: the
+// test waits for it there while the program cannot move on.
 TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodStore);
-  builder.AddFile("first.txt", AsBytes("1"));
-  builder.AddFile("held.txt", AsBytes("held content"));
+  builder.AddFolder("sub/");
+  builder.AddFile("sub/held.txt", AsBytes("held content"));
   WriteBytes(dir / "t.pak", builder.Finish());
-  MakeFolder(dir / "t");
-  MakeFifo(dir / "t/held.txt");
 
-  std::string drained;
+  std::string shown_while_held;
+  bool final_file_there = true;
   RunOptions options;
   options.stdout_terminal = true;
-  options.on_output = [&](const std::string& out) {
-    if (!drained.empty() || out.find("[2/2] held.txt...") == std::string::npos) return;
-    const int fifo = ::open((dir / "t/held.txt").c_str(), O_RDONLY);
-    ASSERT_GE(fifo, 0);
-    char buffer[64];
-    ssize_t n;
-    while ((n = ::read(fifo, buffer, sizeof buffer)) > 0) drained.append(buffer, n);
-    ::close(fifo);
-    if (drained.empty()) drained = "(nothing)";
+  options.on_first_temporary_file = [&](HeldChild& held) {
+    shown_while_held = held.wait_for_output("[2/2] sub/held.txt...");
+    final_file_there = testing_support::Exists(dir / "t/sub/held.txt");
   };
   const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
-  EXPECT_EQ(drained, "held content");
-  EXPECT_RUN(run, 0,
-             kBanner +
-                 "Archive: t.pak (store)\r\n"
-                 "[1/2] first.txt...done\r\n"
-                 "[2/2] held.txt...done\r\n");
+  const std::string shown_before =
+      kBanner + "Archive: t.pak (store)\r\n[1/2] sub/...directory. skip\r\n[2/2] sub/held.txt...";
+  EXPECT_EQ(shown_while_held, shown_before);
+  EXPECT_FALSE(final_file_there);
+  EXPECT_RUN(run, 0, shown_before + "done\r\n");
 }
 
 }  // namespace
