@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "pak/pak_types.h"
 #include "pak/pak_writer.h"
@@ -13,26 +14,52 @@
 namespace e2e {
 namespace {
 
+using namespace std::string_literals;
+
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-TEST(TerminalTest, TerminalGetsTheSameBytesAsAPipe) {
+// A terminal gets the bytes a pipe gets, except that control bytes in
+// names (archive names, entry names, the mask) show as \xNN there, so that
+// a name cannot move the cursor, retitle the window or hide lines.
+TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodZlib);
   builder.AddFolder("music/");
   builder.AddFile("music/theme.ogg", NoiseBytes(300000, 3));
-  builder.AddFile(std::string("odd\0name\r", 9), AsBytes("x"));
+  builder.AddFile("odd\0name\r"s, AsBytes("x"));
+  builder.AddFile("\x1b]0;owned\x07title", AsBytes("y"));
+  builder.AddFile("del\x7f high\x80\xff", AsBytes("z"));
   WriteBytes(dir / "a.pak", builder.Finish());
-  WriteBytes(dir / "b.pak", Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFFu)}));
+  WriteBytes(dir / "e\x1b[2Jvil.pak", OneFileArchive("f", "F"));
+  WriteBytes(dir / "z.pak", Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFFu)}));
 
   const RunResult piped = RunQuorvane(dir.path(), {"*.pak"});
   RunOptions terminal;
   terminal.stdout_terminal = true;
   const RunResult shown = RunQuorvane(dir.path(), {"*.pak"}, terminal);
+  EXPECT_EQ(piped.exit_code, 1);
   EXPECT_EQ(shown.exit_code, 1);
-  EXPECT_EQ(shown.out, piped.out);
-  EXPECT_NE(shown.out.find("[3/3] odd"), std::string::npos);
+  std::string expected = piped.out;
+  for (const auto& [raw, escaped] : {
+           std::pair{"odd\0name\r"s, "odd\\x00name\\x0D"s},
+           std::pair{"\x1b]0;owned\x07title"s, "\\x1B]0;owned\\x07title"s},
+           std::pair{"del\x7f high\x80\xff"s, "del\\x7F high\x80\xff"s},
+           std::pair{"e\x1b[2Jvil.pak"s, "e\\x1B[2Jvil.pak"s},
+       }) {
+    const size_t at = expected.find(raw);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, raw.size(), escaped);
+  }
+  EXPECT_EQ(shown.out, expected);
+  EXPECT_NE(shown.out.find("[5/5] del\\x7F high\x80\xff...done\r\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("Archive: e\\x1B[2Jvil.pak (store)\r\n"), std::string::npos);
   EXPECT_NE(shown.out.find("Exception ERangeError"), std::string::npos);
+
+  const std::string mask = "no\x1b[1Amatch*";
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}), 0, kBanner + "0 files found (" + mask + ")\r\n");
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}, terminal), 0,
+             kBanner + "0 files found (no\\x1B[1Amatch*)\r\n");
 }
 
 // The program is stopped the moment it has created the temporary file of
