@@ -3,7 +3,7 @@
 # missing. Safe to run again: it does nothing once everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

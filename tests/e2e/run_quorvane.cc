@@ -81,26 +81,26 @@ void OpenTerminal(int& ours, int& programs) {
 class OutputReader {
  public:
   OutputReader(int out_fd, int err_fd, RunResult& result, const RunOptions& options)
-      : fds_{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}},
-        sinks_{&result.out, &result.err},
+      : fds_{out_fd, err_fd}, sinks_{&result.out, &result.err},
         options_(options) {}
 
   // Reads what has come; with `wait`, blocks until something comes or
   // both streams have ended. False once both have ended.
   bool ReadSome(bool wait) {
-    if (fds_[0].fd < 0 && fds_[1].fd < 0) return false;
-    const int ready = ::poll(fds_, 2, wait ? -1 : 0);
+    if (fds_[0] < 0 && fds_[1] < 0) return false;
+    struct pollfd polled[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+    const int ready = ::poll(polled, 2, wait ? -1 : 0);
     if (ready < 0 && errno == EINTR) return true;
     if (ready < 0) Fail("poll");
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
-      if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
-      const ssize_t n = ::read(fds_[i].fd, buffer, sizeof buffer);
+      if (fds_[i] < 0 || polled[i].revents == 0) continue;
+      const ssize_t n = ::read(fds_[i], buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EIO) Fail("read");
       if (n <= 0) {
-        ::close(fds_[i].fd);
-        fds_[i].fd = -1;
+        ::close(fds_[i]);
+        fds_[i] = -1;
       } else {
         sinks_[i]->append(buffer, static_cast<size_t>(n));
         if (i == 0 && options_.on_output) options_.on_output(*sinks_[0]);
@@ -119,7 +119,7 @@ class OutputReader {
   }
 
  private:
-  struct pollfd fds_[2];
+  int fds_[2];
   std::string* sinks_[2];
   const RunOptions& options_;
 };
