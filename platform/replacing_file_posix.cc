@@ -63,8 +63,10 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   const size_t slash = final_path_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : final_path_.substr(0, slash + 1);
   static std::atomic<unsigned> counter{0};
+  // The program never forks, so its id is asked for once, not per file.
+  static const std::string process_id = std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_path_ = folder + ".quorvane-" + std::to_string(::getpid()) + "-" +
+    temporary_path_ = folder + ".quorvane-" + process_id + "-" +
                       std::to_string(counter++) + ".tmp";
     slot_ = Register(temporary_path_);
     const int fd =
