@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/terminal_text.h"
 #include "platform/process.h"
 
 namespace driver {
@@ -21,6 +22,10 @@ void Console::Write(std::string_view text) {
     text.remove_prefix(n);
     if (used_ == kBufferSize) Flush();
   }
+}
+
+std::string Console::Shown(std::string_view name) const {
+  return terminal_ ? EscapeControlBytes(name) : std::string(name);
 }
 
 void Console::EndLine() {

@@ -6,6 +6,7 @@
 #define QUORVANE_DRIVER_CONSOLE_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace driver {
@@ -38,6 +39,9 @@ class Console {
     Write(text);
     EndLine();
   }
+  // A name as this console shows it: control bytes escaped on a terminal
+  // (see EscapeControlBytes), the raw bytes to a file or pipe.
+  std::string Shown(std::string_view name) const;
   // Shows an open line at once on a terminal; nothing otherwise.
   void FlushIfTerminal();
   // Writes out everything buffered (end of run, failure report).

@@ -1,9 +1,11 @@
 #include "driver/console.h"
 #include "driver/run.h"
 #include "platform/process.h"
+#include "platform/replacing_file.h"
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
+  platform::RemoveTemporariesOnInterrupt();
   driver::StdoutSink stdout_sink;
   driver::Console console(stdout_sink);
   const driver::ExitCode code = driver::Run(platform::CommandLineArguments(argc, argv), console);

@@ -29,7 +29,7 @@ ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header
   const int64_t count = static_cast<int64_t>(directory.size());
   for (int64_t j = 0; j < count; ++j) {
     const pak::TPAKItem& item = directory[static_cast<size_t>(j)];
-    console.Write(ProgressText(j + 1, count, item.Name));
+    console.Write(ProgressText(j + 1, count, console.Shown(item.Name)));
     console.FlushIfTerminal();
     const extract::EntryOutcome outcome =
         extract::ExtractEntry(archive, header.Method, item, prefix, buffers);
@@ -53,7 +53,7 @@ ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
   const bool in_working_folder = folder.empty() || platform::SameFile(folder + name, name);
   const std::string prefix = OutputPrefix(name, in_working_folder);
   console.Write(kArchiveStart);
-  console.Write(name);
+  console.Write(console.Shown(name));
   console.FlushIfTerminal();
 
   ArchiveFile archive;
@@ -100,7 +100,7 @@ ExitCode ReportFailure(const platform::Fault& fault, Console& console) {
 ExitCode ExtractAll(const std::string& mask, Console& console) {
   TFileNames names;
   if (FindArchives(mask, names) == 0) {
-    console.Line(NoMatchLine(mask));
+    console.Line(NoMatchLine(console.Shown(mask)));
     return kExitSuccess;
   }
   const std::string folder = platform::MaskFolder(mask);

@@ -6,7 +6,7 @@
 #include "extract/entry_path.h"
 #include "extract/entry_sink.h"
 #include "extract/inflate_entry.h"
-#include "platform/file_system.h"
+#include "platform/replacing_file.h"
 
 namespace extract {
 
@@ -17,14 +17,14 @@ constexpr size_t kOutputChunk = 256 * 1024;
 
 class FileSink : public EntrySink {
  public:
-  explicit FileSink(platform::OutputFile& file) : file_(file) {}
+  explicit FileSink(platform::ReplacingFile& file) : file_(file) {}
   bool Write(const uint8_t* data, size_t count) override {
     return file_.Write(data, count, error_);
   }
   const std::string& error() const { return error_; }
 
  private:
-  platform::OutputFile& file_;
+  platform::ReplacingFile& file_;
   std::string error_;
 };
 
@@ -93,7 +93,10 @@ EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::T
     return outcome;
   }
 
-  platform::OutputFile file;
+  // The entry is written beside its final path and renamed over it once
+  // written, so an old file there is never lost to a failed write, and a
+  // link or pipe in its place is replaced rather than written through.
+  platform::ReplacingFile file;
   std::string error;
   if (!file.Create(path, error)) return WriteError(error);
   FileSink sink(file);
@@ -101,12 +104,17 @@ EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::T
                               ? CopyInflated(archive, item, sink, buffers)
                               : CopyStored(archive, item, sink, buffers.output);
   if (copy.out_of_memory) {
+    file.Discard();
     outcome.kind = EntryOutcomeKind::kFatal;
     outcome.fault = {platform::FaultKind::kOutOfMemory, copy.fault_address};
     return outcome;
   }
-  if (copy.sink_failed) return WriteError(sink.error());
-  if (!file.Close(error)) return WriteError(error);
+  if (copy.sink_failed) {
+    file.Discard();
+    return WriteError(sink.error());
+  }
+  // A damaged entry is committed too: its file holds what could be had.
+  if (!file.Commit(error)) return WriteError(error);
   outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
   outcome.written = copy.written;
   return outcome;

@@ -97,10 +97,10 @@ class Packer {
 
   PackExitCode Run() {
     console_.Line(PackBannerLine());
-    console_.Line(PackArchiveLine(options_.archive, options_.method));
+    console_.Line(PackArchiveLine(console_.Shown(options_.archive), options_.method));
     std::string error;
     if (!CollectSources(options_.folder, sources_, error)) {
-      return NotWritten("cannot read " + options_.folder + ". " + error);
+      return NotWritten("cannot read " + console_.Shown(options_.folder) + ". " + error);
     }
     LeaveOutTheArchiveItself();
     if (options_.method == pak::kMethodStore &&
@@ -116,7 +116,7 @@ class Packer {
     const int64_t count = static_cast<int64_t>(sources_.size());
     for (int64_t i = 0; i < count; ++i) {
       const PackSource& source = sources_[static_cast<size_t>(i)];
-      console_.Write(driver::ProgressText(i + 1, count, source.name));
+      console_.Write(driver::ProgressText(i + 1, count, console_.Shown(source.name)));
       console_.FlushIfTerminal();
       const EntryResult result = PackEntry(source, writer);
       console_.Line(result.text);
@@ -124,7 +124,7 @@ class Packer {
       if (result.kind == EntryResult::kPacked) ++packed;
     }
     if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
-    console_.Line(WrittenLine(options_.archive, packed, sources_.size()));
+    console_.Line(WrittenLine(console_.Shown(options_.archive), packed, sources_.size()));
     return packed == sources_.size() ? kPackSuccess : kPackIncomplete;
   }
 
@@ -162,7 +162,7 @@ class Packer {
 
   PackExitCode NotWritten(const std::string& reason) {
     archive_.Discard();
-    console_.Line(NotWrittenLine(options_.archive, reason));
+    console_.Line(NotWrittenLine(console_.Shown(options_.archive), reason));
     return kPackNotWritten;
   }
 
@@ -194,7 +194,7 @@ PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Consol
   try {
     return Packer(options, console).Run();
   } catch (const std::bad_alloc&) {
-    console.Line(NotWrittenLine(options.archive, "out of memory"));
+    console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
     return kPackNotWritten;
   }
 }

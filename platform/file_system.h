@@ -41,24 +41,6 @@ class InputFile {
   uint64_t size_ = 0;
 };
 
-// A file created for writing, replacing any file of that name.
-class OutputFile {
- public:
-  OutputFile() = default;
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  bool Create(const std::string& path, std::string& error);
-  // Writes all of `data` or fails with the system's reason.
-  bool Write(const void* data, size_t count, std::string& error);
-  // Closes the file; a failure here means the data may not have landed.
-  bool Close(std::string& error);
-
- private:
-  NativeHandle handle_ = kNoHandle;
-};
-
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -62,53 +62,6 @@ void InputFile::Close() {
   size_ = 0;
 }
 
-OutputFile::~OutputFile() {
-  std::string ignored;
-  Close(ignored);
-}
-
-bool OutputFile::Create(const std::string& path, std::string& error) {
-  std::string ignored;
-  Close(ignored);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  handle_ = fd;
-  return true;
-}
-
-bool OutputFile::Write(const void* data, size_t count, std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    const ssize_t n = ::write(Fd(handle_), bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = SystemMessage(errno);
-      return false;
-    }
-    if (n == 0) {
-      error = SystemMessage(ENOSPC);
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool OutputFile::Close(std::string& error) {
-  if (handle_ == kNoHandle) return true;
-  const int result = ::close(Fd(handle_));
-  handle_ = kNoHandle;
-  if (result != 0 && errno != EINTR) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  return true;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&

@@ -73,39 +73,6 @@ void InputFile::Close() {
   size_ = 0;
 }
 
-OutputFile::~OutputFile() {
-  std::string ignored;
-  Close(ignored);
-}
-
-bool OutputFile::Create(const std::string& path, std::string& error) {
-  std::string ignored;
-  Close(ignored);
-  const HANDLE file = CreateFileA(SystemPath(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    error = Win32Message(GetLastError());
-    return false;
-  }
-  handle_ = Native(file);
-  return true;
-}
-
-bool OutputFile::Write(const void* data, size_t count, std::string& error) {
-  return WriteAll(handle_, data, count, error);
-}
-
-bool OutputFile::Close(std::string& error) {
-  if (handle_ == kNoHandle) return true;
-  const BOOL closed = CloseHandle(Handle(handle_));
-  handle_ = kNoHandle;
-  if (!closed) {
-    error = Win32Message(GetLastError());
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The volume and file index that identify an existing file or folder.

@@ -32,11 +32,20 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   // The system sees a path up to its first 0 byte; the temporary file must
   // sit in the folder of that path.
   final_path_ = final_path.substr(0, final_path.find('\0'));
+  // A path ending in "/" names a folder, never a file: refuse it as opening
+  // it for writing would, not by a rename failing for a less telling reason.
+  if (!final_path_.empty() && final_path_.back() == '/') {
+    final_path_.clear();
+    error = SystemMessage(EISDIR);
+    return false;
+  }
   const size_t slash = final_path_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : final_path_.substr(0, slash + 1);
   static std::atomic<unsigned> counter{0};
+  // The program never forks, so its id is asked for once, not per file.
+  static const std::string process_id = std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_path_ = folder + ".quorvane-" + std::to_string(::getpid()) + "-" +
+    temporary_path_ = folder + ".quorvane-" + process_id + "-" +
                       std::to_string(counter++) + ".tmp";
     slot_ = RegisterTemporary(temporary_path_);
     const int fd =

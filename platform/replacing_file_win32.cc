@@ -27,6 +27,13 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   // The system sees a path up to its first 0 byte; the temporary file must
   // sit in the folder of that path.
   final_path_ = final_path.substr(0, final_path.find('\0'));
+  // A path ending in a separator names a folder, never a file: refuse it
+  // here rather than by a rename failing for a less telling reason.
+  if (!final_path_.empty() && (final_path_.back() == '/' || final_path_.back() == '\\')) {
+    final_path_.clear();
+    error = Win32Message(ERROR_INVALID_NAME);
+    return false;
+  }
   const size_t separator = final_path_.find_last_of("/\\");
   const std::string folder =
       separator == std::string::npos ? "" : final_path_.substr(0, separator + 1);

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ zlib1g-dev libgtest-dev
+  # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
   # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's
   # source (built with the cross compiler), and wine to run the tests.
   g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine64

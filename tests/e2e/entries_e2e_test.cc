@@ -425,15 +425,17 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/1] d/...write error. " + IsADirectory() + "\r\n",
+       "[1/1] d/...write error. " + SystemText("Is a directory", "Invalid name.") + "\r\n",
        2,
        {{"t", kFolder}, {"t/d", kFolder}}},
   });
 }
 
 // With RLIMIT_FSIZE below an entry's size the write fails with EFBIG; the
-// program must not die of SIGXFSZ and goes on with the next entry.
-TEST(EntryTest, FileSizeLimitGivesWriteErrorAndTheRunGoesOn) {
+// program must not die of SIGXFSZ and goes on with the next entry. The file
+// already at the failed entry's place stays as it was, and no temporary
+// file is left beside it.
+TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
   SKIP_UNDER_WINE("the file size limit is set with setrlimit in the child");
   const Bytes exact = NoiseBytes(1000, 1);
   const Bytes big = NoiseBytes(5000, 2);
@@ -451,6 +453,9 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndTheRunGoesOn) {
     const Bytes archive = builder.Finish();
     TempDir dir;
     WriteBytes(dir / "t.pak", archive);
+    MakeFolder(dir / "t");
+    WriteText(dir / "t/big.bin", "the user's old big.bin");
+    WriteText(dir / "t/small.bin", "old small.bin");
     RunOptions options;
     options.file_size_limit = 1000;
     EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}, options), 2,
@@ -458,19 +463,12 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndTheRunGoesOn) {
                    "[1/3] exact.bin...done\r\n"
                    "[2/3] big.bin...write error. File too large\r\n"
                    "[3/3] small.bin...done\r\n");
-    Tree tree = SnapshotTree(dir.path());
-    // What part of big.bin got written before the limit is the system's
-    // business; it can only be a start of the entry.
-    ASSERT_EQ(tree.count("t/big.bin"), 1u);
-    const std::string partial = tree["t/big.bin"];
-    EXPECT_LE(partial.size(), 1000u);
-    EXPECT_EQ(partial, AsText(big).substr(0, partial.size()));
-    tree.erase("t/big.bin");
     const Tree expected = {{"t.pak", AsText(archive)},
                            {"t", kFolder},
                            {"t/exact.bin", AsText(exact)},
+                           {"t/big.bin", "the user's old big.bin"},
                            {"t/small.bin", AsText(small)}};
-    EXPECT_EQ(tree, expected);
+    EXPECT_EQ(SnapshotTree(dir.path()), expected);
   }
 }
 

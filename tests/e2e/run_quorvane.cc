@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +59,9 @@ namespace {
     limit.rlim_max = static_cast<rlim_t>(*options.address_space_limit);
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildExit("test harness: setrlimit failed\n");
   }
+  if (options.on_first_temporary_file && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+    ChildExit("test harness: ptrace failed\n");
+  }
   ::execv(argv[0], argv);
   ChildExit("test harness: execv failed\n");
 }
@@ -73,31 +78,111 @@ void OpenTerminal(int& ours, int& programs) {
   if (::tcsetattr(programs, TCSANOW, &mode) != 0) Fail("tcsetattr");
 }
 
-// Reads both streams to their ends; a descriptor of -1 counts as ended. A
+// Reads the child's two streams. A descriptor of -1 counts as ended. A
 // terminal whose other side has closed reports EIO: that is its end too.
-void ReadAll(int out_fd, int err_fd, std::string& out, std::string& err,
-             const RunOptions& options) {
-  struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  char buffer[65536];
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      Fail("poll");
-    }
+class OutputReader {
+ public:
+  OutputReader(int out_fd, int err_fd, RunResult& result, const RunOptions& options)
+      : fds_{out_fd, err_fd}, sinks_{&result.out, &result.err},
+        options_(options) {}
+
+  // Reads what has come; with `wait`, blocks until something comes or
+  // both streams have ended. False once both have ended.
+  bool ReadSome(bool wait) {
+    if (fds_[0] < 0 && fds_[1] < 0) return false;
+    struct pollfd polled[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+    const int ready = ::poll(polled, 2, wait ? -1 : 0);
+    if (ready < 0 && errno == EINTR) return true;
+    if (ready < 0) Fail("poll");
+    char buffer[65536];
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (fds_[i] < 0 || polled[i].revents == 0) continue;
+      const ssize_t n = ::read(fds_[i], buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EIO) Fail("read");
       if (n <= 0) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
+        ::close(fds_[i]);
+        fds_[i] = -1;
       } else {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-        if (i == 0 && options.on_output) options.on_output(out);
+        sinks_[i]->append(buffer, static_cast<size_t>(n));
+        if (i == 0 && options_.on_output) options_.on_output(*sinks_[0]);
       }
     }
+    return true;
+  }
+  void ReadAll() {
+    while (ReadSome(true)) {
+    }
+  }
+  std::string WaitFor(const std::string& text) {
+    while (sinks_[0]->find(text) == std::string::npos && ReadSome(true)) {
+    }
+    return *sinks_[0];
+  }
+
+ private:
+  int fds_[2];
+  std::string* sinks_[2];
+  const RunOptions& options_;
+};
+
+std::string ReadChildString(pid_t pid, uint64_t address) {
+  const std::string mem = "/proc/" + std::to_string(pid) + "/mem";
+  const int fd = ::open(mem.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("open " + mem);
+  char buffer[4096];
+  const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(address));
+  ::close(fd);
+  if (n <= 0) return std::string();
+  const std::string text(buffer, static_cast<size_t>(n));
+  return text.substr(0, text.find('\0'));
+}
+
+bool IsTemporaryFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, 10, ".quorvane-") == 0;
+}
+
+// Follows the traced child from system call to system call until one that
+// opened a temporary file returns, hands the stopped child to `hold`, and
+// lets it go. Returns early, with its wait status, if the child ends first.
+bool HoldAtFirstTemporaryFile(pid_t pid, OutputReader& reader,
+                              const std::function<void(HeldChild&)>& hold, int& status) {
+  bool options_set = false;
+  std::string opened;  // the path of the open call under way, if any
+  for (;;) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) Fail("waitpid");
+    }
+    if (!WIFSTOPPED(status)) return false;
+    reader.ReadSome(false);
+    int deliver = 0;
+    if (!options_set) {  // the stop after exec
+      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                   PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        Fail("ptrace setoptions");
+      }
+      options_set = true;
+    } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      struct __ptrace_syscall_info info;
+      if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) Fail("syscall info");
+      if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        opened.clear();
+        if (info.entry.nr == SYS_openat) opened = ReadChildString(pid, info.entry.args[1]);
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() &&
+                 info.exit.rval >= 0 && IsTemporaryFile(opened)) {
+        HeldChild held;
+        held.pid = pid;
+        held.temporary_path = opened;
+        held.wait_for_output = [&reader](const std::string& text) { return reader.WaitFor(text); };
+        hold(held);
+        if (::ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0) Fail("ptrace detach");
+        return true;
+      }
+    } else {
+      deliver = WSTOPSIG(status);
+    }
+    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) Fail("ptrace syscall");
   }
 }
 
@@ -193,9 +278,14 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
     ::kill(pid, options.signal_when_stdout_fills);
   }
   RunResult result;
-  ReadAll(out_pipe[0], err_pipe[0], result.out, result.err, options);
+  OutputReader reader(out_pipe[0], err_pipe[0], result, options);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  bool ended = false;
+  if (options.on_first_temporary_file) {
+    ended = !HoldAtFirstTemporaryFile(pid, reader, options.on_first_temporary_file, status);
+  }
+  reader.ReadAll();
+  while (!ended && ::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid");
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

@@ -11,6 +11,16 @@
 
 namespace e2e {
 
+// The child as a test holds it: stopped just after it created a temporary
+// file, so every step before that is over and none after it has begun.
+struct HeldChild {
+  int pid = 0;
+  std::string temporary_path;  // as the program named it, from its working folder
+  // Reads stdout until `text` has arrived, waiting as long as that takes,
+  // and returns everything read so far.
+  std::function<std::string(const std::string& text)> wait_for_output;
+};
+
 struct RunOptions {
   // RLIMIT_FSIZE of the child, in bytes; no limit is set when empty.
   std::optional<uint64_t> file_size_limit;
@@ -30,6 +40,11 @@ struct RunOptions {
   // Called with everything read from stdout so far, each time more comes,
   // while the program runs.
   std::function<void(const std::string& out_so_far)> on_output;
+  // When set, the child is traced (ptrace) and stopped when the system call
+  // that created its first temporary file (".quorvane-...") has returned;
+  // this is called, then the child is let go. A signal sent to it here
+  // arrives as soon as it goes on.
+  std::function<void(HeldChild& held)> on_first_temporary_file;
 };
 
 struct RunResult {

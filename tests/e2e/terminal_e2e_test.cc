@@ -1,11 +1,9 @@
 // Standard output on a terminal: the same bytes as to a pipe, and every
 // progress text on screen before its entry is worked on.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "pak/pak_types.h"
 #include "pak/pak_writer.h"
@@ -16,62 +14,80 @@
 namespace e2e {
 namespace {
 
+using namespace std::string_literals;
+
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-TEST(TerminalTest, TerminalGetsTheSameBytesAsAPipe) {
+// A terminal gets the bytes a pipe gets, except that control bytes in
+// names (archive names, entry names, the mask) show as \xNN there, so that
+// a name cannot move the cursor, retitle the window or hide lines.
+TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodZlib);
   builder.AddFolder("music/");
   builder.AddFile("music/theme.ogg", NoiseBytes(300000, 3));
-  builder.AddFile(std::string("odd\0name\r", 9), AsBytes("x"));
+  builder.AddFile("odd\0name\r"s, AsBytes("x"));
+  builder.AddFile("\x1b]0;owned\x07title", AsBytes("y"));
+  builder.AddFile("del\x7f high\x80\xff", AsBytes("z"));
   WriteBytes(dir / "a.pak", builder.Finish());
-  WriteBytes(dir / "b.pak", Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFFu)}));
+  WriteBytes(dir / "e\x1b[2Jvil.pak", OneFileArchive("f", "F"));
+  WriteBytes(dir / "z.pak", Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFFu)}));
 
   const RunResult piped = RunQuorvane(dir.path(), {"*.pak"});
   RunOptions terminal;
   terminal.stdout_terminal = true;
   const RunResult shown = RunQuorvane(dir.path(), {"*.pak"}, terminal);
+  EXPECT_EQ(piped.exit_code, 1);
   EXPECT_EQ(shown.exit_code, 1);
-  EXPECT_EQ(shown.out, piped.out);
-  EXPECT_NE(shown.out.find("[3/3] odd"), std::string::npos);
+  std::string expected = piped.out;
+  for (const auto& [raw, escaped] : {
+           std::pair{"odd\0name\r"s, "odd\\x00name\\x0D"s},
+           std::pair{"\x1b]0;owned\x07title"s, "\\x1B]0;owned\\x07title"s},
+           std::pair{"del\x7f high\x80\xff"s, "del\\x7F high\x80\xff"s},
+           std::pair{"e\x1b[2Jvil.pak"s, "e\\x1B[2Jvil.pak"s},
+       }) {
+    const size_t at = expected.find(raw);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, raw.size(), escaped);
+  }
+  EXPECT_EQ(shown.out, expected);
+  EXPECT_NE(shown.out.find("[5/5] del\\x7F high\x80\xff...done\r\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("Archive: e\\x1B[2Jvil.pak (store)\r\n"), std::string::npos);
   EXPECT_NE(shown.out.find("Exception ERangeError"), std::string::npos);
+
+  const std::string mask = "no\x1b[1Amatch*";
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}), 0, kBanner + "0 files found (" + mask + ")\r\n");
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}, terminal), 0,
+             kBanner + "0 files found (no\\x1B[1Amatch*)\r\n");
 }
 
-// The entry's output file is a named pipe, so the program waits in that
-// entry until the test reads the pipe; the test does so only once the
-// entry's progress text is on the terminal.
+// The program is stopped the moment it has created the temporary file of
+// the second entry. Its progress text must already be on the terminal: the
+// test waits for it there while the program cannot move on.
 TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
-  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console, and a named pipe holds the entry");
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console, and the program is held with ptrace");
   TempDir dir;
   pak::ArchiveBuilder builder(pak::kMethodStore);
-  builder.AddFile("first.txt", AsBytes("1"));
-  builder.AddFile("held.txt", AsBytes("held content"));
+  builder.AddFolder("sub/");
+  builder.AddFile("sub/held.txt", AsBytes("held content"));
   WriteBytes(dir / "t.pak", builder.Finish());
-  MakeFolder(dir / "t");
-  MakeFifo(dir / "t/held.txt");
 
-  std::string drained;
+  std::string shown_while_held;
+  bool final_file_there = true;
   RunOptions options;
   options.stdout_terminal = true;
-  options.on_output = [&](const std::string& out) {
-    if (!drained.empty() || out.find("[2/2] held.txt...") == std::string::npos) return;
-    const int fifo = ::open((dir / "t/held.txt").c_str(), O_RDONLY);
-    ASSERT_GE(fifo, 0);
-    char buffer[64];
-    ssize_t n;
-    while ((n = ::read(fifo, buffer, sizeof buffer)) > 0) drained.append(buffer, n);
-    ::close(fifo);
-    if (drained.empty()) drained = "(nothing)";
+  options.on_first_temporary_file = [&](HeldChild& held) {
+    shown_while_held = held.wait_for_output("[2/2] sub/held.txt...");
+    final_file_there = testing_support::Exists(dir / "t/sub/held.txt");
   };
   const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
-  EXPECT_EQ(drained, "held content");
-  EXPECT_RUN(run, 0,
-             kBanner +
-                 "Archive: t.pak (store)\r\n"
-                 "[1/2] first.txt...done\r\n"
-                 "[2/2] held.txt...done\r\n");
+  const std::string shown_before =
+      kBanner + "Archive: t.pak (store)\r\n[1/2] sub/...directory. skip\r\n[2/2] sub/held.txt...";
+  EXPECT_EQ(shown_while_held, shown_before);
+  EXPECT_FALSE(final_file_there);
+  EXPECT_RUN(run, 0, shown_before + "done\r\n");
 }
 
 }  // namespace
