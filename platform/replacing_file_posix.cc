@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -39,14 +38,10 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
     error = SystemMessage(EISDIR);
     return false;
   }
-  const size_t slash = final_path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : final_path_.substr(0, slash + 1);
-  static std::atomic<unsigned> counter{0};
   // The program never forks, so its id is asked for once, not per file.
-  static const std::string process_id = std::to_string(::getpid());
+  static const unsigned long process_id = static_cast<unsigned long>(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_path_ = folder + ".quorvane-" + process_id + "-" +
-                      std::to_string(counter++) + ".tmp";
+    temporary_path_ = TemporaryPathBeside(final_path_, process_id);
     slot_ = RegisterTemporary(temporary_path_);
     const int fd =
         ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
@@ -34,13 +33,8 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
     error = Win32Message(ERROR_INVALID_NAME);
     return false;
   }
-  const size_t separator = final_path_.find_last_of("/\\");
-  const std::string folder =
-      separator == std::string::npos ? "" : final_path_.substr(0, separator + 1);
-  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_path_ = folder + ".quorvane-" + std::to_string(GetCurrentProcessId()) + "-" +
-                      std::to_string(counter++) + ".tmp";
+    temporary_path_ = TemporaryPathBeside(final_path_, GetCurrentProcessId());
     slot_ = RegisterTemporary(temporary_path_);
     const HANDLE file = CreateFileA(temporary_path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/entry_names.h"
+
 namespace platform {
 
 namespace {
@@ -13,6 +15,15 @@ constexpr int kSlots = 64;
 std::atomic<char*> g_temporaries[kSlots];
 
 }  // namespace
+
+std::string TemporaryPathBeside(const std::string& final_path, unsigned long process_id) {
+  static std::atomic<unsigned> counter{0};
+  const size_t separator = final_path.find_last_of(PathSeparators());
+  const std::string folder =
+      separator == std::string::npos ? "" : final_path.substr(0, separator + 1);
+  return folder + ".quorvane-" + std::to_string(process_id) + "-" + std::to_string(counter++) +
+         ".tmp";
+}
 
 int RegisterTemporary(const std::string& path) {
   char* copy = new char[path.size() + 1];

@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// A new name for a temporary file in the folder of `final_path` (which
+// must not end in a separator): ".quorvane-PROCESS-N.tmp", N counting up
+// within the process.
+std::string TemporaryPathBeside(const std::string& final_path, unsigned long process_id);
+
 // Records `path`; returns its slot, or -1 when every slot is taken (the file
 // is then still removed by its owner, only not on an interrupt).
 int RegisterTemporary(const std::string& path);
