@@ -4,7 +4,7 @@
 # extracts it and the shipped sample archives in out/.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh build
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 rm -rf out
 mkdir -p out

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is
-# missing. Safe to run again: it does nothing once everything is there.
+# install-deps.sh [build]: installs the Debian packages that building and
+# testing need, when any is missing; with "build", only what building the
+# programs and their Linux tests needs. Safe to run again: it does nothing
+# once everything is there.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ zlib1g-dev libgtest-dev
+packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev)
+[ "${1:-}" = build ] || packages+=(
   # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
   # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's
