@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/posix_support.h"
 
 namespace platform {
 
 namespace {
-
-std::string SystemMessage(int error_number) { return std::strerror(error_number); }
 
 int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 

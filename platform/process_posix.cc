@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/posix_support.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -29,13 +30,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void WriteStdout(const char* data, size_t count) {
-  while (count != 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
+  std::string ignored;
+  WriteAll(STDOUT_FILENO, data, count, ignored);
 }
 
 std::string ModuleFileName() {

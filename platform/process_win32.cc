@@ -2,6 +2,7 @@
 
 #include "platform/command_line.h"
 #include "platform/process.h"
+#include "platform/win32_support.h"
 
 // The C runtime must not expand wildcards in the arguments: the program
 // does not use the runtime's arguments at all, but expanding a mask at
@@ -35,13 +36,8 @@ void WriteStdout(const char* data, size_t count) {
   // transcript's CR LF is never turned into CR CR LF by a text mode.
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-  while (count != 0) {
-    const DWORD want = count > 65536 ? 65536 : static_cast<DWORD>(count);
-    DWORD written = 0;
-    if (!WriteFile(out, data, want, &written, nullptr) || written == 0) return;
-    data += written;
-    count -= written;
-  }
+  std::string ignored;
+  WriteAll(reinterpret_cast<NativeHandle>(out), data, count, ignored);
 }
 
 std::string ModuleFileName() {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix_support.h"
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
 
@@ -17,8 +18,6 @@ void RemoveTemporariesAndReraise(int signal_number) {
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
-
-std::string SystemMessage(int error_number) { return std::strerror(error_number); }
 
 int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 
@@ -64,39 +63,12 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
 }
 
 bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    const ssize_t n = ::write(Fd(handle_), bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = SystemMessage(errno);
-      return false;
-    }
-    if (n == 0) {
-      error = SystemMessage(ENOSPC);
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(Fd(handle_), data, count, error);
 }
 
 bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
                             std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    const ssize_t n = ::pwrite(Fd(handle_), bytes, count, static_cast<off_t>(position));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = SystemMessage(n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    bytes += n;
-    position += static_cast<uint64_t>(n);
-    count -= static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(Fd(handle_), data, count, error, position);
 }
 
 bool ReplacingFile::Commit(std::string& error) {

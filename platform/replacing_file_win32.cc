@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <algorithm>
 
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
@@ -62,22 +61,18 @@ bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
 
 bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
                             std::string& error) {
-  const char* bytes = static_cast<const char*>(data);
-  while (count != 0) {
-    // The write's own offset: the file position for appending stays where
-    // it is.
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(Handle(handle_), bytes, want, &written, &at) || written == 0) {
-      error = Win32Message(written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError());
-      return false;
-    }
-    bytes += written;
-    position += written;
-    count -= written;
+  // A write at a position moves the file's position on Windows: put it
+  // back, so that appending goes on where it was.
+  LARGE_INTEGER none{};
+  LARGE_INTEGER append_at{};
+  if (!SetFilePointerEx(Handle(handle_), none, &append_at, FILE_CURRENT)) {
+    error = Win32Message(GetLastError());
+    return false;
+  }
+  if (!WriteAll(handle_, data, count, error, position)) return false;
+  if (!SetFilePointerEx(Handle(handle_), append_at, nullptr, FILE_BEGIN)) {
+    error = Win32Message(GetLastError());
+    return false;
   }
   return true;
 }

@@ -18,14 +18,21 @@ std::string Win32Message(unsigned long error) {
   return std::string(text, length);
 }
 
-bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error) {
+bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error,
+              std::optional<uint64_t> position) {
   // WriteFile takes 32-bit counts.
   constexpr size_t kMaxTransfer = size_t{1} << 30;
   const char* bytes = static_cast<const char*>(data);
   while (count != 0) {
     const DWORD want = static_cast<DWORD>(std::min(count, kMaxTransfer));
     DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes, want, &written, nullptr)) {
+    OVERLAPPED at{};
+    if (position) {
+      at.Offset = static_cast<DWORD>(*position);
+      at.OffsetHigh = static_cast<DWORD>(*position >> 32);
+    }
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes, want, &written,
+                   position ? &at : nullptr)) {
       error = Win32Message(GetLastError());
       return false;
     }
@@ -35,6 +42,7 @@ bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& 
     }
     bytes += written;
     count -= written;
+    if (position) *position += written;
   }
   return true;
 }

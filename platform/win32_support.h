@@ -3,6 +3,8 @@
 #define QUORVANE_PLATFORM_WIN32_SUPPORT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -13,9 +15,12 @@ namespace platform {
 // end, in the system's ANSI code page.
 std::string Win32Message(unsigned long error);
 
-// Writes all of `data` to the file `handle`, or fails with the system's
-// reason.
-bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error);
+// Writes all of `data` to the file `handle`, at `position` when one is
+// given, else at the file's position; or fails with the system's reason.
+// A write at a position moves the file's position too, as Windows does for
+// every handle not opened for overlapped use.
+bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error,
+              std::optional<uint64_t> position = std::nullopt);
 
 }  // namespace platform
 
