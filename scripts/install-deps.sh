@@ -5,7 +5,7 @@
 # once everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libgtest-dev)
 [ "${1:-}" = build ] || packages+=(
   # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
