@@ -24,15 +24,14 @@ using OpenStatus = platform::InputFile::OpenStatus;
 ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header,
                              const pak::TPAKDirectory& directory, const std::string& prefix,
                              Console& console, platform::Fault& fault) {
-  extract::ExtractBuffers buffers;
+  extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix);
   ArchiveResult result = ArchiveResult::kComplete;
   const int64_t count = static_cast<int64_t>(directory.size());
   for (int64_t j = 0; j < count; ++j) {
     const pak::TPAKItem& item = directory[static_cast<size_t>(j)];
     console.Write(ProgressText(j + 1, count, console.Shown(item.Name)));
     console.FlushIfTerminal();
-    const extract::EntryOutcome outcome =
-        extract::ExtractEntry(archive, header.Method, item, prefix, buffers);
+    const extract::EntryOutcome outcome = extractor.Extract(static_cast<size_t>(j));
     if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
       fault = outcome.fault;
       return ArchiveResult::kFatal;

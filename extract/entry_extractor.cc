@@ -1,9 +1,12 @@
 #include "extract/entry_extractor.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include "extract/entry_data.h"
 #include "extract/entry_path.h"
+#include "extract/folder_maker.h"
 #include "extract/entry_sink.h"
 #include "extract/inflate_entry.h"
 #include "platform/replacing_file.h"
@@ -34,6 +37,7 @@ struct CopyResult {
   bool sink_failed = false;
   bool out_of_memory = false;
   const void* fault_address = nullptr;
+  bool redo = false;  // the bytes inflated ahead could not all be had
 };
 
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
@@ -68,6 +72,30 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, Ent
   return result;
 }
 
+// Writes what the workers inflated ahead for entry `index`.
+CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
+                       EntrySink& sink) {
+  CopyResult result;
+  std::vector<uint8_t> piece;
+  for (;;) {
+    switch (decode.Next(index, piece)) {
+      case DecodeAhead::Take::kPiece:
+        if (!piece.empty() && !sink.Write(piece.data(), piece.size())) {
+          result.sink_failed = true;
+          return result;
+        }
+        result.written += piece.size();
+        break;
+      case DecodeAhead::Take::kRedo:
+        result.redo = true;
+        return result;
+      case DecodeAhead::Take::kEnd:
+        result.complete = decode.Ended(index).stream_end && result.written == item.Size;
+        return result;
+    }
+  }
+}
+
 EntryOutcome WriteError(std::string reason) {
   EntryOutcome outcome;
   outcome.kind = EntryOutcomeKind::kWriteError;
@@ -75,34 +103,47 @@ EntryOutcome WriteError(std::string reason) {
   return outcome;
 }
 
-}  // namespace
-
-ExtractBuffers::ExtractBuffers() : input(kInputChunk), output(kOutputChunk) {}
-
-EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                          const std::string& prefix, ExtractBuffers& buffers) {
-  EntryOutcome outcome;
-  if (IsUnsafeEntryName(item.Name)) {
-    outcome.kind = EntryOutcomeKind::kUnsafePath;
-    return outcome;
+// Tells the workers the writer is done with an entry, however it ends.
+class FinishedWith {
+ public:
+  FinishedWith(DecodeAhead* decode, size_t index) : decode_(decode), index_(index) {}
+  ~FinishedWith() {
+    if (decode_ != nullptr) decode_->Finish(index_);
   }
-  const std::string path = prefix + item.Name;
-  MakePathDirs(path);
-  if (pak::IsFolderEntry(item)) {
-    outcome.kind = EntryOutcomeKind::kFolder;
-    return outcome;
-  }
+  FinishedWith(const FinishedWith&) = delete;
+  FinishedWith& operator=(const FinishedWith&) = delete;
 
+ private:
+  DecodeAhead* decode_;
+  size_t index_;
+};
+
+// Writes the file of an entry whose folders are made. With `decode`, the
+// entry's bytes come from the workers; when they give up, and without
+// `decode`, they are read and inflated here.
+EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                            const std::string& path, ExtractBuffers& buffers,
+                            DecodeAhead* decode, size_t index) {
+  const FinishedWith finished(decode, index);
   // The entry is written beside its final path and renamed over it once
   // written, so an old file there is never lost to a failed write, and a
   // link or pipe in its place is replaced rather than written through.
   platform::ReplacingFile file;
   std::string error;
   if (!file.Create(path, error)) return WriteError(error);
-  FileSink sink(file);
-  const CopyResult copy = method == pak::kMethodZlib
-                              ? CopyInflated(archive, item, sink, buffers)
-                              : CopyStored(archive, item, sink, buffers.output);
+  auto sink = std::make_unique<FileSink>(file);
+  CopyResult copy;
+  if (decode != nullptr) copy = CopyDecoded(*decode, index, item, *sink);
+  if (decode == nullptr || copy.redo) {
+    if (copy.redo) {
+      // Start again from nothing, the way the entry is done without workers.
+      if (!file.Create(path, error)) return WriteError(error);
+      sink = std::make_unique<FileSink>(file);
+    }
+    copy = method == pak::kMethodZlib ? CopyInflated(archive, item, *sink, buffers)
+                                      : CopyStored(archive, item, *sink, buffers.output);
+  }
+  EntryOutcome outcome;
   if (copy.out_of_memory) {
     file.Discard();
     outcome.kind = EntryOutcomeKind::kFatal;
@@ -111,13 +152,66 @@ EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::T
   }
   if (copy.sink_failed) {
     file.Discard();
-    return WriteError(sink.error());
+    return WriteError(sink->error());
   }
   // A damaged entry is committed too: its file holds what could be had.
   if (!file.Commit(error)) return WriteError(error);
   outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
   outcome.written = copy.written;
   return outcome;
+}
+
+template <typename MakeFolders>
+EntryOutcome Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                     const std::string& prefix, ExtractBuffers& buffers, MakeFolders make_folders,
+                     DecodeAhead* decode, size_t index) {
+  EntryOutcome outcome;
+  if (IsUnsafeEntryName(item.Name)) {
+    outcome.kind = EntryOutcomeKind::kUnsafePath;
+    return outcome;
+  }
+  const std::string path = prefix + item.Name;
+  make_folders(path);
+  if (pak::IsFolderEntry(item)) {
+    outcome.kind = EntryOutcomeKind::kFolder;
+    return outcome;
+  }
+  return WriteEntryFile(archive, method, item, path, buffers, decode, index);
+}
+
+unsigned WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+}  // namespace
+
+ExtractBuffers::ExtractBuffers() : input(kInputChunk), output(kOutputChunk) {}
+
+EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                          const std::string& prefix, ExtractBuffers& buffers) {
+  return Extract(archive, method, item, prefix, buffers,
+                 [](const std::string& path) { MakePathDirs(path); }, nullptr, 0);
+}
+
+ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
+                                   const pak::TPAKDirectory& items, std::string prefix,
+                                   unsigned workers, DecodeLimits limits)
+    : archive_(archive),
+      method_(method),
+      items_(items),
+      prefix_(std::move(prefix)),
+      folders_(std::make_unique<FolderMaker>()) {
+  if (method_ == pak::kMethodZlib) {
+    decode_ = std::make_unique<DecodeAhead>(archive_, items_,
+                                            workers != 0 ? workers : WorkerCount(), limits);
+  }
+}
+
+ArchiveExtractor::~ArchiveExtractor() = default;
+
+EntryOutcome ArchiveExtractor::Extract(size_t index) {
+  DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
+  return extract::Extract(archive_, method_, items_[index], prefix_, buffers_,
+                          [this](const std::string& path) { folders_->MakePathDirs(path); },
+                          decode, index);
 }
 
 }  // namespace extract

@@ -3,9 +3,11 @@
 #define QUORVANE_EXTRACT_ENTRY_EXTRACTOR_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "extract/decode_ahead.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"
@@ -41,6 +43,33 @@ struct ExtractBuffers {
 // Size bytes, compressed ones what their stream inflates to.
 EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
                           const std::string& prefix, ExtractBuffers& buffers);
+
+class FolderMaker;
+
+// Extracts the entries of one archive, one at a time in directory order,
+// each exactly as ExtractEntry would. Meanwhile worker threads inflate the
+// next compressed entries into memory, and each folder is made once.
+class ArchiveExtractor {
+ public:
+  // `workers` threads inflate ahead; 0 means one per processor.
+  ArchiveExtractor(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
+                   std::string prefix, unsigned workers = 0, DecodeLimits limits = {});
+  ~ArchiveExtractor();
+  ArchiveExtractor(const ArchiveExtractor&) = delete;
+  ArchiveExtractor& operator=(const ArchiveExtractor&) = delete;
+
+  // Entry `index` of the directory; called for each entry in turn.
+  EntryOutcome Extract(size_t index);
+
+ private:
+  pak::ByteSource& archive_;
+  const uint8_t method_;
+  const pak::TPAKDirectory& items_;
+  const std::string prefix_;
+  ExtractBuffers buffers_;
+  std::unique_ptr<FolderMaker> folders_;
+  std::unique_ptr<DecodeAhead> decode_;  // for compressed archives
+};
 
 }  // namespace extract
 

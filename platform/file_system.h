@@ -44,9 +44,11 @@ class InputFile {
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Creates one folder. An existing folder, or one that cannot be made, is no
-// concern of the caller: a file written inside it later reports the fault.
-void MakeFolder(const std::string& path);
+// Creates one folder. Returns true when something stands at the path
+// afterwards: the new folder, or whatever was there before, folder or not.
+// A folder that cannot be made is no concern of the caller otherwise: a
+// file written inside it later reports the fault.
+bool MakeFolder(const std::string& path);
 
 }  // namespace platform
 

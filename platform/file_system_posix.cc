@@ -67,6 +67,8 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-void MakeFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+bool MakeFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
 
 }  // namespace platform

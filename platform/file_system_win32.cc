@@ -97,6 +97,8 @@ bool SameFile(const std::string& a, const std::string& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void MakeFolder(const std::string& path) { CreateDirectoryA(SystemPath(path), nullptr); }
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryA(SystemPath(path), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
 
 }  // namespace platform

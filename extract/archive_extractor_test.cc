@@ -1,0 +1,162 @@
+// Extracting a whole archive with entries inflated ahead on worker threads
+// must give exactly what extracting its entries one by one gives: the same
+// outcomes and the same files, for sound and damaged entries alike, and
+// whatever the number of workers and the memory limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "extract/entry_extractor.h"
+#include "pak/pak_writer.h"
+#include "tests/temp_dir.h"
+
+namespace extract {
+namespace {
+
+using pak::Bytes;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+Bytes Content(size_t size, uint32_t seed) {
+  Bytes bytes(size);
+  uint32_t state = seed;
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    // Runs of text and of noise, so streams have matches and literals.
+    bytes[i] = (i / 300) % 3 == 0 ? static_cast<uint8_t>(state >> 24)
+                                  : static_cast<uint8_t>('a' + (i * seed) % 13);
+  }
+  return bytes;
+}
+
+uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }
+
+// Every kind of entry, sound and damaged, at sizes on both sides of the
+// limits used below.
+pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
+  pak::ArchiveBuilder builder(pak::kMethodZlib);
+  const auto add = [&](const std::string& name, uint32_t offset, size_t size, size_t packed) {
+    const pak::TPAKItem item = pak::MakeItem(name, offset, U32(size), U32(packed));
+    builder.AddItem(item);
+    items.push_back(item);
+  };
+  const auto add_stream = [&](const std::string& name, const Bytes& content) {
+    const Bytes stream = pak::CompressZlib(content, 6);
+    add(name, builder.AppendData(stream), content.size(), stream.size());
+  };
+  add("f/", 0, 0, 0);
+  for (size_t i = 0; i < 40; ++i) {
+    add_stream("f/small" + std::to_string(i), Content(1 + i * 97 % 3000, U32(i + 1)));
+  }
+  add_stream("big", Content(20000, 7));
+  add_stream("exactly-the-limit", Content(4000, 8));
+
+  const Bytes content = Content(6000, 9);
+  const Bytes stream = pak::CompressZlib(content, 6);
+  const uint32_t at = builder.AppendData(stream);
+  add("cut", at, content.size(), stream.size() - 9);
+  add("big-cut", builder.AppendData(pak::CompressZlib(Content(30000, 10), 6)), 30000, 7000);
+  Bytes flipped = stream;
+  flipped[stream.size() / 2] ^= 0x10;
+  add("flipped", builder.AppendData(flipped), content.size(), flipped.size());
+  add("not-zlib", builder.AppendData(content), content.size(), content.size());
+  add("size-too-large", at, content.size() + 5, stream.size());
+  add("size-too-small", at, content.size() - 5, stream.size());
+  add("big-size-too-small", at, 1000, stream.size());
+  add("packed-past-the-end", at, content.size(), 0xFFFFFF00u);
+  add("offset-past-the-end", 0xFFFFFF00u, 100, 100);
+  add("../climbs-out", at, content.size(), stream.size());
+  add("same-data-again", at, content.size(), stream.size());
+  add("f/small3", at, content.size(), stream.size());  // again: the later one wins
+  add("blocker", at, content.size(), stream.size());
+  add("blocker/inside", at, content.size(), stream.size());  // a file where a folder must be
+  for (size_t i = 0; i < 30; ++i) {
+    add_stream("g/h/tiny" + std::to_string(i), Content(1 + i, U32(100 + i)));
+  }
+  return builder.Finish();
+}
+
+struct Result {
+  std::vector<std::pair<EntryOutcomeKind, uint64_t>> outcomes;
+  std::map<std::string, Bytes> files;
+};
+
+std::map<std::string, Bytes> Tree(const std::string& root) {
+  std::map<std::string, Bytes> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().string().substr(root.size());
+    tree[name] = entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path().string());
+  }
+  return tree;
+}
+
+TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
+  pak::TPAKDirectory items;
+  const Bytes bytes = MixedArchive(items);
+
+  TempDir one_by_one;
+  Result expected;
+  {
+    pak::MemoryByteSource archive(bytes);
+    ExtractBuffers buffers;
+    for (const pak::TPAKItem& item : items) {
+      const EntryOutcome outcome =
+          ExtractEntry(archive, pak::kMethodZlib, item, one_by_one / "out/", buffers);
+      expected.outcomes.emplace_back(outcome.kind, outcome.written);
+    }
+    expected.files = Tree(one_by_one / "out/");
+  }
+  ASSERT_GT(expected.files.size(), 70u);
+
+  struct Setting {
+    const char* what;
+    unsigned workers;
+    DecodeLimits limits;
+  };
+  // whole entry, run, entries in a run, piece, budget, head queue
+  const Setting settings[] = {
+      {"defaults, one worker", 1, {}},
+      {"defaults, three workers", 3, {}},
+      {"small limits, one worker", 1, {4000, 9000, 3, 1000, 12000, 2000}},
+      {"small limits, two workers", 2, {4000, 9000, 3, 1000, 12000, 2000}},
+      {"budget below one entry", 2, {4000, 9000, 5, 700, 1000, 700}},
+      {"everything streamed", 3, {0, 0, 1, 512, 2048, 512}},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.what);
+    TempDir dir;
+    pak::MemoryByteSource archive(bytes);
+    Result got;
+    {
+      ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", setting.workers,
+                                 setting.limits);
+      for (size_t i = 0; i < items.size(); ++i) {
+        const EntryOutcome outcome = extractor.Extract(i);
+        got.outcomes.emplace_back(outcome.kind, outcome.written);
+      }
+    }
+    got.files = Tree(dir / "out/");
+    EXPECT_EQ(got.outcomes, expected.outcomes);
+    EXPECT_EQ(got.files, expected.files);
+  }
+}
+
+// The writer may stop anywhere: workers still holding entries ahead are
+// stopped and nothing is left behind.
+TEST(ArchiveExtractorTest, StopsCleanlyPartWay) {
+  pak::TPAKDirectory items;
+  const Bytes bytes = MixedArchive(items);
+  for (size_t stop : {size_t{0}, size_t{1}, size_t{30}, items.size() - 1}) {
+    SCOPED_TRACE(stop);
+    TempDir dir;
+    pak::MemoryByteSource archive(bytes);
+    ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", 2,
+                               {4000, 9000, 3, 1000, 12000, 2000});
+    for (size_t i = 0; i < stop; ++i) extractor.Extract(i);
+  }
+}
+
+}  // namespace
+}  // namespace extract
