@@ -115,14 +115,14 @@ TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
     unsigned workers;
     DecodeLimits limits;
   };
-  // whole entry, run, entries in a run, piece, budget, head queue
+  // whole entry, run, entries in a run, piece, budget, head queue, spare
   const Setting settings[] = {
       {"defaults, one worker", 1, {}},
       {"defaults, three workers", 3, {}},
-      {"small limits, one worker", 1, {4000, 9000, 3, 1000, 12000, 2000}},
-      {"small limits, two workers", 2, {4000, 9000, 3, 1000, 12000, 2000}},
-      {"budget below one entry", 2, {4000, 9000, 5, 700, 1000, 700}},
-      {"everything streamed", 3, {0, 0, 1, 512, 2048, 512}},
+      {"small limits, one worker", 1, {4000, 9000, 3, 1000, 12000, 2000, 3000}},
+      {"small limits, two workers", 2, {4000, 9000, 3, 1000, 12000, 2000, 0}},
+      {"budget below one entry", 2, {4000, 9000, 5, 700, 1000, 700, 5000}},
+      {"everything streamed", 3, {0, 0, 1, 512, 2048, 512, 1024}},
   };
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
@@ -153,7 +153,7 @@ TEST(ArchiveExtractorTest, StopsCleanlyPartWay) {
     TempDir dir;
     pak::MemoryByteSource archive(bytes);
     ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", 2,
-                               {4000, 9000, 3, 1000, 12000, 2000});
+                               {4000, 9000, 3, 1000, 12000, 2000, 3000});
     for (size_t i = 0; i < stop; ++i) extractor.Extract(i);
   }
 }

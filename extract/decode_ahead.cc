@@ -1,6 +1,7 @@
 #include "extract/decode_ahead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "extract/entry_data.h"
@@ -16,49 +17,53 @@ namespace {
 constexpr size_t kStreamInputChunk = 64 * 1024;
 constexpr size_t kStreamOutputChunk = 256 * 1024;
 
-// Collects inflated bytes into a buffer of known room.
-class BufferSink : public EntrySink {
+// Collects inflated bytes into memory of known room.
+class MemorySink : public EntrySink {
  public:
-  explicit BufferSink(std::vector<uint8_t>& buffer) : buffer_(buffer) {}
+  explicit MemorySink(uint8_t* out) : out_(out) {}
   bool Write(const uint8_t* data, size_t count) override {
-    std::copy(data, data + count, buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    std::memcpy(out_ + used_, data, count);
     used_ += count;
     return true;
   }
 
  private:
-  std::vector<uint8_t>& buffer_;
+  uint8_t* out_;
   size_t used_ = 0;
 };
 
-// The stored bytes of a run of entries, read at once where they lie close
-// together, which they do in archives written front to back.
-class RunInput {
+// Stored bytes already in memory, for the streaming inflater.
+class MemoryView : public pak::ByteSource {
  public:
-  RunInput(pak::ByteSource& archive, uint64_t start, size_t length)
-      : start_(start), bytes_(length) {
-    bytes_.resize(archive.ReadAt(start, bytes_.data(), length));
-  }
-  // The bytes at `offset`, at most `length` of them: fewer where reading
-  // failed.
-  std::pair<const uint8_t*, size_t> At(uint64_t offset, size_t length) const {
-    const size_t from = static_cast<size_t>(offset - start_);
-    if (from >= bytes_.size()) return {bytes_.data(), 0};
-    return {bytes_.data() + from, std::min(length, bytes_.size() - from)};
+  MemoryView(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
+    if (position >= size_) return 0;
+    const size_t n = std::min(count, static_cast<size_t>(size_ - position));
+    std::memcpy(out, bytes_ + position, n);
+    return n;
   }
 
  private:
-  uint64_t start_;
-  std::vector<uint8_t> bytes_;
+  const uint8_t* bytes_;
+  size_t size_;
 };
 
 }  // namespace
 
-// One entry's inflated bytes, as they are handed over.
+// Inflated bytes handed over: a streamed piece owns its buffer; an entry
+// of a run lies in the run's buffer.
+struct DecodeAhead::Piece {
+  Buffer owned;
+  size_t offset = 0;
+  size_t size = 0;
+};
+
 struct DecodeAhead::Entry {
   explicit Entry(size_t entry) : index(entry) {}
   size_t index;
-  std::deque<std::vector<uint8_t>> pieces;  // each reserved at its capacity
+  std::deque<Piece> pieces;
+  Piece current;  // the piece the writer has
   Ending ending;
   bool done = false;  // inflated, or given up
   bool redo = false;
@@ -67,14 +72,17 @@ struct DecodeAhead::Entry {
 // A run of whole entries, or one streamed entry.
 struct DecodeAhead::Job {
   std::vector<Entry> entries;
-  bool streamed = false;   // its bytes are handed over as they come
-  size_t writer_at = 0;    // entries before it are finished by the writer
-  size_t queued = 0;       // the capacity of the pieces not yet taken
-  size_t held = 0;         // reserved by the worker for its own use
-  uint64_t input_start = 0;  // where the run's stored bytes lie
+  bool streamed = false;     // its bytes are handed over as they come
+  size_t writer_at = 0;      // entries before it are finished by the writer
+  uint64_t input_start = 0;  // where a run's stored bytes lie
   uint64_t input_end = 0;
-  bool finished = false;   // the worker is done with it
-  bool cancelled = false;  // the writer is done with it
+  Buffer input;              // a run's stored bytes, while it is inflated
+  Buffer output;             // a run's inflated bytes
+  size_t input_reserved = 0;
+  size_t output_reserved = 0;
+  size_t queued = 0;         // streamed bytes handed over and not yet taken
+  bool finished = false;     // the worker is done with it
+  bool cancelled = false;    // the writer is done with it
 };
 
 // Hands streamed bytes over in pieces, each reserved before it is filled.
@@ -82,23 +90,32 @@ class DecodeAhead::PieceSink : public EntrySink {
  public:
   PieceSink(DecodeAhead& owner, Job& job) : owner_(owner), job_(job) {}
   ~PieceSink() override {
-    if (reserved_ != 0) owner_.Release(reserved_);
+    if (piece_.owned.capacity() == 0) return;
+    std::lock_guard<std::mutex> lock(owner_.mutex_);
+    owner_.pool_.Give(std::move(piece_.owned));
+    owner_.reserved_ -= owner_.limits_.piece;
+    owner_.workers_wake_.notify_all();
   }
 
   bool Write(const uint8_t* data, size_t count) override {
+    const size_t capacity = owner_.limits_.piece;
     while (count != 0) {
-      if (reserved_ == 0) {
+      if (piece_.owned.capacity() == 0) {
         std::unique_lock<std::mutex> lock(owner_.mutex_);
-        if (!owner_.Reserve(job_, owner_.limits_.piece, lock)) return false;
-        reserved_ = owner_.limits_.piece;
-        lock.unlock();
-        piece_.reserve(reserved_);
+        if (!owner_.Reserve(job_, capacity, lock)) return false;
+        try {
+          piece_.owned = owner_.pool_.Take(capacity);
+        } catch (...) {
+          owner_.reserved_ -= capacity;
+          throw;
+        }
       }
-      const size_t n = std::min(count, reserved_ - piece_.size());
-      piece_.insert(piece_.end(), data, data + n);
+      const size_t n = std::min(count, capacity - piece_.size);
+      std::memcpy(piece_.owned.data() + piece_.size, data, n);
+      piece_.size += n;
       data += n;
       count -= n;
-      if (piece_.size() == reserved_ && !Hand()) return false;
+      if (piece_.size == capacity && !Hand()) return false;
     }
     return true;
   }
@@ -106,18 +123,12 @@ class DecodeAhead::PieceSink : public EntrySink {
   // Hands over what is in the current piece; false if the writer is done
   // with the entry.
   bool Hand() {
-    if (piece_.empty()) return true;
+    if (piece_.owned.capacity() == 0) return true;
     std::lock_guard<std::mutex> lock(owner_.mutex_);
-    const size_t reserved = std::exchange(reserved_, 0);
-    if (job_.cancelled) {
-      owner_.reserved_ -= reserved;
-      owner_.workers_wake_.notify_all();
-      piece_.clear();
-      return false;
-    }
-    job_.queued += reserved;
+    if (job_.cancelled) return false;  // the destructor gives the piece back
+    job_.queued += owner_.limits_.piece;
     job_.entries.front().pieces.push_back(std::move(piece_));
-    piece_ = {};
+    piece_ = Piece{};
     owner_.writer_wakes_.notify_one();
     return true;
   }
@@ -125,13 +136,16 @@ class DecodeAhead::PieceSink : public EntrySink {
  private:
   DecodeAhead& owner_;
   Job& job_;
-  std::vector<uint8_t> piece_;
-  size_t reserved_ = 0;  // for `piece_`, until handed over
+  Piece piece_;
 };
 
 DecodeAhead::DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& items,
                          unsigned workers, DecodeLimits limits)
-    : archive_(archive), items_(items), limits_(limits), archive_size_(archive.Size()) {
+    : archive_(archive),
+      items_(items),
+      limits_(limits),
+      archive_size_(archive.Size()),
+      pool_(limits.spare) {
   for (unsigned i = 0; i < workers; ++i) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++live_workers_;
@@ -188,12 +202,15 @@ void DecodeAhead::Work() {
         for (Entry& entry : job->entries) entry.redo = entry.redo || !entry.done;
       }
       std::lock_guard<std::mutex> lock(mutex_);
-      reserved_ -= std::exchange(job->held, 0);
+      pool_.Give(std::move(job->input));
+      reserved_ -= std::exchange(job->input_reserved, 0);
       for (Entry& entry : job->entries) {
         if (!entry.redo) continue;
-        for (const std::vector<uint8_t>& piece : entry.pieces) {
-          job->queued -= piece.capacity();
-          reserved_ -= piece.capacity();
+        for (Piece& piece : entry.pieces) {
+          if (piece.owned.capacity() == 0) continue;
+          pool_.Give(std::move(piece.owned));
+          job->queued -= limits_.piece;
+          reserved_ -= limits_.piece;
         }
         entry.pieces.clear();
       }
@@ -242,53 +259,62 @@ std::shared_ptr<DecodeAhead::Job> DecodeAhead::TakeJob() {
         job->input_start = start;
         job->input_end = end;
       }
-      job->held = outputs + static_cast<size_t>(job->input_end - job->input_start);
+      job->output_reserved = outputs;
+      job->input_reserved = static_cast<size_t>(job->input_end - job->input_start);
     }
-    if (reserved_ == 0 || reserved_ + job->held <= limits_.budget) {
+    const size_t need = job->output_reserved + job->input_reserved;
+    if (reserved_ == 0 || reserved_ + need <= limits_.budget) {
       window_.push_back(job);
       next_index_ = job->entries.back().index + 1;
-      reserved_ += job->held;
+      reserved_ += need;
       return job;
     }
     workers_wake_.wait(lock);
   }
 }
 
+Buffer DecodeAhead::TakeBuffer(size_t capacity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pool_.Take(capacity);
+}
+
 void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
-  const RunInput input(archive_, job.input_start,
-                       static_cast<size_t>(job.input_end - job.input_start));
-  size_t kept = 0;
+  // The run is the worker's alone until it is finished: no lock needed for
+  // what is written into it.
+  job.input = TakeBuffer(job.input_reserved);
+  job.output = TakeBuffer(job.output_reserved);
+  const size_t got = archive_.ReadAt(job.input_start, job.input.data(), job.input_reserved);
+  size_t at = 0;
   for (Entry& entry : job.entries) {
     const pak::TPAKItem& item = items_[entry.index];
-    const auto [data, length] =
-        input.At(std::min<uint64_t>(item.Offset, archive_size_), InputSize(item));
-    std::vector<uint8_t> output(item.Size);
+    const size_t from = static_cast<size_t>(std::min<uint64_t>(item.Offset, archive_size_) -
+                                            job.input_start);
+    const uint8_t* stored = job.input.data() + std::min(from, got);
+    const size_t length = from < got ? std::min(InputSize(item), got - from) : 0;
+    uint8_t* out = job.output.data() + at;
     size_t produced = 0;
-    if (inflater.Inflate(data, length, output.data(), output.size(), produced)) {
+    if (inflater.Inflate(stored, length, out, item.Size, produced)) {
       entry.ending = {true, produced};
     } else {
       // Not a clean end: the streaming inflater decides what the entry gives.
-      pak::MemoryByteSource source(std::vector<uint8_t>(data, data + length));
-      EntryData stored(source, 0, length);
-      BufferSink sink(output);
+      MemoryView view(stored, length);
+      EntryData data(view, 0, length);
+      MemorySink sink(out);
       std::vector<uint8_t> input_buffer(kStreamInputChunk);
       std::vector<uint8_t> output_buffer(kStreamOutputChunk);
-      const InflateOutcome streamed =
-          InflateEntry(stored, item.Size, sink, input_buffer, output_buffer);
+      const InflateOutcome streamed = InflateEntry(data, item.Size, sink, input_buffer, output_buffer);
       entry.redo = streamed.out_of_memory;
       entry.ending = {streamed.stream_end, streamed.produced};
     }
     if (!entry.redo) {
-      output.resize(static_cast<size_t>(entry.ending.produced));
-      kept += output.capacity();
-      entry.pieces.push_back(std::move(output));
+      Piece piece;
+      piece.offset = at;
+      piece.size = static_cast<size_t>(entry.ending.produced);
+      entry.pieces.push_back(std::move(piece));
     }
     entry.done = true;
+    at += item.Size;
   }
-  // The inflated bytes keep their reservation until the writer takes them.
-  std::lock_guard<std::mutex> lock(mutex_);
-  job.held -= kept;
-  job.queued += kept;
 }
 
 void DecodeAhead::DecodeStreamed(Job& job) {
@@ -321,12 +347,6 @@ bool DecodeAhead::Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& 
   }
 }
 
-void DecodeAhead::Release(size_t count) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  reserved_ -= count;
-  workers_wake_.notify_all();
-}
-
 DecodeAhead::Entry* DecodeAhead::EntryFor(size_t index, std::unique_lock<std::mutex>& lock) {
   // Entries are taken in directory order and finished by the writer in the
   // same order, so the writer's entry is the first unfinished one of the
@@ -342,21 +362,31 @@ DecodeAhead::Entry* DecodeAhead::EntryFor(size_t index, std::unique_lock<std::mu
   return &job.entries[job.writer_at];
 }
 
-DecodeAhead::Take DecodeAhead::Next(size_t index, std::vector<uint8_t>& piece) {
+void DecodeAhead::DropCurrent(Job& job, Entry& entry) {
+  if (!job.streamed || entry.current.owned.capacity() == 0) return;
+  pool_.Give(std::move(entry.current.owned));
+  reserved_ -= limits_.piece;
+  workers_wake_.notify_all();
+}
+
+DecodeAhead::Take DecodeAhead::Next(size_t index, const uint8_t*& data, size_t& size) {
   std::unique_lock<std::mutex> lock(mutex_);
   Entry* entry = EntryFor(index, lock);
   if (entry == nullptr) return Take::kRedo;
   Job& job = *window_.front();
+  DropCurrent(job, *entry);
   writer_wakes_.wait(lock, [&] { return !entry->pieces.empty() || job.finished; });
-  if (!entry->pieces.empty()) {
-    piece = std::move(entry->pieces.front());
-    entry->pieces.pop_front();
-    job.queued -= piece.capacity();
-    reserved_ -= piece.capacity();
-    if (job.streamed) workers_wake_.notify_all();
-    return Take::kPiece;
+  if (entry->pieces.empty()) return entry->redo ? Take::kRedo : Take::kEnd;
+  entry->current = std::move(entry->pieces.front());
+  entry->pieces.pop_front();
+  if (job.streamed) {
+    job.queued -= limits_.piece;
+    data = entry->current.owned.data();
+  } else {
+    data = job.output.data() + entry->current.offset;
   }
-  return entry->redo ? Take::kRedo : Take::kEnd;
+  size = entry->current.size;
+  return Take::kPiece;
 }
 
 DecodeAhead::Ending DecodeAhead::Ended(size_t index) {
@@ -370,13 +400,18 @@ void DecodeAhead::Finish(size_t index) {
   Entry* entry = EntryFor(index, lock);
   if (entry == nullptr) return;
   Job& job = *window_.front();
-  for (const std::vector<uint8_t>& piece : entry->pieces) {
-    job.queued -= piece.capacity();
-    reserved_ -= piece.capacity();
+  DropCurrent(job, *entry);
+  for (Piece& piece : entry->pieces) {
+    if (piece.owned.capacity() == 0) continue;
+    pool_.Give(std::move(piece.owned));
+    job.queued -= limits_.piece;
+    reserved_ -= limits_.piece;
   }
   entry->pieces.clear();
   if (++job.writer_at < job.entries.size()) return;
   job.cancelled = true;
+  pool_.Give(std::move(job.output));
+  reserved_ -= std::exchange(job.output_reserved, 0);
   window_.pop_front();
   workers_wake_.notify_all();
 }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "extract/buffer_pool.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
@@ -35,8 +36,9 @@ struct DecodeLimits {
   size_t run = 2 << 20;          // the most a run of whole entries holds
   size_t run_entries = 1024;     // and the most entries in it
   size_t piece = 1 << 20;        // streamed bytes are handed over in pieces
-  size_t budget = 24 << 20;      // inflated and read bytes held at once
+  size_t budget = 16 << 20;      // inflated and read bytes held at once
   size_t head_queue = 4 << 20;   // more allowed for the entry the writer waits on
+  size_t spare = 8 << 20;        // buffers kept for use again
 };
 
 class DecodeAhead {
@@ -65,8 +67,9 @@ class DecodeAhead {
   bool Decodes(size_t index) const;
 
   // For the writer, on the entries Decodes is true for, in directory order.
-  // Waits for the next bytes of entry `index` and moves them into `piece`.
-  Take Next(size_t index, std::vector<uint8_t>& piece);
+  // Waits for the next bytes of entry `index`: `size` bytes at `data`,
+  // which stay there until the next call for the entry.
+  Take Next(size_t index, const uint8_t*& data, size_t& size);
   // After kEnd.
   Ending Ended(size_t index);
   // The writer is done with entry `index`, whether or not it took all of
@@ -74,6 +77,7 @@ class DecodeAhead {
   void Finish(size_t index);
 
  private:
+  struct Piece;
   struct Entry;
   struct Job;
   class PieceSink;
@@ -88,6 +92,9 @@ class DecodeAhead {
   // cancelled meanwhile.
   bool Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock);
   void Release(size_t count);
+  Buffer TakeBuffer(size_t capacity);
+  // Gives back the writer's current piece of `entry`; with the lock held.
+  void DropCurrent(Job& job, Entry& entry);
   // The writer's current job and entry, once a worker has taken it.
   Entry* EntryFor(size_t index, std::unique_lock<std::mutex>& lock);
   size_t InputSize(const pak::TPAKItem& item) const;
@@ -100,6 +107,7 @@ class DecodeAhead {
   std::mutex mutex_;
   std::condition_variable workers_wake_;  // room was made, or it is time to stop
   std::condition_variable writer_wakes_;  // bytes or an ending were handed over
+  BufferPool pool_;
   std::deque<std::shared_ptr<Job>> window_;  // taken and not finished, in order
   size_t next_index_ = 0;                    // where workers look for the next job
   size_t reserved_ = 0;                      // bytes held, or about to be

@@ -76,15 +76,16 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, Ent
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
                        EntrySink& sink) {
   CopyResult result;
-  std::vector<uint8_t> piece;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   for (;;) {
-    switch (decode.Next(index, piece)) {
+    switch (decode.Next(index, data, size)) {
       case DecodeAhead::Take::kPiece:
-        if (!piece.empty() && !sink.Write(piece.data(), piece.size())) {
+        if (size != 0 && !sink.Write(data, size)) {
           result.sink_failed = true;
           return result;
         }
-        result.written += piece.size();
+        result.written += size;
         break;
       case DecodeAhead::Take::kRedo:
         result.redo = true;
