@@ -35,15 +35,18 @@ uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }
 
 // Every kind of entry, sound and damaged, at sizes on both sides of the
 // limits used below.
-pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
-  pak::ArchiveBuilder builder(pak::kMethodZlib);
+pak::Bytes MixedArchive(uint8_t method, pak::TPAKDirectory& items) {
+  pak::ArchiveBuilder builder(method);
   const auto add = [&](const std::string& name, uint32_t offset, size_t size, size_t packed) {
     const pak::TPAKItem item = pak::MakeItem(name, offset, U32(size), U32(packed));
     builder.AddItem(item);
     items.push_back(item);
   };
+  const auto data_of = [&](const Bytes& content) {
+    return method == pak::kMethodZlib ? pak::CompressZlib(content, 6) : content;
+  };
   const auto add_stream = [&](const std::string& name, const Bytes& content) {
-    const Bytes stream = pak::CompressZlib(content, 6);
+    const Bytes stream = data_of(content);
     add(name, builder.AppendData(stream), content.size(), stream.size());
   };
   add("f/", 0, 0, 0);
@@ -54,10 +57,10 @@ pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
   add_stream("exactly-the-limit", Content(4000, 8));
 
   const Bytes content = Content(6000, 9);
-  const Bytes stream = pak::CompressZlib(content, 6);
+  const Bytes stream = data_of(content);
   const uint32_t at = builder.AppendData(stream);
   add("cut", at, content.size(), stream.size() - 9);
-  add("big-cut", builder.AppendData(pak::CompressZlib(Content(30000, 10), 6)), 30000, 7000);
+  add("big-cut", builder.AppendData(data_of(Content(30000, 10))), 30000, 7000);
   Bytes flipped = stream;
   flipped[stream.size() / 2] ^= 0x10;
   add("flipped", builder.AppendData(flipped), content.size(), flipped.size());
@@ -92,9 +95,12 @@ std::map<std::string, Bytes> Tree(const std::string& root) {
   return tree;
 }
 
-TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
+class ArchiveExtractorTest : public testing::TestWithParam<uint8_t> {};
+
+TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
+  const uint8_t method = GetParam();
   pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(items);
+  const Bytes bytes = MixedArchive(method, items);
 
   TempDir one_by_one;
   Result expected;
@@ -103,7 +109,7 @@ TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
     ExtractBuffers buffers;
     for (const pak::TPAKItem& item : items) {
       const EntryOutcome outcome =
-          ExtractEntry(archive, pak::kMethodZlib, item, one_by_one / "out/", buffers);
+          ExtractEntry(archive, method, item, one_by_one / "out/", buffers);
       expected.outcomes.emplace_back(outcome.kind, outcome.written);
     }
     expected.files = Tree(one_by_one / "out/");
@@ -130,7 +136,7 @@ TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
     pak::MemoryByteSource archive(bytes);
     Result got;
     {
-      ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", setting.workers,
+      ArchiveExtractor extractor(archive, method, items, dir / "out/", setting.workers,
                                  setting.limits);
       for (size_t i = 0; i < items.size(); ++i) {
         const EntryOutcome outcome = extractor.Extract(i);
@@ -145,18 +151,25 @@ TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
 
 // The writer may stop anywhere: workers still holding entries ahead are
 // stopped and nothing is left behind.
-TEST(ArchiveExtractorTest, StopsCleanlyPartWay) {
+TEST_P(ArchiveExtractorTest, StopsCleanlyPartWay) {
+  const uint8_t method = GetParam();
   pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(items);
+  const Bytes bytes = MixedArchive(method, items);
   for (size_t stop : {size_t{0}, size_t{1}, size_t{30}, items.size() - 1}) {
     SCOPED_TRACE(stop);
     TempDir dir;
     pak::MemoryByteSource archive(bytes);
-    ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", 2,
+    ArchiveExtractor extractor(archive, method, items, dir / "out/", 2,
                                {4000, 9000, 3, 1000, 12000, 2000, 3000});
     for (size_t i = 0; i < stop; ++i) extractor.Extract(i);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMethods, ArchiveExtractorTest,
+                         testing::Values(pak::kMethodStore, pak::kMethodZlib),
+                         [](const testing::TestParamInfo<uint8_t>& info) {
+                           return std::string(pak::MethodName(info.param));
+                         });
 
 }  // namespace
 }  // namespace extract
