@@ -9,6 +9,7 @@
 #include "extract/entry_sink.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
+#include "platform/worker_thread.h"
 
 namespace extract {
 
@@ -147,13 +148,18 @@ DecodeAhead::DecodeAhead(pak::ByteSource& archive, uint8_t method,
       limits_(limits),
       archive_size_(archive.Size()),
       pool_(limits.spare) {
+  try {
+    workers_.reserve(workers);
+  } catch (...) {
+    return;  // no workers: the writer reads every entry itself
+  }
   for (unsigned i = 0; i < workers; ++i) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++live_workers_;
     try {
-      workers_.emplace_back(&DecodeAhead::Work, this);
+      workers_.push_back(platform::StartWorkerThread([this] { Work(); }));
     } catch (...) {
-      // Fewer threads, or none: the writer inflates what is not taken.
+      // Fewer threads, or none: the writer reads what is not taken.
       --live_workers_;
       break;
     }
