@@ -77,79 +77,35 @@ void AppendDecimal(Random& random, std::string& out) {
   AppendNumber(out, hundredths);
 }
 
-void AppendLuaStatement(Random& random, Vocabulary& names, std::string& out) {
-  switch (random.Below(6)) {
-    case 0:
-      out += "  local ";
-      names.AppendName(out);
-      out += " = ";
-      names.AppendName(out);
-      out += '.';
-      names.AppendName(out);
-      out += " or ";
-      AppendNumber(out, random.Below(100));
-      break;
-    case 1:
-      out += "  if ";
-      names.AppendName(out);
-      out += " > ";
-      AppendNumber(out, random.Below(1000));
-      out += " then\n    ";
-      names.AppendName(out);
-      out += '.';
-      names.AppendName(out);
-      out += '(';
-      names.AppendName(out);
-      out += ", \"";
-      names.AppendWords(out, 1, 5);
-      out += "\")\n  end";
-      break;
-    case 2:
-      out += "  for i = 1, #";
-      names.AppendName(out);
-      out += " do\n    ";
-      names.AppendName(out);
-      out += "[i] = ";
-      names.AppendName(out);
-      out += "[i] * ";
-      AppendDecimal(random, out);
-      out += "\n  end";
-      break;
-    case 3:
-      out += "  ";
-      names.AppendName(out);
-      out += ':';
-      names.AppendName(out);
-      out += "(\"";
-      names.AppendName(out);
-      out += "\", ";
-      AppendNumber(out, random.Below(100));
-      out += ')';
-      break;
-    case 4:
-      out += "  self.";
-      names.AppendName(out);
-      out += " = { ";
-      names.AppendName(out);
-      out += " = ";
-      AppendNumber(out, random.Below(100));
-      out += ", ";
-      names.AppendName(out);
-      out += " = \"";
-      names.AppendName(out);
-      out += "\" }";
-      break;
-    default:
-      out += "  ";
-      names.AppendName(out);
-      out += " = ";
-      names.AppendName(out);
-      out += " + ";
-      AppendNumber(out, random.Below(10));
-      break;
+// Writes a line template out: "{n}" is a name, "{s}" a number below 100,
+// "{i}" one below 1000, "{d}" a decimal and "{w}" a few words; everything
+// else stands as it is.
+void AppendTemplate(Random& random, Vocabulary& names, const char* text, std::string& out) {
+  for (; *text != '\0'; ++text) {
+    if (text[0] != '{' || text[1] == '\0' || text[2] != '}') {
+      out += *text;
+      continue;
+    }
+    switch (text[1]) {
+      case 'n': names.AppendName(out); break;
+      case 's': AppendNumber(out, random.Below(100)); break;
+      case 'i': AppendNumber(out, random.Below(1000)); break;
+      case 'd': AppendDecimal(random, out); break;
+      case 'w': names.AppendWords(out, 1, 5); break;
+      default: out.append(text, 3); break;
+    }
+    text += 2;
   }
-  out += '\n';
 }
+
+const char* const kLuaStatements[] = {
+    "  local {n} = {n}.{n} or {s}\n",
+    "  if {n} > {i} then\n    {n}.{n}({n}, \"{w}\")\n  end\n",
+    "  for i = 1, #{n} do\n    {n}[i] = {n}[i] * {d}\n  end\n",
+    "  {n}:{n}(\"{n}\", {s})\n",
+    "  self.{n} = { {n} = {s}, {n} = \"{n}\" }\n",
+    "  {n} = {n} + {s}\n",
+};
 
 void AppendLua(Random& random, std::string& out, size_t end) {
   Vocabulary names(random);
@@ -165,7 +121,7 @@ void AppendLua(Random& random, std::string& out, size_t end) {
     }
     out += ")\n";
     for (uint64_t i = 0, count = random.Between(2, 10); i < count; ++i) {
-      AppendLuaStatement(random, names, out);
+      AppendTemplate(random, names, kLuaStatements[random.Below(sizeof(kLuaStatements) / sizeof(kLuaStatements[0]))], out);
     }
     out += "end\n\n";
   }
@@ -201,26 +157,15 @@ void AppendXml(Random& random, uint64_t offset, std::string& out, size_t end) {
   for (uint64_t id = random.Below(100000); out.size() < end; ++id) {
     out += "<entity id=\"";
     AppendNumber(out, id);
-    out += "\" class=\"";
-    names.AppendName(out);
-    out += "\">\n";
+    AppendTemplate(random, names, "\" class=\"{n}\">\n", out);
     for (uint64_t i = 0, count = random.Between(1, 5); i < count; ++i) {
-      out += "  <property name=\"";
-      out += names.Word();
-      out += "\" value=\"";
-      AppendNumber(out, random.Below(1000));
-      out += "\"/>\n";
+      AppendTemplate(random, names, "  <property name=\"{n}\" value=\"{i}\"/>\n", out);
     }
-    out += "  <component type=\"";
-    names.AppendName(out);
-    out += random.Percent(80) ? "\" enabled=\"true\"/>\n" : "\" enabled=\"false\"/>\n";
-    out += "  <position x=\"";
-    AppendDecimal(random, out);
-    out += "\" y=\"";
-    AppendDecimal(random, out);
-    out += "\" z=\"";
-    AppendDecimal(random, out);
-    out += "\"/>\n</entity>\n";
+    AppendTemplate(random, names,
+                   random.Percent(80) ? "  <component type=\"{n}\" enabled=\"true\"/>\n"
+                                      : "  <component type=\"{n}\" enabled=\"false\"/>\n",
+                   out);
+    AppendTemplate(random, names, "  <position x=\"{d}\" y=\"{d}\" z=\"{d}\"/>\n</entity>\n", out);
   }
 }
 
