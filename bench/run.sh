@@ -337,9 +337,13 @@ report_corpus() {
 }
 
 echo
+# The first line of a program's version text; sed reads it all, so that
+# the program is never cut off by a closed pipe.
+first_line() { "$@" 2>&1 | sed -n 1p; }
 echo "quorvane $(git -C "$repo" describe --always --dirty 2>/dev/null || echo '(no git)');" \
-  "$(bsdtar --version | cut -d' ' -f1-2), $(7z i | grep -m 1 -o '7-Zip [^ ]* [^ ]*' || echo 7z)," \
-  "$(unzip -v | head -n 1 | cut -d' ' -f1-2), $(tar --version | head -n 1)"
+  "$(first_line bsdtar --version | cut -d' ' -f1-2);" \
+  "$(7z i | sed -n 's/^\(7-Zip [^:]*[^ :]\) *:.*/\1/p' | sed -n 1p);" \
+  "$(first_line unzip -v | cut -d' ' -f1-2); $(first_line tar --version)"
 echo "$(nproc) cores, $(uname -sr), work folder on $(findmnt -n -o FSTYPE -T "$work" || echo '?')"
 [ "$scale" -eq 100 ] || echo "SCALED CORPORA ($scale %): the figures say nothing about the targets."
 for name in "${corpora[@]}"; do report_corpus "$name"; done
