@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# install-deps.sh [build]: installs the Debian packages that building and
-# testing need, when any is missing; with "build", only what building the
-# programs and their Linux tests needs. Safe to run again: it does nothing
-# once everything is there.
+# install-deps.sh [build|bench]: installs the Debian packages that building
+# and testing need, when any is missing; with "build", only what building the
+# programs and their Linux tests needs; with "bench", that and the tools the
+# benchmark (bench/run.sh) compares against and times with. Safe to run
+# again: it does nothing once everything is there.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libgtest-dev)
-[ "${1:-}" = build ] || packages+=(
-  # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
-  clang libclang-rt-14-dev
-  # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's
-  # source (built with the cross compiler), and wine to run the tests.
-  g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine64
-)
+case "${1:-}" in
+  build) ;;
+  bench) packages+=(
+    # The peers (bsdtar, 7z, unzip, tar), zip to make their archives, and GNU
+    # time for wall time, CPU time and peak memory.
+    libarchive-tools p7zip-full unzip zip tar time
+  ) ;;
+  *) packages+=(
+    # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
+    clang libclang-rt-14-dev
+    # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's
+    # source (built with the cross compiler), and wine to run the tests.
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest wine64
+  ) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,360 @@
+#!/usr/bin/env bash
+# bench/run.sh [--runs N] [--corpus game|small|huge]... [--work FOLDER]:
+# times quorvane against bsdtar, 7z, unzip and tar on the same trees and
+# prints a table per corpus with the ratios the speed targets are set in.
+# Installs what it needs, builds in build-bench/, makes the corpora and
+# archives in the work folder (default bench/work/, or $QUORVANE_BENCH_WORK)
+# and reuses them while they are up to date. See bench/README.md.
+set -euo pipefail
+export LC_ALL=C
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+runs=7
+corpora=()
+work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
+# Percent of the real corpus sizes, only for trying the script out quickly:
+# the targets are set for 100.
+scale=${QUORVANE_BENCH_SCALE:-100}
+
+usage() {
+  echo "usage: bench/run.sh [--runs N] [--corpus game|small|huge]... [--work FOLDER]" >&2
+  exit 2
+}
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
+    --runs=*) runs=${1#*=}; shift ;;
+    --corpus) [ $# -ge 2 ] || usage; IFS=, read -ra names <<<"$2"; corpora+=("${names[@]}"); shift 2 ;;
+    --corpus=*) IFS=, read -ra names <<<"${1#*=}"; corpora+=("${names[@]}"); shift ;;
+    --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
+    --work=*) work=${1#*=}; shift ;;
+    *) usage ;;
+  esac
+done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || usage
+[[ $scale =~ ^[1-9][0-9]*$ ]] && [ "$scale" -le 100 ] || usage
+[ ${#corpora[@]} -gt 0 ] || corpora=(game small huge)
+for name in "${corpora[@]}"; do
+  case "$name" in game | small | huge) ;; *) usage ;; esac
+done
+
+fail() {
+  echo "bench: FAILED: $*" >&2
+  exit 1
+}
+
+# --- Tools and build ---------------------------------------------------------
+
+"$repo/scripts/install-deps.sh" bench
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+build=$repo/build-bench
+echo "Building $build (Release)..."
+"$repo/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF \
+  >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the build; see above"; }
+
+out=$work/out
+timing=$work/timing.txt
+errors=$work/errors.txt
+results=$work/last-run.txt
+trap 'rm -rf "$out" "$timing" "$errors" "$work/diff.txt"' EXIT
+
+# --- Corpora and archives ----------------------------------------------------
+
+# A stamp file holds what its corpus or archives were made from; they are
+# made again whenever that changes.
+generator_key=$(cat "$repo"/bench/*.cc "$repo"/bench/*.h | sha256sum | cut -c1-16)
+packer_key=$(sha256sum <"$build/quorvane-pack" | cut -c1-16)
+
+up_to_date() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
+
+now() { echo "$EPOCHREALTIME"; }
+seconds_since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f", end - start }'; }
+
+megabytes() { awk -v bytes="$1" 'BEGIN { printf "%.1f", bytes / 1e6 }'; }
+
+tree_bytes() { find "$1" -type f -printf '%s\n' | awk '{ sum += $1 } END { print sum + 0 }'; }
+
+prepare_corpus() {
+  local name=$1 key="corpus $1 generator $generator_key scale $scale" start
+  corpus_key=$key
+  up_to_date "$work/corpus/$name.stamp" "$key" && return
+  rm -rf "$work/corpus/$name" "$work/corpus/$name.stamp"
+  mkdir -p "$work/corpus"
+  start=$(now)
+  "$build/bench/make_bench_corpus" --scale "$scale" "$work/corpus" "$name" >/dev/null ||
+    fail "generating the $name corpus"
+  echo "$key" >"$work/corpus/$name.stamp"
+  echo "  $name: corpus generated in $(seconds_since "$start") s"
+}
+
+# pack KIND NAME: makes archives/KIND/NAME.* from corpus/NAME.
+pack() {
+  local kind=$1 name=$2 archive start
+  archive=$(archive_of "$kind" "$name")
+  mkdir -p "$(dirname "$archive")"
+  rm -f "$archive"
+  start=$(now)
+  (
+    cd "$work/corpus"
+    case "$kind" in
+      zlib) "$build/quorvane-pack" "$archive" "$name" >/dev/null ;;
+      store) "$build/quorvane-pack" --store "$archive" "$name" >/dev/null ;;
+      zip6) zip -6 -r -q "$archive" "$name" ;;
+      zip0) zip -0 -r -q "$archive" "$name" ;;
+      tar) tar -cf "$archive" "$name" ;;
+    esac
+  ) || fail "packing $name as $kind"
+  echo "  $name: $kind archive made in $(seconds_since "$start") s"
+}
+
+archive_of() {
+  case "$1" in
+    zlib | store) echo "$work/archives/$1/$2.pak" ;;
+    zip6 | zip0) echo "$work/archives/$1/$2.zip" ;;
+    tar) echo "$work/archives/$1/$2.tar" ;;
+  esac
+}
+
+prepare_archives() {
+  local name=$1 kind
+  if ! up_to_date "$work/archives/$name.pak.stamp" "$corpus_key packer $packer_key"; then
+    rm -f "$work/archives/$name.pak.stamp"
+    for kind in zlib store; do pack "$kind" "$name"; done
+    echo "$corpus_key packer $packer_key" >"$work/archives/$name.pak.stamp"
+  fi
+  if ! up_to_date "$work/archives/$name.peers.stamp" "$corpus_key"; then
+    rm -f "$work/archives/$name.peers.stamp"
+    for kind in zip6 zip0 tar; do pack "$kind" "$name"; done
+    echo "$corpus_key" >"$work/archives/$name.peers.stamp"
+  fi
+}
+
+echo "Corpora and archives in $work:"
+for name in "${corpora[@]}"; do
+  prepare_corpus "$name"
+  prepare_archives "$name"
+done
+
+# --- Timed runs --------------------------------------------------------------
+
+# Every run, in this order in each round: tool, archive kind.
+runs_list=(
+  "quorvane zlib" "quorvane store"
+  "bsdtar zip6" "7z zip6" "unzip zip6"
+  "bsdtar zip0" "7z zip0" "unzip zip0"
+  "tar tar"
+)
+
+# command_of TOOL ARCHIVE: sets `command` to the extraction command line.
+command_of() {
+  case "$1" in
+    quorvane) command=("$build/quorvane" "$2") ;;
+    bsdtar) command=(bsdtar -xf "$2") ;;
+    7z) command=(7z x -y -bd "$2") ;;
+    unzip) command=(unzip -q "$2") ;;
+    tar) command=(tar -xf "$2") ;;
+  esac
+}
+
+label_of_tool() {
+  case "$1" in
+    quorvane) echo "quorvane" ;;
+    bsdtar) echo "bsdtar -xf" ;;
+    7z) echo "7z x" ;;
+    unzip) echo "unzip -q" ;;
+    tar) echo "tar -xf" ;;
+  esac
+}
+
+label_of_kind() {
+  case "$1" in
+    zlib) echo "$2.pak zlib" ;;
+    store) echo "$2.pak store" ;;
+    zip6) echo "$2.zip deflate-6" ;;
+    zip0) echo "$2.zip stored" ;;
+    tar) echo "$2.tar" ;;
+  esac
+}
+
+# verify NAME TOOL KIND: the run's output must be the corpus tree, no more
+# and no less, byte for byte.
+verify() {
+  local name=$1 made
+  made=$(ls -A "$out")
+  local run="$(label_of_tool "$2") on $(label_of_kind "$3" "$name")"
+  [ "$made" = "$name" ] || fail "$run made '$made' instead of just '$name' in its folder"
+  if ! diff -r --no-dereference -q "$work/corpus/$name" "$out/$name" >"$work/diff.txt" 2>&1; then
+    head -n 20 "$work/diff.txt" >&2
+    fail "$run did not reproduce the $name corpus (differences above)"
+  fi
+}
+
+# run_once NAME TOOL KIND ROUND: one extraction into a fresh empty folder;
+# round 0 is the untimed warm-up, round 1 is also checked.
+run_once() {
+  local name=$1 tool=$2 kind=$3 round=$4 wall user system rss
+  command_of "$tool" "$(archive_of "$kind" "$name")"
+  rm -rf "$out"
+  mkdir "$out"
+  if ! (cd "$out" && /usr/bin/time -f '%e %U %S %M' -o "$timing" "${command[@]}" >/dev/null 2>"$errors"); then
+    cat "$errors" "$timing" >&2
+    fail "${command[*]} (in $out)"
+  fi
+  [ "$round" -eq 1 ] && verify "$name" "$tool" "$kind"
+  rm -rf "$out"
+  sync
+  read -r wall user system rss < <(tail -n 1 "$timing")
+  round_walls+=" $wall"
+  [ "$round" -eq 0 ] && return
+  echo "$name $tool $kind $round $wall $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $rss" >>"$results"
+}
+
+time_corpus() {
+  local name=$1 round entry
+  for round in $(seq 0 "$runs"); do
+    round_walls=""
+    for entry in "${runs_list[@]}"; do
+      run_once "$name" $entry "$round"
+    done
+    if [ "$round" -eq 0 ]; then
+      echo "  $name warm-up:$round_walls"
+    else
+      echo "  $name round $round/$runs:$round_walls"
+    fi
+  done
+}
+
+: >"$results"
+echo
+echo "Timing (wall s, in the order of the table below; round 1 is checked against the corpus):"
+for name in "${corpora[@]}"; do time_corpus "$name"; done
+
+# --- Report ------------------------------------------------------------------
+
+# medians NAME: "TOOL KIND WALL CPU RSS_KIB" per run kind, medians over rounds.
+medians() {
+  awk -v corpus="$1" '
+    function median(values, key, count,    sorted, i, j, held) {
+      for (i = 1; i <= count; i++) sorted[i] = values[key, i] + 0
+      for (i = 2; i <= count; i++) {
+        held = sorted[i]
+        for (j = i - 1; j >= 1 && sorted[j] > held; j--) sorted[j + 1] = sorted[j]
+        sorted[j + 1] = held
+      }
+      return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
+    }
+    $1 == corpus {
+      key = $2 " " $3
+      count[key]++
+      wall[key, count[key]] = $5; cpu[key, count[key]] = $6; rss[key, count[key]] = $7
+    }
+    END {
+      for (key in count)
+        print key, median(wall, key, count[key]), median(cpu, key, count[key]), median(rss, key, count[key])
+    }' "$results"
+}
+
+verdicts=()
+
+# judge TEXT VALUE TARGET: prints a ratio line, with PASS or MISS when the
+# value has a target ("-" for none).
+judge() {
+  local verdict="" shown="  -"
+  if [ "$3" != - ]; then
+    shown="<= $3"
+    verdict=$(awk -v value="$2" -v target="$3" 'BEGIN { print (value <= target) ? "PASS" : "MISS" }')
+    verdicts+=("$verdict $current: $1")
+  fi
+  printf '  %-52s %8s  %-8s %s\n' "$1" "$2" "$shown" "$verdict"
+}
+
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'
+}
+
+# The fastest peer on archive KIND: sets fastest_tool and fastest_wall.
+fastest_on() {
+  local tool
+  fastest_tool="" fastest_wall=""
+  for tool in bsdtar 7z unzip; do
+    if [ -z "$fastest_wall" ] || awk -v a="${wall[$tool $1]}" -v b="$fastest_wall" 'BEGIN { exit !(a < b) }'; then
+      fastest_tool=$tool fastest_wall=${wall[$tool $1]}
+    fi
+  done
+}
+
+report_archives() {
+  local name=$1 raw kind size
+  raw=$(tree_bytes "$work/corpus/$name")
+  echo "$name: $(find "$work/corpus/$name" -type f | wc -l) files, $(find "$work/corpus/$name" -mindepth 1 -type d | wc -l) folders, $(megabytes "$raw") MB"
+  for kind in zlib store zip6 zip0 tar; do
+    size=$(stat -c %s "$(archive_of "$kind" "$name")")
+    printf '  %-22s %10s MB  %5s of the tree\n' "$(label_of_kind "$kind" "$name")" \
+      "$(megabytes "$size")" "$(awk -v a="$size" -v b="$raw" 'BEGIN { printf "%.0f%%", 100 * a / b }')"
+  done
+}
+
+report_corpus() {
+  local name=$1 entry tool kind method peer_kind target_peer target_tar
+  current=$name
+  declare -gA wall cpu rss
+  while read -r tool kind w c r; do
+    wall[$tool $kind]=$w cpu[$tool $kind]=$c rss[$tool $kind]=$r
+  done < <(medians "$name")
+  echo
+  echo "== $name, medians of $runs timed rounds =="
+  report_archives "$name"
+  echo
+  printf '  %-11s %-24s %8s %8s %14s\n' tool archive "wall s" "CPU s" "peak RSS MiB"
+  for entry in "${runs_list[@]}"; do
+    read -r tool kind <<<"$entry"
+    printf '  %-11s %-24s %8.2f %8.2f %14.1f\n' "$(label_of_tool "$tool")" \
+      "$(label_of_kind "$kind" "$name")" "${wall[$entry]}" "${cpu[$entry]}" \
+      "$(awk -v kib="${rss[$entry]}" 'BEGIN { print kib / 1024 }')"
+  done
+  echo
+  printf '  %-52s %8s  %s\n' ratio value target
+  for method in zlib store; do
+    peer_kind=zip6
+    [ "$method" = store ] && peer_kind=zip0
+    target_peer=- target_tar=-
+    case "$name $method" in
+      "game zlib") target_peer=0.4 target_tar=1.3 ;;
+      "game store") target_tar=1.0 ;;
+      small\ *) target_tar=1.0 ;;
+    esac
+    fastest_on "$peer_kind"
+    judge "quorvane $method / fastest on $(label_of_kind "$peer_kind" "$name") ($fastest_tool)" \
+      "$(ratio "${wall[quorvane $method]}" "$fastest_wall")" "$target_peer"
+    judge "quorvane $method / tar -xf" "$(ratio "${wall[quorvane $method]}" "${wall[tar tar]}")" "$target_tar"
+  done
+  for method in zlib store; do
+    judge "quorvane $method peak RSS, MiB" \
+      "$(awk -v kib="${rss[quorvane $method]}" 'BEGIN { printf "%.1f", kib / 1024 }')" 64
+  done
+}
+
+echo
+# The first line of a program's version text; sed reads it all, so that
+# the program is never cut off by a closed pipe.
+first_line() { "$@" 2>&1 | sed -n 1p; }
+echo "quorvane $(git -C "$repo" describe --always --dirty 2>/dev/null || echo '(no git)');" \
+  "$(first_line bsdtar --version | cut -d' ' -f1-2);" \
+  "$(7z i | sed -n 's/^\(7-Zip [^:]*[^ :]\) *:.*/\1/p' | sed -n 1p);" \
+  "$(first_line unzip -v | cut -d' ' -f1-2); $(first_line tar --version)"
+echo "$(nproc) cores, $(uname -sr), work folder on $(findmnt -n -o FSTYPE -T "$work" || echo '?')"
+[ "$scale" -eq 100 ] || echo "SCALED CORPORA ($scale %): the figures say nothing about the targets."
+for name in "${corpora[@]}"; do report_corpus "$name"; done
+
+echo
+misses=0
+for verdict in "${verdicts[@]}"; do
+  [[ $verdict == MISS* ]] && misses=$((misses + 1))
+done
+echo "Targets: $((${#verdicts[@]} - misses)) PASS, $misses MISS"
+for verdict in "${verdicts[@]}"; do
+  [[ $verdict == MISS* ]] && echo "  $verdict"
+done
+echo "Every run's figures: $results"
