@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "pak/pak_writer.h"
 #include "platform/file_system.h"
@@ -84,13 +85,8 @@ class Deflater {
   uint64_t packed_ = 0;
 };
 
-}  // namespace
-
-PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
-
-FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
-                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers) {
-  platform::InputFile file;
+// Opens the file; says why it is left out if it is.
+std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file) {
   std::string error;
   switch (file.Open(path, error)) {
     case platform::InputFile::OpenStatus::kFailed:
@@ -102,6 +98,78 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
   }
   if (file.Size() == 0) return Outcome(FileOutcomeKind::kEmpty);
   if (file.Size() > kMaxEntrySize) return Outcome(FileOutcomeKind::kTooLarge);
+  return std::nullopt;
+}
+
+void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
+                 pak::ArchiveWriter& writer) {
+  writer.AddItem(pak::MakeItem(name, static_cast<uint32_t>(offset), static_cast<uint32_t>(size),
+                               static_cast<uint32_t>(packed)));
+}
+
+// The whole file in memory and its stream; throws std::bad_alloc when
+// memory runs short.
+void ReadAndCompress(platform::InputFile& file, WholeDeflater& deflater,
+                     CompressedFile& compressed) {
+  const size_t size = static_cast<size_t>(file.Size());
+  std::vector<uint8_t> input(size);
+  if (file.ReadAt(0, input.data(), size) != size) {
+    compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kShortRead);
+    return;
+  }
+  compressed.stream.resize(deflater.Bound(size));
+  const size_t produced =
+      deflater.Deflate(input.data(), size, compressed.stream.data(), compressed.stream.size());
+  if (produced == 0) {  // the room was the library's own bound: it ran short of memory
+    throw std::bad_alloc();
+  }
+  compressed.stream.resize(produced);
+  // Held until written: the room the stream did not need goes back now.
+  compressed.stream.shrink_to_fit();
+}
+
+}  // namespace
+
+PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
+
+CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
+                                 WholeDeflater& deflater) {
+  CompressedFile compressed;
+  platform::InputFile file;
+  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
+    compressed.outcome = std::move(*left_out);
+    return compressed;
+  }
+  compressed.size = file.Size();
+  if (file.Size() > most_bytes || !deflater.ready()) {
+    compressed.needs_pieces = true;
+    return compressed;
+  }
+  try {
+    ReadAndCompress(file, deflater, compressed);
+  } catch (const std::bad_alloc&) {
+    compressed = CompressedFile{};
+    compressed.needs_pieces = true;
+  }
+  return compressed;
+}
+
+FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
+                                 pak::ArchiveWriter& writer) {
+  if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
+  const uint64_t offset = writer.position();
+  std::string error;
+  if (!writer.AppendData(file.stream.data(), file.stream.size(), error)) {
+    return Outcome(FileOutcomeKind::kArchiveError, error);
+  }
+  AddFileItem(name, offset, file.size, file.stream.size(), writer);
+  return file.outcome;
+}
+
+FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers) {
+  platform::InputFile file;
+  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) return *left_out;
 
   const uint64_t offset = writer.position();
   uint64_t packed = 0;
@@ -123,9 +191,7 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
     packed = file.Size();
   }
   if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
-  writer.AddItem(pak::MakeItem(name, static_cast<uint32_t>(offset),
-                               static_cast<uint32_t>(file.Size()),
-                               static_cast<uint32_t>(packed)));
+  AddFileItem(name, offset, file.Size(), packed, writer);
   return outcome;
 }
 
