@@ -1,10 +1,12 @@
 #include "pack/pack_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "driver/transcript.h"
 #include "extract/entry_path.h"
+#include "pack/compression_queue.h"
 #include "pack/entry_packer.h"
 #include "pack/pack_options.h"
 #include "pack/pack_transcript.h"
@@ -92,8 +94,8 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
 
 class Packer {
  public:
-  Packer(const PackOptions& options, driver::Console& console)
-      : options_(options), console_(console) {}
+  Packer(const PackOptions& options, driver::Console& console, const CompressionLimits& limits)
+      : options_(options), console_(console), limits_(limits) {}
 
   PackExitCode Run() {
     console_.Line(PackBannerLine());
@@ -111,6 +113,7 @@ class Packer {
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method);
     if (!writer.Begin(error)) return NotWritten(error);
+    StartCompressingAhead();
 
     uint64_t packed = 0;
     const int64_t count = static_cast<int64_t>(sources_.size());
@@ -142,6 +145,32 @@ class Packer {
                    sources_.end());
   }
 
+  // Files small enough to hold whole are compressed ahead, on worker
+  // threads where there are any, while this thread writes the archive.
+  bool CompressedAhead(const PackSource& source) const {
+    return options_.method == pak::kMethodZlib && source.kind == EntryKind::kFile &&
+           source.size != 0 && source.size <= limits_.whole_file_bytes &&
+           IsPortableEntryName(source.name);
+  }
+
+  void StartCompressingAhead() {
+    std::vector<QueuedFile> files;
+    for (const PackSource& source : sources_) {
+      if (CompressedAhead(source)) files.push_back({&source.path, source.size});
+    }
+    if (!files.empty()) {
+      queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+    }
+  }
+
+  FileOutcome PackFileOf(const PackSource& source, pak::ArchiveWriter& writer) {
+    if (CompressedAhead(source)) {
+      const CompressedFile compressed = queue_->Take();
+      if (!compressed.needs_pieces) return AppendCompressedFile(compressed, source.name, writer);
+    }
+    return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_);
+  }
+
   EntryResult PackEntry(const PackSource& source, pak::ArchiveWriter& writer) {
     if (!IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
@@ -156,8 +185,7 @@ class Packer {
       case EntryKind::kFile:
         break;
     }
-    return FromFileOutcome(
-        PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_));
+    return FromFileOutcome(PackFileOf(source, writer));
   }
 
   PackExitCode NotWritten(const std::string& reason) {
@@ -168,14 +196,17 @@ class Packer {
 
   const PackOptions& options_;
   driver::Console& console_;
+  const CompressionLimits limits_;
   std::vector<PackSource> sources_;
   platform::ReplacingFile archive_;
   PackBuffers buffers_;
+  std::unique_ptr<CompressionQueue> queue_;  // after sources_: its workers read their paths
 };
 
 }  // namespace
 
-PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console) {
+PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
+                       const CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   switch (options.action) {
     case Action::kHelp:
@@ -192,7 +223,7 @@ PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Consol
       break;
   }
   try {
-    return Packer(options, console).Run();
+    return Packer(options, console, limits).Run();
   } catch (const std::bad_alloc&) {
     console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
     return kPackNotWritten;

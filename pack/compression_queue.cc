@@ -1,0 +1,136 @@
+#include "pack/compression_queue.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace pack {
+
+namespace {
+
+// The bookkeeping of one file in the queue, counted against the budget so
+// that a tree of tiny files cannot queue without end.
+constexpr uint64_t kBytesPerJob = 1024;
+
+// While a file is compressed: the file itself and the room for its stream,
+// about as large again.
+uint64_t BytesWhileCompressing(uint64_t size) { return 2 * size + kBytesPerJob; }
+
+uint64_t BytesOnceCompressed(const CompressedFile& file) {
+  return file.stream.capacity() + kBytesPerJob;
+}
+
+}  // namespace
+
+CompressionLimits DefaultCompressionLimits() {
+  CompressionLimits limits;
+  limits.worker_threads = std::max(1u, std::thread::hardware_concurrency());
+  limits.whole_file_bytes = 16 << 20;
+  limits.held_bytes = 48 << 20;
+  return limits;
+}
+
+CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
+                                   const CompressionLimits& limits)
+    : files_(std::move(files)), level_(level), limits_(limits) {
+  if (files_.empty()) return;
+  workers_.reserve(limits_.worker_threads);
+  for (unsigned i = 0; i < limits_.worker_threads; ++i) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // the workers started, or this thread alone, do the files
+    }
+  }
+}
+
+CompressionQueue::~CompressionQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+CompressedFile CompressionQueue::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (begun_.empty()) {
+    // No worker has begun it (there may be none): doing it here is sooner
+    // than waiting for one.
+    if (!own_deflater_) own_deflater_ = std::make_unique<WholeDeflater>(level_);
+    Job& job = BeginNext();
+    lock.unlock();
+    CompressedFile result = Compress(job.index, *own_deflater_);
+    lock.lock();
+    Finish(job, std::move(result));
+  } else {
+    changed_.wait(lock, [this] { return begun_.front().done; });
+  }
+  CompressedFile result = std::move(begun_.front().result);
+  held_ -= begun_.front().held_bytes;
+  begun_.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+  return result;
+}
+
+void CompressionQueue::Work() {
+  WholeDeflater deflater(level_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock,
+                  [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
+    if (stopping_ || next_ == files_.size()) return;
+    Job* job = nullptr;
+    try {
+      job = &BeginNext();
+    } catch (const std::bad_alloc&) {
+      return;  // nothing begun: the other workers, or Take, do the rest
+    }
+    lock.unlock();
+    CompressedFile result = Compress(job->index, deflater);
+    lock.lock();
+    Finish(*job, std::move(result));
+    changed_.notify_all();
+  }
+}
+
+CompressionQueue::Job& CompressionQueue::BeginNext() {
+  begun_.emplace_back();
+  // A deque keeps its elements in place as others come and go.
+  Job& job = begun_.back();
+  job.index = next_++;
+  job.held_bytes = BytesWhileCompressing(files_[job.index].size);
+  held_ += job.held_bytes;
+  return job;
+}
+
+bool CompressionQueue::MayBeginNext() const {
+  // With nothing held, a file larger than the budget still goes ahead.
+  return held_ == 0 ||
+         held_ + BytesWhileCompressing(files_[next_].size) <= limits_.held_bytes;
+}
+
+void CompressionQueue::Finish(Job& job, CompressedFile result) {
+  held_ -= job.held_bytes;
+  job.held_bytes = BytesOnceCompressed(result);
+  held_ += job.held_bytes;
+  job.result = std::move(result);
+  job.done = true;
+}
+
+CompressedFile CompressionQueue::Compress(size_t index, WholeDeflater& deflater) const {
+  try {
+    return CompressWholeFile(*files_[index].path, limits_.whole_file_bytes, deflater);
+  } catch (const std::bad_alloc&) {
+    // Even a reason's text could not be kept: the main thread packs the
+    // file in pieces, and says so if memory is still short then.
+    CompressedFile fallback;
+    fallback.needs_pieces = true;
+    return fallback;
+  }
+}
+
+}  // namespace pack
