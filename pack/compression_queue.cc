@@ -1,6 +1,5 @@
 #include "pack/compression_queue.h"
 
-#include <algorithm>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -13,9 +12,12 @@ namespace {
 // that a tree of tiny files cannot queue without end.
 constexpr uint64_t kBytesPerJob = 1024;
 
-// While a file is compressed: the file itself and the room for its stream,
-// about as large again.
-uint64_t BytesWhileCompressing(uint64_t size) { return 2 * size + kBytesPerJob; }
+// While a file or part is compressed: its bytes (with a part, the history
+// before it too) and the room for its stream, about as large again.
+uint64_t BytesWhileCompressing(const QueuedFile& file) {
+  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + kPartHistoryBytes;
+  return 2 * read + kBytesPerJob;
+}
 
 uint64_t BytesOnceCompressed(const CompressedFile& file) {
   return file.stream.capacity() + kBytesPerJob;
@@ -23,17 +25,9 @@ uint64_t BytesOnceCompressed(const CompressedFile& file) {
 
 }  // namespace
 
-CompressionLimits DefaultCompressionLimits() {
-  CompressionLimits limits;
-  limits.worker_threads = std::max(1u, std::thread::hardware_concurrency());
-  limits.whole_file_bytes = 16 << 20;
-  limits.held_bytes = 48 << 20;
-  return limits;
-}
-
 CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
                                    const CompressionLimits& limits)
-    : files_(std::move(files)), level_(level), limits_(limits) {
+    : files_(std::move(files)), level_(level), limits_(limits), own_deflaters_{level, {}, {}} {
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
@@ -59,10 +53,9 @@ CompressedFile CompressionQueue::Take() {
   if (begun_.empty()) {
     // No worker has begun it (there may be none): doing it here is sooner
     // than waiting for one.
-    if (!own_deflater_) own_deflater_ = std::make_unique<WholeDeflater>(level_);
     Job& job = BeginNext();
     lock.unlock();
-    CompressedFile result = Compress(job.index, *own_deflater_);
+    CompressedFile result = Compress(job.index, own_deflaters_);
     lock.lock();
     Finish(job, std::move(result));
   } else {
@@ -77,11 +70,10 @@ CompressedFile CompressionQueue::Take() {
 }
 
 void CompressionQueue::Work() {
-  WholeDeflater deflater(level_);
+  Deflaters deflaters{level_, {}, {}};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock,
-                  [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
+    changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
     if (stopping_ || next_ == files_.size()) return;
     Job* job = nullptr;
     try {
@@ -90,7 +82,7 @@ void CompressionQueue::Work() {
       return;  // nothing begun: the other workers, or Take, do the rest
     }
     lock.unlock();
-    CompressedFile result = Compress(job->index, deflater);
+    CompressedFile result = Compress(job->index, deflaters);
     lock.lock();
     Finish(*job, std::move(result));
     changed_.notify_all();
@@ -102,15 +94,14 @@ CompressionQueue::Job& CompressionQueue::BeginNext() {
   // A deque keeps its elements in place as others come and go.
   Job& job = begun_.back();
   job.index = next_++;
-  job.held_bytes = BytesWhileCompressing(files_[job.index].size);
+  job.held_bytes = BytesWhileCompressing(files_[job.index]);
   held_ += job.held_bytes;
   return job;
 }
 
 bool CompressionQueue::MayBeginNext() const {
   // With nothing held, a file larger than the budget still goes ahead.
-  return held_ == 0 ||
-         held_ + BytesWhileCompressing(files_[next_].size) <= limits_.held_bytes;
+  return held_ == 0 || held_ + BytesWhileCompressing(files_[next_]) <= limits_.held_bytes;
 }
 
 void CompressionQueue::Finish(Job& job, CompressedFile result) {
@@ -121,12 +112,18 @@ void CompressionQueue::Finish(Job& job, CompressedFile result) {
   job.done = true;
 }
 
-CompressedFile CompressionQueue::Compress(size_t index, WholeDeflater& deflater) const {
+CompressedFile CompressionQueue::Compress(size_t index, Deflaters& deflaters) const {
+  const QueuedFile& file = files_[index];
   try {
-    return CompressWholeFile(*files_[index].path, limits_.whole_file_bytes, deflater);
+    if (file.part_size == 0) {
+      if (!deflaters.whole) deflaters.whole = std::make_unique<WholeDeflater>(deflaters.level);
+      return CompressWholeFile(*file.path, limits_.whole_file_bytes, *deflaters.whole);
+    }
+    if (!deflaters.part) deflaters.part = std::make_unique<PartDeflater>(deflaters.level);
+    return CompressPart(*file.path, file.size, file.part_offset, file.part_size, *deflaters.part);
   } catch (const std::bad_alloc&) {
     // Even a reason's text could not be kept: the main thread packs the
-    // file in pieces, and says so if memory is still short then.
+    // file in pieces instead if it can, and says memory ran out if not.
     CompressedFile fallback;
     fallback.needs_pieces = true;
     return fallback;

@@ -1,12 +1,14 @@
-// Compresses the files the run will come to next on worker threads, so
-// that the main thread, which writes the archive in order, finds each one
-// ready in its turn. Results come back in the order given whatever the
-// threads' timing, so the archive's bytes depend only on the files. Memory
-// stays bounded: a worker begins another file only while the bytes held
-// for files begun and not yet taken stay within a budget.
+// Compresses the files the run will come to next, and the parts of big
+// ones, on worker threads, so that the main thread, which writes the
+// archive in order, finds each one ready in its turn. Results come back in
+// the order given whatever the threads' timing, so the archive's bytes
+// depend only on the files. Memory stays bounded: a worker begins another
+// file only while the bytes held for files begun and not yet taken stay
+// within a budget.
 #ifndef QUORVANE_PACK_COMPRESSION_QUEUE_H_
 #define QUORVANE_PACK_COMPRESSION_QUEUE_H_
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,27 +18,32 @@
 #include <thread>
 #include <vector>
 
-#include "pack/entry_packer.h"
+#include "pack/compressed_file.h"
+#include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
 
 namespace pack {
 
 struct CompressionLimits {
-  unsigned worker_threads = 1;
-  // Files up to this size are compressed whole; bigger ones in pieces by
-  // PackFile. This choice shows in the archive's bytes; the others do not.
-  uint64_t whole_file_bytes = 0;
-  // The budget for files begun and not yet taken: a file's bytes and the
-  // room for its stream while it is compressed, its stream after that.
-  uint64_t held_bytes = 0;
+  // One per processor; with none, the main thread does every file itself.
+  unsigned worker_threads = std::max(1u, std::thread::hardware_concurrency());
+  // Files up to this size are compressed whole; bigger ones in parts of
+  // part_bytes (more than 0). These two show in the archive's bytes; the
+  // others do not.
+  uint64_t whole_file_bytes = 16 << 20;
+  uint64_t part_bytes = 1 << 20;
+  // The budget for files and parts begun and not yet taken: their bytes
+  // and the room for their streams while they are compressed, their
+  // streams after that.
+  uint64_t held_bytes = 48 << 20;
 };
 
-// One worker per processor; files up to 16 MiB whole; 48 MiB held at most.
-CompressionLimits DefaultCompressionLimits();
-
+// A file, or one part of it.
 struct QueuedFile {
   const std::string* path;  // outlives the queue
-  uint64_t size;            // as listed, at most whole_file_bytes
+  uint64_t size;            // as listed
+  uint64_t part_offset = 0;
+  size_t part_size = 0;  // 0: the whole file
 };
 
 class CompressionQueue {
@@ -49,12 +56,19 @@ class CompressionQueue {
   CompressionQueue(const CompressionQueue&) = delete;
   CompressionQueue& operator=(const CompressionQueue&) = delete;
 
-  // The next file's result, in the order given: a worker's, waited for, or
+  // The next result, in the order given: a worker's, waited for, or
   // compressed on the calling thread when no worker has begun it. Called at
-  // most once per file.
+  // most once per file or part.
   CompressedFile Take();
 
  private:
+  // Each thread's own, made when first needed.
+  struct Deflaters {
+    int level;
+    std::unique_ptr<WholeDeflater> whole;
+    std::unique_ptr<PartDeflater> part;
+  };
+
   struct Job {
     size_t index = 0;  // in files_
     uint64_t held_bytes = 0;
@@ -68,7 +82,7 @@ class CompressionQueue {
   // Throws std::bad_alloc, with nothing begun.
   Job& BeginNext();
   void Finish(Job& job, CompressedFile result);
-  CompressedFile Compress(size_t index, WholeDeflater& deflater) const;
+  CompressedFile Compress(size_t index, Deflaters& deflaters) const;
 
   const std::vector<QueuedFile> files_;
   const int level_;
@@ -81,7 +95,7 @@ class CompressionQueue {
   uint64_t held_ = 0;      // the sum of begun_'s held_bytes
   bool stopping_ = false;
 
-  std::unique_ptr<WholeDeflater> own_deflater_;  // for the files Take does itself
+  Deflaters own_deflaters_;  // for the files Take does itself
   std::vector<std::thread> workers_;
 };
 

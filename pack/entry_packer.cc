@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <new>
-#include <optional>
 
 #include "pak/pak_writer.h"
 #include "platform/file_system.h"
@@ -15,8 +14,6 @@ namespace {
 
 constexpr size_t kInputChunk = 256 * 1024;
 constexpr size_t kOutputChunk = 256 * 1024;
-
-constexpr char kShortRead[] = "the file changed or could not be read while packing";
 
 FileOutcome Outcome(FileOutcomeKind kind, std::string reason = {}) {
   return FileOutcome{kind, std::move(reason)};
@@ -31,7 +28,7 @@ FileOutcome ReadPieces(platform::InputFile& file, PackBuffers& buffers, Consume 
     const size_t wanted =
         static_cast<size_t>(std::min<uint64_t>(buffers.input.size(), size - position));
     if (file.ReadAt(position, buffers.input.data(), wanted) != wanted) {
-      return Outcome(FileOutcomeKind::kCannotRead, kShortRead);
+      return Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     }
     position += wanted;
     std::string error;
@@ -85,7 +82,10 @@ class Deflater {
   uint64_t packed_ = 0;
 };
 
-// Opens the file; says why it is left out if it is.
+}  // namespace
+
+PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
+
 std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file) {
   std::string error;
   switch (file.Open(path, error)) {
@@ -105,65 +105,6 @@ void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64
                  pak::ArchiveWriter& writer) {
   writer.AddItem(pak::MakeItem(name, static_cast<uint32_t>(offset), static_cast<uint32_t>(size),
                                static_cast<uint32_t>(packed)));
-}
-
-// The whole file in memory and its stream; throws std::bad_alloc when
-// memory runs short.
-void ReadAndCompress(platform::InputFile& file, WholeDeflater& deflater,
-                     CompressedFile& compressed) {
-  const size_t size = static_cast<size_t>(file.Size());
-  std::vector<uint8_t> input(size);
-  if (file.ReadAt(0, input.data(), size) != size) {
-    compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kShortRead);
-    return;
-  }
-  compressed.stream.resize(deflater.Bound(size));
-  const size_t produced =
-      deflater.Deflate(input.data(), size, compressed.stream.data(), compressed.stream.size());
-  if (produced == 0) {  // the room was the library's own bound: it ran short of memory
-    throw std::bad_alloc();
-  }
-  compressed.stream.resize(produced);
-  // Held until written: the room the stream did not need goes back now.
-  compressed.stream.shrink_to_fit();
-}
-
-}  // namespace
-
-PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
-
-CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater) {
-  CompressedFile compressed;
-  platform::InputFile file;
-  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
-    compressed.outcome = std::move(*left_out);
-    return compressed;
-  }
-  compressed.size = file.Size();
-  if (file.Size() > most_bytes || !deflater.ready()) {
-    compressed.needs_pieces = true;
-    return compressed;
-  }
-  try {
-    ReadAndCompress(file, deflater, compressed);
-  } catch (const std::bad_alloc&) {
-    compressed = CompressedFile{};
-    compressed.needs_pieces = true;
-  }
-  return compressed;
-}
-
-FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
-                                 pak::ArchiveWriter& writer) {
-  if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
-  const uint64_t offset = writer.position();
-  std::string error;
-  if (!writer.AppendData(file.stream.data(), file.stream.size(), error)) {
-    return Outcome(FileOutcomeKind::kArchiveError, error);
-  }
-  AddFileItem(name, offset, file.size, file.stream.size(), writer);
-  return file.outcome;
 }
 
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,

@@ -1,16 +1,16 @@
-// Puts one file's bytes into the archive being written: stored or
-// compressed in pieces, so that memory stays the same whatever the file's
-// size; or, for a file small enough to hold, read and compressed whole
-// (which may happen on another thread) and appended in one write.
+// Puts one file's bytes into the archive being written, stored or
+// compressed, reading and compressing in pieces so that memory stays the
+// same whatever the file's size.
 #ifndef QUORVANE_PACK_ENTRY_PACKER_H_
 #define QUORVANE_PACK_ENTRY_PACKER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "pack/whole_deflate.h"
 #include "pak/archive_writer.h"
+#include "platform/file_system.h"
 
 namespace pack {
 
@@ -44,26 +44,15 @@ struct PackBuffers {
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
                      int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers);
 
-// A file read whole and compressed in memory, to be appended later.
-struct CompressedFile {
-  FileOutcome outcome;  // kPacked when `stream` holds the file's zlib stream
-  uint64_t size = 0;    // the file's size as read
-  std::vector<uint8_t> stream;
-  // Not done here: the file has grown past the most to hold, or memory ran
-  // short. PackFile packs it in pieces instead.
-  bool needs_pieces = false;
-};
+// Opens the file at `path` to pack it; says why it is left out if it is.
+std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file);
 
-// Reads the file at `path` whole, when it holds at most `most_bytes`, and
-// compresses it. Touches nothing but the file, so any thread may call it
-// with a deflater of its own.
-CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater);
+// Adds the directory record of a file whose data is complete.
+void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
+                 pak::ArchiveWriter& writer);
 
-// Appends what CompressWholeFile made and, when it is complete, its
-// directory record under `name`; a file left out adds nothing.
-FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
-                                 pak::ArchiveWriter& writer);
+// Why a file that could be opened is left out all the same.
+inline constexpr char kFileChanged[] = "the file changed or could not be read while packing";
 
 }  // namespace pack
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "driver/transcript.h"
 #include "extract/entry_path.h"
+#include "pack/compressed_file.h"
 #include "pack/compression_queue.h"
 #include "pack/entry_packer.h"
 #include "pack/pack_options.h"
@@ -145,18 +147,35 @@ class Packer {
                    sources_.end());
   }
 
-  // Files small enough to hold whole are compressed ahead, on worker
-  // threads where there are any, while this thread writes the archive.
-  bool CompressedAhead(const PackSource& source) const {
-    return options_.method == pak::kMethodZlib && source.kind == EntryKind::kFile &&
-           source.size != 0 && source.size <= limits_.whole_file_bytes &&
-           IsPortableEntryName(source.name);
+  enum class Ahead { kNo, kWhole, kInParts };
+
+  // With zlib, files are compressed ahead, on worker threads where there
+  // are any, while this thread writes the archive: whole when small enough
+  // to hold, else in parts. A file the format cannot hold is not.
+  Ahead CompressedAhead(const PackSource& source) const {
+    if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
+        source.size == 0 || source.size > kMaxEntrySize || !IsPortableEntryName(source.name)) {
+      return Ahead::kNo;
+    }
+    return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
   }
 
   void StartCompressingAhead() {
     std::vector<QueuedFile> files;
     for (const PackSource& source : sources_) {
-      if (CompressedAhead(source)) files.push_back({&source.path, source.size});
+      switch (CompressedAhead(source)) {
+        case Ahead::kNo:
+          break;
+        case Ahead::kWhole:
+          files.push_back({&source.path, source.size});
+          break;
+        case Ahead::kInParts:
+          for (uint64_t offset = 0; offset < source.size; offset += limits_.part_bytes) {
+            const uint64_t size = std::min(limits_.part_bytes, source.size - offset);
+            files.push_back({&source.path, source.size, offset, static_cast<size_t>(size)});
+          }
+          break;
+      }
     }
     if (!files.empty()) {
       queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
@@ -164,10 +183,20 @@ class Packer {
   }
 
   FileOutcome PackFileOf(const PackSource& source, pak::ArchiveWriter& writer) {
-    if (CompressedAhead(source)) {
-      const CompressedFile compressed = queue_->Take();
-      if (!compressed.needs_pieces) return AppendCompressedFile(compressed, source.name, writer);
+    std::optional<FileOutcome> outcome;
+    switch (CompressedAhead(source)) {
+      case Ahead::kNo:
+        break;
+      case Ahead::kWhole:
+        outcome = AppendCompressedFile(queue_->Take(), source.name, writer);
+        break;
+      case Ahead::kInParts:
+        outcome = AppendFileInParts(
+            source.name, options_.level, source.size, PartCount(source.size, limits_.part_bytes),
+            [this] { return queue_->Take(); }, writer);
+        break;
     }
+    if (outcome) return *outcome;
     return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_);
   }
 

@@ -20,7 +20,7 @@ enum PackExitCode {
 // `arguments` excludes the program's name. The archive's bytes depend on
 // the files, the options and `limits.whole_file_bytes` alone.
 PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
-                       const CompressionLimits& limits = DefaultCompressionLimits());
+                       const CompressionLimits& limits = {});
 
 }  // namespace pack
 

@@ -1,6 +1,6 @@
 // The packer's work spread over threads: whatever the number of workers
 // and the memory budget, the archive and the transcript are the same, and
-// every stream, from a file compressed whole or in pieces, inflates back to
+// every stream, from a file compressed whole or in parts, inflates back to
 // the file.
 #include "pack/pack_run.h"
 
@@ -76,6 +76,7 @@ std::map<std::string, Bytes> Inflated(const Bytes& archive) {
 
 TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
   constexpr size_t kWhole = 64 * 1024;
+  constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
   TempDir dir;
   // Files either side of the whole-file limit, among others.
   const std::map<std::string, Bytes> files = {
@@ -83,7 +84,8 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
       {"a/just under", Content(kWhole - 1, 2)},
       {"a/at the limit", Content(kWhole, 3)},
       {"b/just over", Content(kWhole + 1, 4)},
-      {"b/pieces", Content(5 * kWhole + 7, 5)},
+      {"b/in parts", Content(5 * kWhole + 7, 5)},
+      {"b/parts and one byte", Content(4 * kPart + 1, 8)},
       {"c", Content(3000, 6)},
       {"d/small", Content(100, 7)},
   };
@@ -105,28 +107,31 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
       {"a budget for one file at a time", 3, 1},
       {"a budget for a few small files", 3, 3 * kWhole},
   };
-  std::string first_transcript;
-  Bytes first_archive;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CompressionLimits limits;
-    limits.worker_threads = c.workers;
-    limits.whole_file_bytes = kWhole;
-    limits.held_bytes = c.budget;
-    TextSink sink;
-    driver::Console console(sink);
-    EXPECT_EQ(RunPacker({"--level=6", dir / "out.pak", dir / "src"}, console, limits),
-              kPackIncomplete);
-    console.Flush();
-    const Bytes archive = ReadBytes(dir / "out.pak");
-    EXPECT_EQ(Inflated(archive), files);
-    if (first_archive.empty()) {
-      first_transcript = sink.text;
-      first_archive = archive;
-      EXPECT_NE(sink.text.find("a/empty...empty file. skip\r\n"), std::string::npos);
-    } else {
-      EXPECT_EQ(sink.text, first_transcript);
-      EXPECT_EQ(archive, first_archive);
+  // Level 0 makes stored blocks, which the parts' joins must survive too.
+  for (const char* level : {"--level=0", "--level=6", "--level=9"}) {
+    std::string first_transcript;
+    Bytes first_archive;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(level) + ", " + c.name);
+      CompressionLimits limits;
+      limits.worker_threads = c.workers;
+      limits.whole_file_bytes = kWhole;
+      limits.part_bytes = kPart;
+      limits.held_bytes = c.budget;
+      TextSink sink;
+      driver::Console console(sink);
+      EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
+      console.Flush();
+      const Bytes archive = ReadBytes(dir / "out.pak");
+      EXPECT_EQ(Inflated(archive), files);
+      if (first_archive.empty()) {
+        first_transcript = sink.text;
+        first_archive = archive;
+        EXPECT_NE(sink.text.find("a/empty...empty file. skip\r\n"), std::string::npos);
+      } else {
+        EXPECT_EQ(sink.text, first_transcript);
+        EXPECT_EQ(archive, first_archive);
+      }
     }
   }
 }
