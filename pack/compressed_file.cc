@@ -14,10 +14,15 @@ FileOutcome Outcome(FileOutcomeKind kind, std::string reason = {}) {
   return FileOutcome{kind, std::move(reason)};
 }
 
-// Held until written: the room the stream did not need goes back now.
-void Trim(std::vector<uint8_t>& stream, size_t produced) {
-  stream.resize(produced);
-  stream.shrink_to_fit();
+// At least `size` bytes; a buffer never shrinks here, so that it is not
+// filled again each time.
+uint8_t* Room(std::vector<uint8_t>& buffer, size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+void LetGoIfOver(std::vector<uint8_t>& buffer, size_t keep_bytes) {
+  if (buffer.capacity() > keep_bytes) buffer = {};
 }
 
 bool Append(const std::vector<uint8_t>& bytes, pak::ArchiveWriter& writer, std::string& error) {
@@ -32,8 +37,13 @@ bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
 
 }  // namespace
 
+void CompressionBuffers::Trim(size_t keep_bytes) {
+  LetGoIfOver(input, keep_bytes);
+  LetGoIfOver(output, keep_bytes);
+}
+
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater) {
+                                 WholeDeflater& deflater, CompressionBuffers& buffers) {
   CompressedFile compressed;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
@@ -46,26 +56,25 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     return compressed;
   }
   const size_t size = static_cast<size_t>(file.Size());
-  std::vector<uint8_t> input(size);
-  if (file.ReadAt(0, input.data(), size) != size) {
+  uint8_t* input = Room(buffers.input, size);
+  if (file.ReadAt(0, input, size) != size) {
     compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     return compressed;
   }
-  compressed.stream.resize(deflater.Bound(size));
-  const size_t produced =
-      deflater.Deflate(input.data(), size, compressed.stream.data(), compressed.stream.size());
+  const size_t room = deflater.Bound(size);
+  uint8_t* output = Room(buffers.output, room);
+  const size_t produced = deflater.Deflate(input, size, output, room);
   // Within the library's own bound, only memory can run short.
   if (produced == 0) {
-    compressed.stream = {};
     compressed.needs_pieces = true;
     return compressed;
   }
-  Trim(compressed.stream, produced);
+  compressed.stream.assign(output, output + produced);
   return compressed;
 }
 
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater) {
+                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers) {
   CompressedFile part;
   platform::InputFile file;
   const std::optional<FileOutcome> left_out = OpenToPack(path, file);
@@ -87,20 +96,20 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     return part;
   }
   const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, kPartHistoryBytes));
-  std::vector<uint8_t> input(history + size);
-  if (file.ReadAt(offset - history, input.data(), input.size()) != input.size()) {
+  uint8_t* input = Room(buffers.input, history + size);
+  if (file.ReadAt(offset - history, input, history + size) != history + size) {
     part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     return part;
   }
   const bool last = offset + size == file_size;
-  if (!deflater.Deflate(input.data(), history, input.data() + history, size, last, part.stream)) {
-    part.stream = {};
+  size_t produced = 0;
+  if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
     part.needs_pieces = true;
     return part;
   }
-  part.stream.shrink_to_fit();  // held until written
+  part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
   part.size = size;
-  part.checksum = Adler32Of(input.data() + history, size);
+  part.checksum = Adler32Of(input + history, size);
   return part;
 }
 

@@ -32,16 +32,26 @@ struct CompressedFile {
   bool needs_pieces = false;
 };
 
+// A compressing thread's own buffers, reused from file to file: fresh
+// ones for every file would cost more in the system's memory handling than
+// the copy of each stream out of them.
+struct CompressionBuffers {
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+  // Lets go of a buffer grown past `keep_bytes` by a big file.
+  void Trim(size_t keep_bytes);
+};
+
 // Reads the file at `path` whole, when it holds at most `most_bytes`, and
 // compresses it.
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater);
+                                 WholeDeflater& deflater, CompressionBuffers& buffers);
 
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
 // of a file no longer as listed is kCannotRead.
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater);
+                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers);
 
 // The parts a file of `file_size` bytes is cut into.
 size_t PartCount(uint64_t file_size, uint64_t part_bytes);

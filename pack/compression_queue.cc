@@ -27,7 +27,7 @@ uint64_t BytesOnceCompressed(const CompressedFile& file) {
 
 CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
                                    const CompressionLimits& limits)
-    : files_(std::move(files)), level_(level), limits_(limits), own_deflaters_{level, {}, {}} {
+    : files_(std::move(files)), level_(level), limits_(limits), own_state_{level, {}, {}, {}} {
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
@@ -55,7 +55,7 @@ CompressedFile CompressionQueue::Take() {
     // than waiting for one.
     Job& job = BeginNext();
     lock.unlock();
-    CompressedFile result = Compress(job.index, own_deflaters_);
+    CompressedFile result = Compress(job.index, own_state_);
     lock.lock();
     Finish(job, std::move(result));
   } else {
@@ -70,7 +70,7 @@ CompressedFile CompressionQueue::Take() {
 }
 
 void CompressionQueue::Work() {
-  Deflaters deflaters{level_, {}, {}};
+  ThreadState state{level_, {}, {}, {}};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
@@ -82,7 +82,7 @@ void CompressionQueue::Work() {
       return;  // nothing begun: the other workers, or Take, do the rest
     }
     lock.unlock();
-    CompressedFile result = Compress(job->index, deflaters);
+    CompressedFile result = Compress(job->index, state);
     lock.lock();
     Finish(*job, std::move(result));
     changed_.notify_all();
@@ -112,22 +112,27 @@ void CompressionQueue::Finish(Job& job, CompressedFile result) {
   job.done = true;
 }
 
-CompressedFile CompressionQueue::Compress(size_t index, Deflaters& deflaters) const {
+CompressedFile CompressionQueue::Compress(size_t index, ThreadState& state) const {
   const QueuedFile& file = files_[index];
+  CompressedFile result;
   try {
     if (file.part_size == 0) {
-      if (!deflaters.whole) deflaters.whole = std::make_unique<WholeDeflater>(deflaters.level);
-      return CompressWholeFile(*file.path, limits_.whole_file_bytes, *deflaters.whole);
+      if (!state.whole) state.whole = std::make_unique<WholeDeflater>(state.level);
+      result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers);
+    } else {
+      if (!state.part) state.part = std::make_unique<PartDeflater>(state.level);
+      result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, *state.part,
+                            state.buffers);
     }
-    if (!deflaters.part) deflaters.part = std::make_unique<PartDeflater>(deflaters.level);
-    return CompressPart(*file.path, file.size, file.part_offset, file.part_size, *deflaters.part);
   } catch (const std::bad_alloc&) {
     // Even a reason's text could not be kept: the main thread packs the
     // file in pieces instead if it can, and says memory ran out if not.
-    CompressedFile fallback;
-    fallback.needs_pieces = true;
-    return fallback;
+    result = CompressedFile{};
+    result.needs_pieces = true;
   }
+  // Kept for the next file: room for a part, not for the biggest file.
+  state.buffers.Trim(2 * (limits_.part_bytes + kPartHistoryBytes));
+  return result;
 }
 
 }  // namespace pack

@@ -62,11 +62,12 @@ class CompressionQueue {
   CompressedFile Take();
 
  private:
-  // Each thread's own, made when first needed.
-  struct Deflaters {
+  // Each thread's own; the deflaters made when first needed.
+  struct ThreadState {
     int level;
     std::unique_ptr<WholeDeflater> whole;
     std::unique_ptr<PartDeflater> part;
+    CompressionBuffers buffers;
   };
 
   struct Job {
@@ -82,7 +83,7 @@ class CompressionQueue {
   // Throws std::bad_alloc, with nothing begun.
   Job& BeginNext();
   void Finish(Job& job, CompressedFile result);
-  CompressedFile Compress(size_t index, Deflaters& deflaters) const;
+  CompressedFile Compress(size_t index, ThreadState& state) const;
 
   const std::vector<QueuedFile> files_;
   const int level_;
@@ -95,7 +96,7 @@ class CompressionQueue {
   uint64_t held_ = 0;      // the sum of begun_'s held_bytes
   bool stopping_ = false;
 
-  Deflaters own_deflaters_;  // for the files Take does itself
+  ThreadState own_state_;  // for the files Take does itself
   std::vector<std::thread> workers_;
 };
 

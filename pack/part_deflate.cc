@@ -35,7 +35,8 @@ PartDeflater::~PartDeflater() {
 }
 
 bool PartDeflater::Deflate(const uint8_t* history, size_t history_size, const uint8_t* part,
-                           size_t part_size, bool last, std::vector<uint8_t>& output) {
+                           size_t part_size, bool last, std::vector<uint8_t>& output,
+                           size_t& produced) {
   z_stream* stream = Stream(stream_);
   if (part_size > kMostInOneCall || history_size > kPartHistoryBytes) return false;
   if (deflateReset(stream) != Z_OK) return false;
@@ -44,10 +45,11 @@ bool PartDeflater::Deflate(const uint8_t* history, size_t history_size, const ui
     return false;
   }
   // The bound for a finished stream, and room for the flush's marker.
-  output.resize(deflateBound(stream, static_cast<uLong>(part_size)) + 16);
+  const size_t room = deflateBound(stream, static_cast<uLong>(part_size)) + 16;
+  if (output.size() < room) output.resize(room);
   stream->next_in = const_cast<Bytef*>(part);
   stream->avail_in = static_cast<uInt>(part_size);
-  size_t produced = 0;
+  produced = 0;
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   for (;;) {
     stream->next_out = output.data() + produced;
@@ -60,7 +62,6 @@ bool PartDeflater::Deflate(const uint8_t* history, size_t history_size, const ui
     if (finished) break;
     output.resize(output.size() * 2);  // not expected within the bound; safe all the same
   }
-  output.resize(produced);
   return true;
 }
 

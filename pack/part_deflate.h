@@ -28,11 +28,12 @@ class PartDeflater {
 
   // False when zlib could not get the memory it needs.
   bool ready() const { return stream_ != nullptr; }
-  // Replaces `output` with the deflate data of `part`, primed with
-  // `history`, the at most kPartHistoryBytes bytes just before it. False
-  // only when memory runs short.
+  // Puts the deflate data of `part`, primed with `history`, the at most
+  // kPartHistoryBytes bytes just before it, at the start of `output`,
+  // which grows as needed; `produced` is their count. False only when
+  // memory runs short.
   bool Deflate(const uint8_t* history, size_t history_size, const uint8_t* part, size_t part_size,
-               bool last, std::vector<uint8_t>& output);
+               bool last, std::vector<uint8_t>& output, size_t& produced);
 
  private:
   void* stream_ = nullptr;  // zlib's z_stream
