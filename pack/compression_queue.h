@@ -29,13 +29,15 @@ struct CompressionLimits {
   unsigned worker_threads = std::max(1u, std::thread::hardware_concurrency());
   // Files up to this size are compressed whole; bigger ones in parts of
   // part_bytes (more than 0). These two show in the archive's bytes; the
-  // others do not.
-  uint64_t whole_file_bytes = 16 << 20;
+  // others do not. Most game files are below 8 MiB, where libdeflate, the
+  // faster library, does them whole; a part of 1 MiB loses almost nothing
+  // to its cut, and holds little while it waits.
+  uint64_t whole_file_bytes = 8 << 20;
   uint64_t part_bytes = 1 << 20;
   // The budget for files and parts begun and not yet taken: their bytes
   // and the room for their streams while they are compressed, their
-  // streams after that.
-  uint64_t held_bytes = 48 << 20;
+  // streams after that. Room for two of the largest whole files at once.
+  uint64_t held_bytes = 32 << 20;
 };
 
 // A file, or one part of it.
