@@ -31,10 +31,14 @@ CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
+    // The workers started, or this thread alone, do the files; an
+    // exception out of here would leave threads that no destructor stops.
     try {
       workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-      break;  // the workers started, or this thread alone, do the files
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
     }
   }
 }
