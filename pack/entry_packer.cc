@@ -15,8 +15,6 @@ namespace {
 constexpr size_t kInputChunk = 256 * 1024;
 constexpr size_t kOutputChunk = 256 * 1024;
 
-constexpr char kShortRead[] = "the file changed or could not be read while packing";
-
 FileOutcome Outcome(FileOutcomeKind kind, std::string reason = {}) {
   return FileOutcome{kind, std::move(reason)};
 }
@@ -30,7 +28,7 @@ FileOutcome ReadPieces(platform::InputFile& file, PackBuffers& buffers, Consume 
     const size_t wanted =
         static_cast<size_t>(std::min<uint64_t>(buffers.input.size(), size - position));
     if (file.ReadAt(position, buffers.input.data(), wanted) != wanted) {
-      return Outcome(FileOutcomeKind::kCannotRead, kShortRead);
+      return Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     }
     position += wanted;
     std::string error;
@@ -88,9 +86,7 @@ class Deflater {
 
 PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
 
-FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
-                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers) {
-  platform::InputFile file;
+std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file) {
   std::string error;
   switch (file.Open(path, error)) {
     case platform::InputFile::OpenStatus::kFailed:
@@ -102,6 +98,19 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
   }
   if (file.Size() == 0) return Outcome(FileOutcomeKind::kEmpty);
   if (file.Size() > kMaxEntrySize) return Outcome(FileOutcomeKind::kTooLarge);
+  return std::nullopt;
+}
+
+void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
+                 pak::ArchiveWriter& writer) {
+  writer.AddItem(pak::MakeItem(name, static_cast<uint32_t>(offset), static_cast<uint32_t>(size),
+                               static_cast<uint32_t>(packed)));
+}
+
+FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers) {
+  platform::InputFile file;
+  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) return *left_out;
 
   const uint64_t offset = writer.position();
   uint64_t packed = 0;
@@ -123,9 +132,7 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
     packed = file.Size();
   }
   if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
-  writer.AddItem(pak::MakeItem(name, static_cast<uint32_t>(offset),
-                               static_cast<uint32_t>(file.Size()),
-                               static_cast<uint32_t>(packed)));
+  AddFileItem(name, offset, file.Size(), packed, writer);
   return outcome;
 }
 

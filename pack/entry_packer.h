@@ -5,10 +5,12 @@
 #define QUORVANE_PACK_ENTRY_PACKER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pak/archive_writer.h"
+#include "platform/file_system.h"
 
 namespace pack {
 
@@ -41,6 +43,16 @@ struct PackBuffers {
 // the data area; nothing refers to them.
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
                      int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers);
+
+// Opens the file at `path` to pack it; says why it is left out if it is.
+std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file);
+
+// Adds the directory record of a file whose data is complete.
+void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
+                 pak::ArchiveWriter& writer);
+
+// Why a file that could be opened is left out all the same.
+inline constexpr char kFileChanged[] = "the file changed or could not be read while packing";
 
 }  // namespace pack
 

@@ -1,10 +1,14 @@
 #include "pack/pack_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "driver/transcript.h"
 #include "extract/entry_path.h"
+#include "pack/compressed_file.h"
+#include "pack/compression_queue.h"
 #include "pack/entry_packer.h"
 #include "pack/pack_options.h"
 #include "pack/pack_transcript.h"
@@ -92,8 +96,8 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
 
 class Packer {
  public:
-  Packer(const PackOptions& options, driver::Console& console)
-      : options_(options), console_(console) {}
+  Packer(const PackOptions& options, driver::Console& console, const CompressionLimits& limits)
+      : options_(options), console_(console), limits_(limits) {}
 
   PackExitCode Run() {
     console_.Line(PackBannerLine());
@@ -111,6 +115,7 @@ class Packer {
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method);
     if (!writer.Begin(error)) return NotWritten(error);
+    StartCompressingAhead();
 
     uint64_t packed = 0;
     const int64_t count = static_cast<int64_t>(sources_.size());
@@ -142,6 +147,59 @@ class Packer {
                    sources_.end());
   }
 
+  enum class Ahead { kNo, kWhole, kInParts };
+
+  // With zlib, files are compressed ahead, on worker threads where there
+  // are any, while this thread writes the archive: whole when small enough
+  // to hold, else in parts. A file the format cannot hold is not.
+  Ahead CompressedAhead(const PackSource& source) const {
+    if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
+        source.size == 0 || source.size > kMaxEntrySize || !IsPortableEntryName(source.name)) {
+      return Ahead::kNo;
+    }
+    return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
+  }
+
+  void StartCompressingAhead() {
+    std::vector<QueuedFile> files;
+    for (const PackSource& source : sources_) {
+      switch (CompressedAhead(source)) {
+        case Ahead::kNo:
+          break;
+        case Ahead::kWhole:
+          files.push_back({&source.path, source.size});
+          break;
+        case Ahead::kInParts:
+          for (uint64_t offset = 0; offset < source.size; offset += limits_.part_bytes) {
+            const uint64_t size = std::min(limits_.part_bytes, source.size - offset);
+            files.push_back({&source.path, source.size, offset, static_cast<size_t>(size)});
+          }
+          break;
+      }
+    }
+    if (!files.empty()) {
+      queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+    }
+  }
+
+  FileOutcome PackFileOf(const PackSource& source, pak::ArchiveWriter& writer) {
+    std::optional<FileOutcome> outcome;
+    switch (CompressedAhead(source)) {
+      case Ahead::kNo:
+        break;
+      case Ahead::kWhole:
+        outcome = AppendCompressedFile(queue_->Take(), source.name, writer);
+        break;
+      case Ahead::kInParts:
+        outcome = AppendFileInParts(
+            source.name, options_.level, source.size, PartCount(source.size, limits_.part_bytes),
+            [this] { return queue_->Take(); }, writer);
+        break;
+    }
+    if (outcome) return *outcome;
+    return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_);
+  }
+
   EntryResult PackEntry(const PackSource& source, pak::ArchiveWriter& writer) {
     if (!IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
@@ -156,8 +214,7 @@ class Packer {
       case EntryKind::kFile:
         break;
     }
-    return FromFileOutcome(
-        PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_));
+    return FromFileOutcome(PackFileOf(source, writer));
   }
 
   PackExitCode NotWritten(const std::string& reason) {
@@ -168,14 +225,17 @@ class Packer {
 
   const PackOptions& options_;
   driver::Console& console_;
+  const CompressionLimits limits_;
   std::vector<PackSource> sources_;
   platform::ReplacingFile archive_;
   PackBuffers buffers_;
+  std::unique_ptr<CompressionQueue> queue_;  // after sources_: its workers read their paths
 };
 
 }  // namespace
 
-PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console) {
+PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
+                       const CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   switch (options.action) {
     case Action::kHelp:
@@ -192,7 +252,7 @@ PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Consol
       break;
   }
   try {
-    return Packer(options, console).Run();
+    return Packer(options, console, limits).Run();
   } catch (const std::bad_alloc&) {
     console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
     return kPackNotWritten;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/console.h"
+#include "pack/compression_queue.h"
 
 namespace pack {
 
@@ -16,8 +17,10 @@ enum PackExitCode {
   kPackIncomplete = 2,   // the archive was written, but some entries were left out
 };
 
-// `arguments` excludes the program's name.
-PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console);
+// `arguments` excludes the program's name. The archive's bytes depend on
+// the files, the options and `limits.whole_file_bytes` alone.
+PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
+                       const CompressionLimits& limits = {});
 
 }  // namespace pack
 

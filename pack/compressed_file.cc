@@ -1,0 +1,168 @@
+#include "pack/compressed_file.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "platform/file_system.h"
+
+namespace pack {
+
+namespace {
+
+FileOutcome Outcome(FileOutcomeKind kind, std::string reason = {}) {
+  return FileOutcome{kind, std::move(reason)};
+}
+
+// At least `size` bytes; a buffer never shrinks here, so that it is not
+// filled again each time.
+uint8_t* Room(std::vector<uint8_t>& buffer, size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+void LetGoIfOver(std::vector<uint8_t>& buffer, size_t keep_bytes) {
+  if (buffer.capacity() > keep_bytes) buffer = {};
+}
+
+bool Append(const std::vector<uint8_t>& bytes, pak::ArchiveWriter& writer, std::string& error) {
+  return writer.AppendData(bytes.data(), bytes.size(), error);
+}
+
+template <size_t kSize>
+bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
+            std::string& error) {
+  return writer.AppendData(bytes.data(), bytes.size(), error);
+}
+
+}  // namespace
+
+void CompressionBuffers::Trim(size_t keep_bytes) {
+  LetGoIfOver(input, keep_bytes);
+  LetGoIfOver(output, keep_bytes);
+}
+
+CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
+                                 WholeDeflater& deflater, CompressionBuffers& buffers) {
+  CompressedFile compressed;
+  platform::InputFile file;
+  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
+    compressed.outcome = std::move(*left_out);
+    return compressed;
+  }
+  compressed.size = file.Size();
+  if (file.Size() > most_bytes || !deflater.ready()) {
+    compressed.needs_pieces = true;
+    return compressed;
+  }
+  const size_t size = static_cast<size_t>(file.Size());
+  uint8_t* input = Room(buffers.input, size);
+  if (file.ReadAt(0, input, size) != size) {
+    compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    return compressed;
+  }
+  const size_t room = deflater.Bound(size);
+  uint8_t* output = Room(buffers.output, room);
+  const size_t produced = deflater.Deflate(input, size, output, room);
+  // Within the library's own bound, only memory can run short.
+  if (produced == 0) {
+    compressed.needs_pieces = true;
+    return compressed;
+  }
+  compressed.stream.assign(output, output + produced);
+  return compressed;
+}
+
+CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
+                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers) {
+  CompressedFile part;
+  platform::InputFile file;
+  const std::optional<FileOutcome> left_out = OpenToPack(path, file);
+  const bool as_listed = !left_out && file.Size() == file_size;
+  if (offset == 0 && left_out) {
+    part.outcome = *left_out;
+    return part;
+  }
+  if (offset == 0 && !as_listed) {
+    part.needs_pieces = true;  // packed in pieces at the size it has now
+    return part;
+  }
+  if (!as_listed) {
+    part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    return part;
+  }
+  if (!deflater.ready()) {
+    part.needs_pieces = true;
+    return part;
+  }
+  const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, kPartHistoryBytes));
+  uint8_t* input = Room(buffers.input, history + size);
+  if (file.ReadAt(offset - history, input, history + size) != history + size) {
+    part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    return part;
+  }
+  const bool last = offset + size == file_size;
+  size_t produced = 0;
+  if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
+    part.needs_pieces = true;
+    return part;
+  }
+  part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
+  part.size = size;
+  part.checksum = Adler32Of(input + history, size);
+  return part;
+}
+
+size_t PartCount(uint64_t file_size, uint64_t part_bytes) {
+  return static_cast<size_t>((file_size + part_bytes - 1) / part_bytes);
+}
+
+std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
+                                                pak::ArchiveWriter& writer) {
+  if (file.needs_pieces) return std::nullopt;
+  if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
+  const uint64_t offset = writer.position();
+  std::string error;
+  if (!Append(file.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
+  AddFileItem(name, offset, file.size, file.stream.size(), writer);
+  return file.outcome;
+}
+
+std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,
+                                             size_t part_count,
+                                             const std::function<CompressedFile()>& next_part,
+                                             pak::ArchiveWriter& writer) {
+  const CompressedFile first = next_part();
+  if (first.needs_pieces || first.outcome.kind != FileOutcomeKind::kPacked) {
+    for (size_t i = 1; i < part_count; ++i) next_part();
+    if (first.needs_pieces) return std::nullopt;
+    return first.outcome;
+  }
+  const uint64_t offset = writer.position();
+  std::string error;
+  if (!Append(ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
+    return Outcome(FileOutcomeKind::kArchiveError, error);
+  }
+  uint32_t checksum = first.checksum;
+  FileOutcome outcome = first.outcome;
+  for (size_t i = 1; i < part_count; ++i) {
+    const CompressedFile part = next_part();
+    if (outcome.kind != FileOutcomeKind::kPacked) continue;  // left out: the rest only taken
+    if (part.needs_pieces) throw std::bad_alloc();
+    if (part.outcome.kind != FileOutcomeKind::kPacked) {
+      // What is written of it stays unused; nothing refers to it.
+      outcome = part.outcome;
+      continue;
+    }
+    if (!Append(part.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
+    checksum = CombineChecksums(checksum, part.checksum, part.size);
+  }
+  if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
+  if (!Append(ZlibTrailer(checksum), writer, error)) {
+    return Outcome(FileOutcomeKind::kArchiveError, error);
+  }
+  AddFileItem(name, offset, file_size, writer.position() - offset, writer);
+  return outcome;
+}
+
+}  // namespace pack

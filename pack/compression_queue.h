@@ -1,0 +1,107 @@
+// Compresses the files the run will come to next, and the parts of big
+// ones, on worker threads, so that the main thread, which writes the
+// archive in order, finds each one ready in its turn. Results come back in
+// the order given whatever the threads' timing, so the archive's bytes
+// depend only on the files. Memory stays bounded: a worker begins another
+// file only while the bytes held for files begun and not yet taken stay
+// within a budget.
+#ifndef QUORVANE_PACK_COMPRESSION_QUEUE_H_
+#define QUORVANE_PACK_COMPRESSION_QUEUE_H_
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pack/compressed_file.h"
+#include "pack/part_deflate.h"
+#include "pack/whole_deflate.h"
+
+namespace pack {
+
+struct CompressionLimits {
+  // One per processor; with none, the main thread does every file itself.
+  unsigned worker_threads = std::max(1u, std::thread::hardware_concurrency());
+  // Files up to this size are compressed whole; bigger ones in parts of
+  // part_bytes (more than 0). These two show in the archive's bytes; the
+  // others do not. Most game files are below 8 MiB, where libdeflate, the
+  // faster library, does them whole; a part of 1 MiB loses almost nothing
+  // to its cut, and holds little while it waits.
+  uint64_t whole_file_bytes = 8 << 20;
+  uint64_t part_bytes = 1 << 20;
+  // The budget for files and parts begun and not yet taken: their bytes
+  // and the room for their streams while they are compressed, their
+  // streams after that. Room for two of the largest whole files at once.
+  uint64_t held_bytes = 32 << 20;
+};
+
+// A file, or one part of it.
+struct QueuedFile {
+  const std::string* path;  // outlives the queue
+  uint64_t size;            // as listed
+  uint64_t part_offset = 0;
+  size_t part_size = 0;  // 0: the whole file
+};
+
+class CompressionQueue {
+ public:
+  // Starts the workers, as many as the system lets start; with none, Take
+  // does every file itself.
+  CompressionQueue(std::vector<QueuedFile> files, int level, const CompressionLimits& limits);
+  // Stops the workers once each has finished the file it is on.
+  ~CompressionQueue();
+  CompressionQueue(const CompressionQueue&) = delete;
+  CompressionQueue& operator=(const CompressionQueue&) = delete;
+
+  // The next result, in the order given: a worker's, waited for, or
+  // compressed on the calling thread when no worker has begun it. Called at
+  // most once per file or part.
+  CompressedFile Take();
+
+ private:
+  // Each thread's own; the deflaters made when first needed.
+  struct ThreadState {
+    int level;
+    std::unique_ptr<WholeDeflater> whole;
+    std::unique_ptr<PartDeflater> part;
+    CompressionBuffers buffers;
+  };
+
+  struct Job {
+    size_t index = 0;  // in files_
+    uint64_t held_bytes = 0;
+    bool done = false;
+    CompressedFile result;
+  };
+
+  void Work();
+  // These three under the lock.
+  bool MayBeginNext() const;
+  // Throws std::bad_alloc, with nothing begun.
+  Job& BeginNext();
+  void Finish(Job& job, CompressedFile result);
+  CompressedFile Compress(size_t index, ThreadState& state) const;
+
+  const std::vector<QueuedFile> files_;
+  const int level_;
+  const CompressionLimits limits_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> begun_;  // begun and not yet taken, in order
+  size_t next_ = 0;        // the next file to begin
+  uint64_t held_ = 0;      // the sum of begun_'s held_bytes
+  bool stopping_ = false;
+
+  ThreadState own_state_;  // for the files Take does itself
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace pack
+
+#endif  // QUORVANE_PACK_COMPRESSION_QUEUE_H_

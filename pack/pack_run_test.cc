@@ -1,0 +1,140 @@
+// The packer's work spread over threads: whatever the number of workers
+// and the memory budget, the archive and the transcript are the same, and
+// every stream, from a file compressed whole or in parts, inflates back to
+// the file.
+#include "pack/pack_run.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pak/byte_source.h"
+#include "pak/directory_reader.h"
+#include "pak/header.h"
+#include "pak/pak_writer.h"
+#include "tests/temp_dir.h"
+
+namespace pack {
+namespace {
+
+using pak::Bytes;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+class TextSink : public driver::ConsoleSink {
+ public:
+  bool IsTerminal() const override { return false; }
+  void Write(const char* data, size_t count) override { text.append(data, count); }
+  std::string text;
+};
+
+// Rows of text with runs of noise between them: some of it compresses.
+Bytes Content(size_t size, uint32_t seed) {
+  Bytes bytes;
+  uint32_t state = seed;
+  while (bytes.size() < size) {
+    const std::string row = "unit," + std::to_string(bytes.size() % 977) + ",grass,stone\n";
+    bytes.insert(bytes.end(), row.begin(), row.end());
+    for (int i = 0; i < 40; ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes.push_back(static_cast<uint8_t>(state >> 24));
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+// Name, then content, of every file entry, each stream inflated by zlib
+// and required to end exactly where the entry's data ends.
+std::map<std::string, Bytes> Inflated(const Bytes& archive) {
+  pak::MemoryByteSource source(archive);
+  pak::TPAKHeader header;
+  EXPECT_TRUE(pak::CheckHeader(source, header));
+  EXPECT_EQ(header.Method, pak::kMethodZlib);
+  const pak::DirectoryResult directory = pak::ReadDirectory(source, header);
+  EXPECT_EQ(directory.status, pak::DirectoryStatus::kLoaded);
+  std::map<std::string, Bytes> files;
+  for (const pak::TPAKItem& item : directory.items) {
+    if (pak::IsFolderEntry(item)) continue;
+    Bytes content(item.Size);
+    uLongf produced = item.Size;
+    uLong consumed = item.PackedSize;
+    const int status =
+        uncompress2(content.data(), &produced, archive.data() + item.Offset, &consumed);
+    EXPECT_EQ(status, Z_OK) << item.Name;
+    EXPECT_EQ(produced, item.Size) << item.Name;
+    EXPECT_EQ(consumed, item.PackedSize) << item.Name;
+    files[item.Name] = content;
+  }
+  return files;
+}
+
+TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
+  constexpr size_t kWhole = 64 * 1024;
+  constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
+  TempDir dir;
+  // Files either side of the whole-file limit, among others.
+  const std::map<std::string, Bytes> files = {
+      {"a/one", Content(1, 1)},
+      {"a/just under", Content(kWhole - 1, 2)},
+      {"a/at the limit", Content(kWhole, 3)},
+      {"b/just over", Content(kWhole + 1, 4)},
+      {"b/in parts", Content(5 * kWhole + 7, 5)},
+      {"b/parts and one byte", Content(4 * kPart + 1, 8)},
+      {"c", Content(3000, 6)},
+      {"d/small", Content(100, 7)},
+  };
+  for (const auto& [name, content] : files) {
+    std::filesystem::create_directories(std::filesystem::path(dir / "src/" + name).parent_path());
+    WriteBytes(dir / "src/" + name, content);
+  }
+  WriteBytes(dir / "src/a/empty", {});
+
+  struct Case {
+    const char* name;
+    unsigned workers;
+    uint64_t budget;
+  };
+  const Case cases[] = {
+      {"no workers: all on the main thread", 0, 1 << 30},
+      {"one worker", 1, 1 << 30},
+      {"many workers", 8, 1 << 30},
+      {"a budget for one file at a time", 3, 1},
+      {"a budget for a few small files", 3, 3 * kWhole},
+  };
+  // Level 0 makes stored blocks, which the parts' joins must survive too.
+  for (const char* level : {"--level=0", "--level=6", "--level=9"}) {
+    std::string first_transcript;
+    Bytes first_archive;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(level) + ", " + c.name);
+      CompressionLimits limits;
+      limits.worker_threads = c.workers;
+      limits.whole_file_bytes = kWhole;
+      limits.part_bytes = kPart;
+      limits.held_bytes = c.budget;
+      TextSink sink;
+      driver::Console console(sink);
+      EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
+      console.Flush();
+      const Bytes archive = ReadBytes(dir / "out.pak");
+      EXPECT_EQ(Inflated(archive), files);
+      if (first_archive.empty()) {
+        first_transcript = sink.text;
+        first_archive = archive;
+        EXPECT_NE(sink.text.find("a/empty...empty file. skip\r\n"), std::string::npos);
+      } else {
+        EXPECT_EQ(sink.text, first_transcript);
+        EXPECT_EQ(archive, first_archive);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pack
