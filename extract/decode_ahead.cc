@@ -60,10 +60,35 @@ struct DecodeAhead::Piece {
   size_t size = 0;
 };
 
+// Pieces in the order they came. Most entries have one: a vector, which
+// costs nothing until used, rather than a deque, which allocates at once.
+class PieceQueue {
+ public:
+  bool empty() const { return head_ == pieces_.size(); }
+  void push_back(DecodeAhead::Piece piece) { pieces_.push_back(std::move(piece)); }
+  DecodeAhead::Piece pop_front() {
+    DecodeAhead::Piece piece = std::move(pieces_[head_]);
+    if (++head_ == pieces_.size()) clear();
+    return piece;
+  }
+  void clear() {
+    pieces_.clear();
+    head_ = 0;
+  }
+  std::vector<DecodeAhead::Piece>::iterator begin() {
+    return pieces_.begin() + static_cast<std::ptrdiff_t>(head_);
+  }
+  std::vector<DecodeAhead::Piece>::iterator end() { return pieces_.end(); }
+
+ private:
+  std::vector<DecodeAhead::Piece> pieces_;
+  size_t head_ = 0;
+};
+
 struct DecodeAhead::Entry {
   explicit Entry(size_t entry) : index(entry) {}
   size_t index;
-  std::deque<Piece> pieces;
+  PieceQueue pieces;
   Piece current;  // the piece the writer has
   Ending ending;
   bool done = false;  // inflated, or given up
@@ -440,8 +465,7 @@ DecodeAhead::Take DecodeAhead::Next(size_t index, const uint8_t*& data, size_t& 
   DropCurrent(job, *entry);
   writer_wakes_.wait(lock, [&] { return !entry->pieces.empty() || job.finished; });
   if (entry->pieces.empty()) return entry->redo ? Take::kRedo : Take::kEnd;
-  entry->current = std::move(entry->pieces.front());
-  entry->pieces.pop_front();
+  entry->current = entry->pieces.pop_front();
   if (job.streamed) {
     job.queued -= limits_.piece;
     data = entry->current.owned.data();

@@ -78,6 +78,7 @@ class DecodeAhead {
   void Finish(size_t index);
 
  private:
+  friend class PieceQueue;
   struct Piece;
   struct Entry;
   struct Job;
