@@ -1,7 +1,8 @@
-// Extracting a whole archive with entries inflated ahead on worker threads
-// must give exactly what extracting its entries one by one gives: the same
-// outcomes and the same files, for sound and damaged entries alike, and
-// whatever the number of workers and the memory limits.
+// Extracting a whole archive, with folders made once and compressed
+// entries inflated ahead on worker threads, must give exactly what
+// extracting its entries one by one gives: the same outcomes and the same
+// files, for sound and damaged entries alike, and whatever the number of
+// workers and the memory limits.
 #include <gtest/gtest.h>
 
 #include <filesystem>

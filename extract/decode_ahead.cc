@@ -165,10 +165,9 @@ class DecodeAhead::PieceSink : public EntrySink {
   Piece piece_;
 };
 
-DecodeAhead::DecodeAhead(pak::ByteSource& archive, uint8_t method,
-                         const pak::TPAKDirectory& items, unsigned workers, DecodeLimits limits)
+DecodeAhead::DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& items,
+                         unsigned workers, DecodeLimits limits)
     : archive_(archive),
-      compressed_(method == pak::kMethodZlib),
       items_(items),
       limits_(limits),
       archive_size_(archive.Size()),
@@ -210,9 +209,7 @@ bool DecodeAhead::Decodes(size_t index) const { return !workers_.empty() && Want
 
 size_t DecodeAhead::InputSize(const pak::TPAKItem& item) const {
   if (item.Offset >= archive_size_) return 0;
-  // Only the first Size bytes of stored data are the file's.
-  const uint64_t length = compressed_ ? item.PackedSize : std::min(item.Size, item.PackedSize);
-  return static_cast<size_t>(std::min<uint64_t>(length, archive_size_ - item.Offset));
+  return static_cast<size_t>(std::min<uint64_t>(item.PackedSize, archive_size_ - item.Offset));
 }
 
 bool DecodeAhead::Whole(const pak::TPAKItem& item) const {
@@ -225,7 +222,7 @@ void DecodeAhead::Work() {
     while (const std::shared_ptr<Job> job = TakeJob()) {
       try {
         if (job->streamed) {
-          compressed_ ? DecodeStreamed(*job) : CopyStreamed(*job);
+          DecodeStreamed(*job);
         } else {
           DecodeRun(*job, inflater);
         }
@@ -289,14 +286,12 @@ std::shared_ptr<DecodeAhead::Job> DecodeAhead::TakeJob() {
         const uint64_t end = first ? item_end : std::max(job->input_end, item_end);
         if (!first && outputs + item.Size + (end - start) > limits_.run) break;
         job->entries.emplace_back(i);
-        if (compressed_) outputs += item.Size;
+        outputs += item.Size;
         job->input_start = start;
         job->input_end = end;
       }
-      // Stored data is handed over where it was read.
-      const size_t span = static_cast<size_t>(job->input_end - job->input_start);
-      job->output_reserved = compressed_ ? outputs : span;
-      job->input_reserved = compressed_ ? span : 0;
+      job->output_reserved = outputs;
+      job->input_reserved = static_cast<size_t>(job->input_end - job->input_start);
     }
     const size_t need = job->output_reserved + job->input_reserved;
     if (reserved_ == 0 || reserved_ + need <= limits_.budget) {
@@ -317,22 +312,6 @@ Buffer DecodeAhead::TakeBuffer(size_t capacity) {
 void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
   // The run is the worker's alone until it is finished: no lock needed for
   // what is written into it.
-  if (!compressed_) {
-    job.output = TakeBuffer(job.output_reserved);
-    const size_t got = archive_.ReadAt(job.input_start, job.output.data(), job.output_reserved);
-    for (Entry& entry : job.entries) {
-      const pak::TPAKItem& item = items_[entry.index];
-      const size_t from = static_cast<size_t>(std::min<uint64_t>(item.Offset, archive_size_) -
-                                              job.input_start);
-      Piece piece;
-      piece.offset = std::min(from, got);
-      piece.size = from < got ? std::min(InputSize(item), got - from) : 0;
-      entry.ending = {true, piece.size};
-      entry.pieces.push_back(std::move(piece));
-      entry.done = true;
-    }
-    return;
-  }
   job.input = TakeBuffer(job.input_reserved);
   job.output = TakeBuffer(job.output_reserved);
   const size_t got = archive_.ReadAt(job.input_start, job.input.data(), job.input_reserved);
@@ -384,42 +363,6 @@ void DecodeAhead::DecodeStreamed(Job& job) {
   if (!handed) return;  // the writer is done with it
   entry.redo = streamed.out_of_memory;
   entry.ending = {streamed.stream_end, streamed.produced};
-}
-
-void DecodeAhead::CopyStreamed(Job& job) {
-  Entry& entry = job.entries.front();
-  const pak::TPAKItem& item = items_[entry.index];
-  EntryData stored(archive_, item.Offset, std::min(item.Size, item.PackedSize));
-  uint64_t copied = 0;
-  for (;;) {
-    Piece piece;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!Reserve(job, limits_.piece, lock)) break;
-      try {
-        piece.owned = pool_.Take(limits_.piece);
-      } catch (...) {
-        reserved_ -= limits_.piece;
-        throw;
-      }
-    }
-    piece.size = stored.Next(piece.owned.data(), limits_.piece);
-    copied += piece.size;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (piece.size == 0 || job.cancelled) {
-      pool_.Give(std::move(piece.owned));
-      reserved_ -= limits_.piece;
-      workers_wake_.notify_all();
-      if (piece.size == 0) break;
-      continue;
-    }
-    job.queued += limits_.piece;
-    entry.pieces.push_back(std::move(piece));
-    writer_wakes_.notify_one();
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  entry.done = true;
-  entry.ending = {true, copied};
 }
 
 bool DecodeAhead::Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock) {

@@ -1,16 +1,16 @@
-// Reads and inflates the entries of an archive on worker threads, ahead of
-// the thread that writes the files, so that reading and inflating the next
-// entries overlaps writing this one. Workers only read the archive and
-// inflate into memory; every file is still made, written and reported by the
+// Inflates the entries of a compressed archive on worker threads, ahead of
+// the thread that writes the files, so that inflating the next entries
+// overlaps writing this one. (Stored entries need no such help: copying
+// them is no more work than writing them.) Workers only read the archive
+// and inflate into memory; every file is still made, written and reported by the
 // writer, entry by entry in directory order. What is held in memory stays
 // within a fixed budget whatever sizes the entries declare.
 //
 // Entries small enough are taken in runs: their stored bytes are read
-// together where they lie together, and each compressed one is inflated
-// whole by the fast one-call inflater, or, when that does not report a
-// clean end, by the streaming one, which decides what a damaged entry
-// gives. Bigger entries are streamed and handed over in pieces as they
-// come.
+// together where they lie together, and each is inflated whole by the
+// fast one-call inflater, or, when that does not report a clean end, by
+// the streaming one, which decides what a damaged entry gives. Bigger
+// entries are streamed and handed over in pieces as they come.
 #ifndef QUORVANE_EXTRACT_DECODE_AHEAD_H_
 #define QUORVANE_EXTRACT_DECODE_AHEAD_H_
 
@@ -50,21 +50,22 @@ class DecodeAhead {
     kRedo,   // the worker gave up (memory): the writer must inflate it itself
   };
   struct Ending {
-    bool stream_end = false;  // the stream ended and its checksum matched; always for stored data
+    bool stream_end = false;  // the stream ended and its checksum matched
     uint64_t produced = 0;    // bytes handed over
   };
 
-  // Starts up to `workers` threads on the entries of `items`, of an archive
-  // of `method`, for which Decodes is true. With no thread started, Decodes
-  // is false for all.
-  DecodeAhead(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
-              unsigned workers, DecodeLimits limits = {});
+  // Starts up to `workers` threads on the entries of `items`, of a
+  // compressed archive, for which Decodes is true. With no thread started,
+  // Decodes is false for all.
+  DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& items, unsigned workers,
+              DecodeLimits limits = {});
   // Stops the workers; whatever they hold is dropped.
   ~DecodeAhead();
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-  // Whether entry `index` is read by the workers: a file with a safe name.
+  // Whether entry `index` is inflated by the workers: a file with a safe
+  // name.
   bool Decodes(size_t index) const;
 
   // For the writer, on the entries Decodes is true for, in directory order.
@@ -90,7 +91,6 @@ class DecodeAhead {
   std::shared_ptr<Job> TakeJob();
   void DecodeRun(Job& job, WholeInflater& inflater);
   void DecodeStreamed(Job& job);
-  void CopyStreamed(Job& job);
   // Waits for room for `count` more bytes of `job`; false if it was
   // cancelled meanwhile.
   bool Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock);
@@ -100,12 +100,11 @@ class DecodeAhead {
   void DropCurrent(Job& job, Entry& entry);
   // The writer's current job and entry, once a worker has taken it.
   Entry* EntryFor(size_t index, std::unique_lock<std::mutex>& lock);
-  // How many of the archive's bytes the entry's data takes, cut at the
+  // How many of the archive's bytes the entry's stream takes, cut at the
   // end of the archive.
   size_t InputSize(const pak::TPAKItem& item) const;
 
   pak::ByteSource& archive_;
-  const bool compressed_;
   const pak::TPAKDirectory& items_;
   const DecodeLimits limits_;
   const uint64_t archive_size_;

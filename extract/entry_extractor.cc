@@ -200,8 +200,10 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
       items_(items),
       prefix_(std::move(prefix)),
       folders_(std::make_unique<FolderMaker>()) {
-  decode_ = std::make_unique<DecodeAhead>(archive_, method_, items_,
-                                          workers != 0 ? workers : WorkerCount(), limits);
+  if (method_ == pak::kMethodZlib) {
+    decode_ = std::make_unique<DecodeAhead>(archive_, items_,
+                                            workers != 0 ? workers : WorkerCount(), limits);
+  }
 }
 
 ArchiveExtractor::~ArchiveExtractor() = default;

@@ -47,11 +47,12 @@ EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::T
 class FolderMaker;
 
 // Extracts the entries of one archive, one at a time in directory order,
-// each exactly as ExtractEntry would. Meanwhile worker threads read and
-// inflate the next entries into memory, and each folder is made once.
+// each exactly as ExtractEntry would. Meanwhile, for a compressed archive,
+// worker threads inflate the next entries into memory; and each folder is
+// made once.
 class ArchiveExtractor {
  public:
-  // `workers` threads read ahead; 0 means one per processor.
+  // `workers` threads inflate ahead; 0 means one per processor.
   ArchiveExtractor(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
                    std::string prefix, unsigned workers = 0, DecodeLimits limits = {});
   ~ArchiveExtractor();
@@ -68,7 +69,7 @@ class ArchiveExtractor {
   const std::string prefix_;
   ExtractBuffers buffers_;
   std::unique_ptr<FolderMaker> folders_;
-  std::unique_ptr<DecodeAhead> decode_;
+  std::unique_ptr<DecodeAhead> decode_;  // for compressed archives
 };
 
 }  // namespace extract
