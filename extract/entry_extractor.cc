@@ -7,6 +7,7 @@
 #include "extract/entry_data.h"
 #include "extract/entry_path.h"
 #include "extract/folder_maker.h"
+#include "extract/read_ahead.h"
 #include "extract/entry_sink.h"
 #include "extract/inflate_entry.h"
 #include "platform/replacing_file.h"
@@ -203,6 +204,8 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
   if (method_ == pak::kMethodZlib) {
     decode_ = std::make_unique<DecodeAhead>(archive_, items_,
                                             workers != 0 ? workers : WorkerCount(), limits);
+  } else {
+    read_ahead_ = std::make_unique<ReadAhead>(archive_);
   }
 }
 
@@ -210,7 +213,8 @@ ArchiveExtractor::~ArchiveExtractor() = default;
 
 EntryOutcome ArchiveExtractor::Extract(size_t index) {
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
-  return extract::Extract(archive_, method_, items_[index], prefix_, buffers_,
+  pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
+  return extract::Extract(archive, method_, items_[index], prefix_, buffers_,
                           [this](const std::string& path) { folders_->MakePathDirs(path); },
                           decode, index);
 }

@@ -45,6 +45,7 @@ EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::T
                           const std::string& prefix, ExtractBuffers& buffers);
 
 class FolderMaker;
+class ReadAhead;
 
 // Extracts the entries of one archive, one at a time in directory order,
 // each exactly as ExtractEntry would. Meanwhile, for a compressed archive,
@@ -69,7 +70,8 @@ class ArchiveExtractor {
   const std::string prefix_;
   ExtractBuffers buffers_;
   std::unique_ptr<FolderMaker> folders_;
-  std::unique_ptr<DecodeAhead> decode_;  // for compressed archives
+  std::unique_ptr<DecodeAhead> decode_;    // for compressed archives
+  std::unique_ptr<ReadAhead> read_ahead_;  // for stored ones
 };
 
 }  // namespace extract

@@ -1,0 +1,26 @@
+#include "extract/read_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace extract {
+
+ReadAhead::ReadAhead(pak::ByteSource& archive, size_t block, size_t direct_from)
+    : archive_(archive), direct_from_(direct_from), block_(block) {}
+
+size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
+  if (count >= direct_from_ || count > block_.size()) return archive_.ReadAt(position, out, count);
+  // A block that came back short, at the end of the archive or where it
+  // could not be read, serves what it holds; a read past that reads again
+  // from there, as it would without the block.
+  if (position < start_ || position + count > start_ + filled_) {
+    start_ = position;
+    filled_ = archive_.ReadAt(position, block_.data(), block_.size());
+  }
+  const size_t from = static_cast<size_t>(position - start_);
+  const size_t n = from < filled_ ? std::min(count, filled_ - from) : 0;
+  if (n != 0) std::memcpy(out, block_.data() + from, n);
+  return n;
+}
+
+}  // namespace extract

@@ -1,0 +1,34 @@
+// Reads an archive in blocks for the small reads of small entries: one
+// system call serves many entries lying one after another. Reads of a
+// piece or more go to the archive directly, so big entries are not copied
+// twice.
+#ifndef QUORVANE_EXTRACT_READ_AHEAD_H_
+#define QUORVANE_EXTRACT_READ_AHEAD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pak/byte_source.h"
+
+namespace extract {
+
+class ReadAhead : public pak::ByteSource {
+ public:
+  // Reads shorter than `direct_from` are served from blocks of `block`.
+  explicit ReadAhead(pak::ByteSource& archive, size_t block = 1 << 20,
+                     size_t direct_from = 64 << 10);
+  uint64_t Size() const override { return archive_.Size(); }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override;
+
+ private:
+  pak::ByteSource& archive_;
+  const size_t direct_from_;
+  std::vector<uint8_t> block_;
+  uint64_t start_ = 0;  // where the block's bytes come from
+  size_t filled_ = 0;
+};
+
+}  // namespace extract
+
+#endif  // QUORVANE_EXTRACT_READ_AHEAD_H_
