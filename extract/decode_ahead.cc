@@ -7,6 +7,7 @@
 #include "extract/entry_data.h"
 #include "extract/entry_path.h"
 #include "extract/entry_sink.h"
+#include "extract/extract_buffers.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
 #include "platform/worker_thread.h"
@@ -14,9 +15,6 @@
 namespace extract {
 
 namespace {
-
-constexpr size_t kStreamInputChunk = 64 * 1024;
-constexpr size_t kStreamOutputChunk = 256 * 1024;
 
 // Collects inflated bytes into memory of known room.
 class MemorySink : public EntrySink {
@@ -331,9 +329,8 @@ void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
       MemoryView view(stored, length);
       EntryData data(view, 0, length);
       MemorySink sink(out);
-      std::vector<uint8_t> input_buffer(kStreamInputChunk);
-      std::vector<uint8_t> output_buffer(kStreamOutputChunk);
-      const InflateOutcome streamed = InflateEntry(data, item.Size, sink, input_buffer, output_buffer);
+      ExtractBuffers buffers;
+      const InflateOutcome streamed = InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
       entry.redo = streamed.out_of_memory;
       entry.ending = {streamed.stream_end, streamed.produced};
     }
@@ -352,11 +349,10 @@ void DecodeAhead::DecodeStreamed(Job& job) {
   Entry& entry = job.entries.front();
   const pak::TPAKItem& item = items_[entry.index];
   EntryData stored(archive_, item.Offset, item.PackedSize);
-  std::vector<uint8_t> input_buffer(kStreamInputChunk);
-  std::vector<uint8_t> output_buffer(kStreamOutputChunk);
+  ExtractBuffers buffers;
   PieceSink sink(*this, job);
   const InflateOutcome streamed =
-      InflateEntry(stored, item.Size, sink, input_buffer, output_buffer);
+      InflateEntry(stored, item.Size, sink, buffers.input, buffers.output);
   const bool handed = !streamed.sink_failed && sink.Hand();
   std::lock_guard<std::mutex> lock(mutex_);
   entry.done = true;

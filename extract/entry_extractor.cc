@@ -16,9 +16,6 @@ namespace extract {
 
 namespace {
 
-constexpr size_t kInputChunk = 64 * 1024;
-constexpr size_t kOutputChunk = 256 * 1024;
-
 class FileSink : public EntrySink {
  public:
   explicit FileSink(platform::ReplacingFile& file) : file_(file) {}
@@ -184,8 +181,6 @@ EntryOutcome Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKIt
 unsigned WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace
-
-ExtractBuffers::ExtractBuffers() : input(kInputChunk), output(kOutputChunk) {}
 
 EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
                           const std::string& prefix, ExtractBuffers& buffers) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/decode_ahead.h"
+#include "extract/extract_buffers.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"
@@ -28,14 +29,6 @@ struct EntryOutcome {
   uint64_t written = 0;     // bytes in the output file
   std::string reason;       // the system's message, for kWriteError
   platform::Fault fault{};  // for kFatal
-};
-
-// Working space reused from entry to entry, so that memory stays bounded
-// whatever sizes the entries declare.
-struct ExtractBuffers {
-  ExtractBuffers();
-  std::vector<uint8_t> input;
-  std::vector<uint8_t> output;
 };
 
 // Extracts `item` of an archive of `method` to `prefix` followed by its
