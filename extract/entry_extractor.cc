@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "extract/entry_data.h"
 #include "extract/entry_path.h"
@@ -11,6 +10,7 @@
 #include "extract/entry_sink.h"
 #include "extract/inflate_entry.h"
 #include "platform/replacing_file.h"
+#include "platform/worker_thread.h"
 
 namespace extract {
 
@@ -178,8 +178,6 @@ EntryOutcome Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKIt
   return WriteEntryFile(archive, method, item, path, buffers, decode, index);
 }
 
-unsigned WorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 }  // namespace
 
 EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
@@ -198,7 +196,7 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
       folders_(std::make_unique<FolderMaker>()) {
   if (method_ == pak::kMethodZlib) {
     decode_ = std::make_unique<DecodeAhead>(archive_, items_,
-                                            workers != 0 ? workers : WorkerCount(), limits);
+                                            workers != 0 ? workers : platform::WorkerThreadCount(), limits);
   } else {
     read_ahead_ = std::make_unique<ReadAhead>(archive_);
   }

@@ -33,8 +33,10 @@ CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
     // The workers started, or this thread alone, do the files; an
     // exception out of here would leave threads that no destructor stops.
+    // Workers leave interrupts to this thread, which made the temporary
+    // archive.
     try {
-      workers_.emplace_back([this] { Work(); });
+      workers_.push_back(platform::StartWorkerThread([this] { Work(); }));
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {

@@ -21,12 +21,13 @@
 #include "pack/compressed_file.h"
 #include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
+#include "platform/worker_thread.h"
 
 namespace pack {
 
 struct CompressionLimits {
   // One per processor; with none, the main thread does every file itself.
-  unsigned worker_threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned worker_threads = platform::WorkerThreadCount();
   // Files up to this size are compressed whole; bigger ones in parts of
   // part_bytes (more than 0). These two show in the archive's bytes; the
   // others do not. Most game files are below 8 MiB, where libdeflate, the

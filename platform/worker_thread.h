@@ -14,6 +14,9 @@ namespace platform {
 // cannot start one.
 std::thread StartWorkerThread(std::function<void()> body);
 
+// How many worker threads to start: one per processor, at least one.
+unsigned WorkerThreadCount();
+
 }  // namespace platform
 
 #endif  // QUORVANE_PLATFORM_WORKER_THREAD_H_

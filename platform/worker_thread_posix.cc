@@ -1,6 +1,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "platform/worker_thread.h"
 
 namespace platform {
@@ -21,5 +23,7 @@ std::thread StartWorkerThread(std::function<void()> body) {
   } restore{previous};
   return std::thread(std::move(body));
 }
+
+unsigned WorkerThreadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace platform
