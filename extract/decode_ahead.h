@@ -94,7 +94,6 @@ class DecodeAhead {
   // Waits for room for `count` more bytes of `job`; false if it was
   // cancelled meanwhile.
   bool Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock);
-  void Release(size_t count);
   Buffer TakeBuffer(size_t capacity);
   // Gives back the writer's current piece of `entry`; with the lock held.
   void DropCurrent(Job& job, Entry& entry);
