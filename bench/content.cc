@@ -6,34 +6,31 @@ namespace bench {
 namespace {
 
 const char* const kWords[] = {
-    "actor",   "ammo",    "anchor",  "archer",  "armor",   "arrow",   "ash",     "aura",
-    "axe",     "badge",   "banner",  "barrel",  "bastion", "beast",   "bell",    "blade",
-    "blight",  "bloom",   "bolt",    "bone",    "boots",   "boss",    "bow",     "brace",
-    "bridge",  "brute",   "cage",    "camp",    "candle",  "cannon",  "cape",    "castle",
-    "cave",    "chain",   "chest",   "cinder",  "claw",    "cliff",   "cloak",   "coin",
-    "copper",  "core",    "crest",   "crow",    "crown",   "crypt",   "crystal", "cursor",
-    "dagger",  "damage",  "dawn",    "delay",   "depth",   "dialog",  "door",    "dragon",
-    "drake",   "dune",    "dust",    "ember",   "enemy",   "effect",  "elixir",  "event",
-    "fang",    "feather", "fern",    "field",   "flame",   "flask",   "fog",     "forge",
-    "fort",    "frost",   "gate",    "gem",     "ghost",   "giant",   "glade",   "glyph",
-    "goblin",  "gold",    "grave",   "guard",   "guild",   "hall",    "hammer",  "harbor",
-    "hawk",    "health",  "helm",    "herb",    "hero",    "hide",    "hill",    "horn",
-    "hound",   "hunter",  "ice",     "idol",    "inn",     "iron",    "ivy",     "jade",
-    "jewel",   "keep",    "key",     "king",    "knight",  "lake",    "lance",   "lantern",
-    "leaf",    "level",   "light",   "lock",    "lord",    "loot",    "mage",    "mana",
-    "map",     "marsh",   "mask",    "mead",    "mine",    "mist",    "moon",    "moss",
-    "mound",   "name",    "night",   "node",    "oak",     "oath",    "orb",     "ore",
-    "owl",     "pact",    "path",    "peak",    "pike",    "pine",    "plate",   "player",
-    "portal",  "potion",  "quest",   "quiver",  "rage",    "raven",   "reef",    "relic",
-    "ring",    "river",   "road",    "robe",    "rock",    "rogue",   "root",    "rune",
-    "sage",    "salt",    "scale",   "scroll",  "seal",    "shade",   "shard",   "shield",
-    "shore",   "shrine",  "sigil",   "silver",  "skill",   "skull",   "slot",    "smoke",
-    "snake",   "spear",   "spell",   "spider",  "spire",   "staff",   "stone",   "storm",
-    "sword",   "tavern",  "thorn",   "throne",  "tide",    "timer",   "token",   "tomb",
-    "torch",   "totem",   "tower",   "trap",    "tree",    "troll",   "valley",  "vault",
-    "veil",    "venom",   "vine",    "void",    "wall",    "wand",    "ward",    "water",
-    "wave",    "well",    "wheel",   "wind",    "wing",    "wisp",    "witch",   "wolf",
-    "wood",    "worm",    "wraith",  "wyrm",    "yard",    "yew",     "zone",    "zeal",
+    "actor",  "ammo",    "anchor",  "archer",  "armor",  "arrow",  "ash",    "aura",   "axe",
+    "badge",  "banner",  "barrel",  "bastion", "beast",  "bell",   "blade",  "blight", "bloom",
+    "bolt",   "bone",    "boots",   "boss",    "bow",    "brace",  "bridge", "brute",  "cage",
+    "camp",   "candle",  "cannon",  "cape",    "castle", "cave",   "chain",  "chest",  "cinder",
+    "claw",   "cliff",   "cloak",   "coin",    "copper", "core",   "crest",  "crow",   "crown",
+    "crypt",  "crystal", "cursor",  "dagger",  "damage", "dawn",   "delay",  "depth",  "dialog",
+    "door",   "dragon",  "drake",   "dune",    "dust",   "ember",  "enemy",  "effect", "elixir",
+    "event",  "fang",    "feather", "fern",    "field",  "flame",  "flask",  "fog",    "forge",
+    "fort",   "frost",   "gate",    "gem",     "ghost",  "giant",  "glade",  "glyph",  "goblin",
+    "gold",   "grave",   "guard",   "guild",   "hall",   "hammer", "harbor", "hawk",   "health",
+    "helm",   "herb",    "hero",    "hide",    "hill",   "horn",   "hound",  "hunter", "ice",
+    "idol",   "inn",     "iron",    "ivy",     "jade",   "jewel",  "keep",   "key",    "king",
+    "knight", "lake",    "lance",   "lantern", "leaf",   "level",  "light",  "lock",   "lord",
+    "loot",   "mage",    "mana",    "map",     "marsh",  "mask",   "mead",   "mine",   "mist",
+    "moon",   "moss",    "mound",   "name",    "night",  "node",   "oak",    "oath",   "orb",
+    "ore",    "owl",     "pact",    "path",    "peak",   "pike",   "pine",   "plate",  "player",
+    "portal", "potion",  "quest",   "quiver",  "rage",   "raven",  "reef",   "relic",  "ring",
+    "river",  "road",    "robe",    "rock",    "rogue",  "root",   "rune",   "sage",   "salt",
+    "scale",  "scroll",  "seal",    "shade",   "shard",  "shield", "shore",  "shrine", "sigil",
+    "silver", "skill",   "skull",   "slot",    "smoke",  "snake",  "spear",  "spell",  "spider",
+    "spire",  "staff",   "stone",   "storm",   "sword",  "tavern", "thorn",  "throne", "tide",
+    "timer",  "token",   "tomb",    "torch",   "totem",  "tower",  "trap",   "tree",   "troll",
+    "valley", "vault",   "veil",    "venom",   "vine",   "void",   "wall",   "wand",   "ward",
+    "water",  "wave",    "well",    "wheel",   "wind",   "wing",   "wisp",   "witch",  "wolf",
+    "wood",   "worm",    "wraith",  "wyrm",    "yard",   "yew",    "zone",   "zeal",
 };
 constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
@@ -87,12 +84,24 @@ void AppendTemplate(Random& random, Vocabulary& names, const char* text, std::st
       continue;
     }
     switch (text[1]) {
-      case 'n': names.AppendName(out); break;
-      case 's': AppendNumber(out, random.Below(100)); break;
-      case 'i': AppendNumber(out, random.Below(1000)); break;
-      case 'd': AppendDecimal(random, out); break;
-      case 'w': names.AppendWords(out, 1, 5); break;
-      default: out.append(text, 3); break;
+      case 'n':
+        names.AppendName(out);
+        break;
+      case 's':
+        AppendNumber(out, random.Below(100));
+        break;
+      case 'i':
+        AppendNumber(out, random.Below(1000));
+        break;
+      case 'd':
+        AppendDecimal(random, out);
+        break;
+      case 'w':
+        names.AppendWords(out, 1, 5);
+        break;
+      default:
+        out.append(text, 3);
+        break;
     }
     text += 2;
   }
@@ -121,7 +130,9 @@ void AppendLua(Random& random, std::string& out, size_t end) {
     }
     out += ")\n";
     for (uint64_t i = 0, count = random.Between(2, 10); i < count; ++i) {
-      AppendTemplate(random, names, kLuaStatements[random.Below(sizeof(kLuaStatements) / sizeof(kLuaStatements[0]))], out);
+      AppendTemplate(
+          random, names,
+          kLuaStatements[random.Below(sizeof(kLuaStatements) / sizeof(kLuaStatements[0]))], out);
     }
     out += "end\n\n";
   }
@@ -141,10 +152,18 @@ void AppendCsv(Random& random, std::string& out, size_t end) {
     for (uint64_t column = 1; column < columns; ++column) {
       out += ',';
       switch (column % 4) {
-        case 0: names.AppendName(out); break;
-        case 1: AppendNumber(out, random.Below(1000)); break;
-        case 2: AppendDecimal(random, out); break;
-        default: out += random.Percent(50) ? "true" : "false"; break;
+        case 0:
+          names.AppendName(out);
+          break;
+        case 1:
+          AppendNumber(out, random.Below(1000));
+          break;
+        case 2:
+          AppendDecimal(random, out);
+          break;
+        default:
+          out += random.Percent(50) ? "true" : "false";
+          break;
       }
     }
     out += '\n';
@@ -216,8 +235,8 @@ void AppendSubmesh(Random& random, std::string& out) {
   for (uint32_t i = 0; i + 1 < side; ++i) {
     for (uint32_t j = 0; j + 1 < side; ++j) {
       const uint32_t corner = i * side + j;
-      for (uint32_t index : {corner, corner + side, corner + 1, corner + 1, corner + side,
-                             corner + side + 1}) {
+      for (uint32_t index :
+           {corner, corner + side, corner + 1, corner + 1, corner + side, corner + side + 1}) {
         AppendLe16(out, index);
       }
     }
@@ -289,9 +308,10 @@ void AppendImage(Random& random, uint64_t file_seed, uint64_t offset, std::strin
   while (out.size() < end) {
     int value = 255;
     if (channel < 3) {
-      const int64_t level = (static_cast<int64_t>(x) * shape.slope_x[channel] +
-                             static_cast<int64_t>(y) * shape.slope_y[channel] +
-                             shape.start[channel]) >> 6;
+      const int64_t level =
+          (static_cast<int64_t>(x) * shape.slope_x[channel] +
+           static_cast<int64_t>(y) * shape.slope_y[channel] + shape.start[channel]) >>
+          6;
       const int wave = static_cast<int>(level & 255);
       if (noise_bits < 4) {
         noise = random.Next();
@@ -324,11 +344,10 @@ void AppendMedia(Random& random, uint64_t offset, std::string& out, size_t end) 
 }
 
 Content PickMixedKind(Random& random) {
-  static const Content kKinds[] = {Content::kLua,   Content::kLua,   Content::kCsv,
-                                   Content::kXml,   Content::kXml,   Content::kMesh,
-                                   Content::kMesh,  Content::kTable, Content::kTable,
-                                   Content::kImage, Content::kImage, Content::kImage,
-                                   Content::kMedia, Content::kMedia};
+  static const Content kKinds[] = {
+      Content::kLua,   Content::kLua,   Content::kCsv,   Content::kXml,   Content::kXml,
+      Content::kMesh,  Content::kMesh,  Content::kTable, Content::kTable, Content::kImage,
+      Content::kImage, Content::kImage, Content::kMedia, Content::kMedia};
   return kKinds[random.Below(sizeof(kKinds) / sizeof(kKinds[0]))];
 }
 
@@ -338,14 +357,22 @@ const char* PickWord(Random& random) { return kWords[random.Below(kWordCount)]; 
 
 const char* ExtensionOf(Content kind) {
   switch (kind) {
-    case Content::kLua: return "lua";
-    case Content::kCsv: return "csv";
-    case Content::kXml: return "xml";
-    case Content::kMesh: return "mesh";
-    case Content::kTable: return "tbl";
-    case Content::kImage: return "tex";
-    case Content::kMedia: return "ogg";
-    case Content::kMixed: break;
+    case Content::kLua:
+      return "lua";
+    case Content::kCsv:
+      return "csv";
+    case Content::kXml:
+      return "xml";
+    case Content::kMesh:
+      return "mesh";
+    case Content::kTable:
+      return "tbl";
+    case Content::kImage:
+      return "tex";
+    case Content::kMedia:
+      return "ogg";
+    case Content::kMixed:
+      break;
   }
   return "bin";
 }
@@ -356,13 +383,27 @@ void AppendContent(Content kind, uint64_t file_seed, uint64_t offset, size_t siz
   Random random(piece_seed);
   const size_t end = out.size() + size;
   switch (kind) {
-    case Content::kLua: AppendLua(random, out, end); break;
-    case Content::kCsv: AppendCsv(random, out, end); break;
-    case Content::kXml: AppendXml(random, offset, out, end); break;
-    case Content::kMesh: AppendMesh(random, offset, out, end); break;
-    case Content::kTable: AppendTable(random, offset, out, end); break;
-    case Content::kImage: AppendImage(random, file_seed, offset, out, end); break;
-    case Content::kMedia: AppendMedia(random, offset, out, end); break;
+    case Content::kLua:
+      AppendLua(random, out, end);
+      break;
+    case Content::kCsv:
+      AppendCsv(random, out, end);
+      break;
+    case Content::kXml:
+      AppendXml(random, offset, out, end);
+      break;
+    case Content::kMesh:
+      AppendMesh(random, offset, out, end);
+      break;
+    case Content::kTable:
+      AppendTable(random, offset, out, end);
+      break;
+    case Content::kImage:
+      AppendImage(random, file_seed, offset, out, end);
+      break;
+    case Content::kMedia:
+      AppendMedia(random, offset, out, end);
+      break;
     case Content::kMixed:
       // Each piece is a file of its own kind and seed, cut in at this offset.
       AppendContent(PickMixedKind(random), piece_seed, offset, size, out);

@@ -110,10 +110,10 @@ void AddKindShare(Random& random, const KindShare& share, uint64_t percent,
 }
 
 void PlanGame(Random& random, uint64_t percent, CorpusPlan& plan) {
-  auto trees = AddTrees(random,
-                        {"data", "localization", "maps", "models", "music", "scripts", "sounds",
-                         "textures", "ui"},
-                        {{3, 7}, {0, 4}, {0, 3}}, plan);
+  auto trees = AddTrees(
+      random,
+      {"data", "localization", "maps", "models", "music", "scripts", "sounds", "textures", "ui"},
+      {{3, 7}, {0, 4}, {0, 3}}, plan);
   const KindShare shares[] = {
       {Content::kLua, 1100, 60, 300, 400 * kKiB, {"scripts", "ui"}},
       {Content::kCsv, 300, 30, 500, 2 * kMiB, {"data", "localization"}},
@@ -144,20 +144,20 @@ void PlanSmall(Random& random, uint64_t percent, CorpusPlan& plan) {
   std::vector<std::string> tops;
   for (int i = 0; i < 12; ++i) tops.push_back(PickWord(random) + std::to_string(i));
   const auto trees = AddTrees(random, tops, {{4, 10}, {0, 5}}, plan);
-  static const Content kKinds[] = {Content::kLua, Content::kLua,   Content::kLua,
-                                   Content::kXml, Content::kCsv,   Content::kTable,
-                                   Content::kLua, Content::kXml,   Content::kCsv,
-                                   Content::kLua, Content::kTable, Content::kImage};
+  static const Content kKinds[] = {
+      Content::kLua, Content::kLua, Content::kLua, Content::kXml, Content::kCsv,   Content::kTable,
+      Content::kLua, Content::kXml, Content::kCsv, Content::kLua, Content::kTable, Content::kImage};
   const uint64_t files = std::max<uint64_t>(1, 50000 * percent / 100);
   constexpr uint64_t kSpread = 8 * kKiB - kSmallestFile + 1;
   for (uint64_t index = 0; index < files; ++index) {
     const Content kind = kKinds[random.Below(sizeof(kKinds) / sizeof(kKinds[0]))];
-    const uint64_t extra = random.Percent(50) ? random.Below(kSpread)
-                                              : std::min(random.Below(kSpread), random.Below(kSpread));
+    const uint64_t extra = random.Percent(50)
+                               ? random.Below(kSpread)
+                               : std::min(random.Below(kSpread), random.Below(kSpread));
     const std::vector<std::string>& tree = trees.at(tops[random.Below(tops.size())]);
     const std::string& folder = tree[random.Below(tree.size())];
-    plan.files.push_back({folder + "/" + FileName(random, index, kind), kind,
-                          kSmallestFile + extra, 0});
+    plan.files.push_back(
+        {folder + "/" + FileName(random, index, kind), kind, kSmallestFile + extra, 0});
   }
 }
 

@@ -22,7 +22,7 @@ TEST(TerminalTextTest, EscapesControlBytesOnly) {
       {"line\r\nbreak", "line\\x0D\\x0Abreak"},
       {"tab\there", "tab\\x09here"},
       {"del\x7f", "del\\x7F"},
-      {" ~", " ~"},                    // 0x20 and 0x7E are printable
+      {" ~", " ~"},                      // 0x20 and 0x7E are printable
       {"\x80\x9b\xff", "\x80\x9b\xff"},  // bytes of the code page pass unchanged
       {"back\\slash", "back\\slash"},
   };

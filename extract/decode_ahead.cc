@@ -100,13 +100,13 @@ struct DecodeAhead::Job {
   size_t writer_at = 0;      // entries before it are finished by the writer
   uint64_t input_start = 0;  // where a run's stored bytes lie
   uint64_t input_end = 0;
-  Buffer input;              // a run's stored bytes, while it is inflated
-  Buffer output;             // a run's inflated bytes
+  Buffer input;   // a run's stored bytes, while it is inflated
+  Buffer output;  // a run's inflated bytes
   size_t input_reserved = 0;
   size_t output_reserved = 0;
-  size_t queued = 0;         // streamed bytes handed over and not yet taken
-  bool finished = false;     // the worker is done with it
-  bool cancelled = false;    // the writer is done with it
+  size_t queued = 0;       // streamed bytes handed over and not yet taken
+  bool finished = false;   // the worker is done with it
+  bool cancelled = false;  // the writer is done with it
 };
 
 // Hands streamed bytes over in pieces, each reserved before it is filled.
@@ -272,8 +272,8 @@ std::shared_ptr<DecodeAhead::Job> DecodeAhead::TakeJob() {
       // them are left to the writer. Entries far apart end the run, since
       // the bytes between them would be read too.
       size_t outputs = 0;
-      for (size_t i = next_index_;
-           i < items_.size() && job->entries.size() < limits_.run_entries; ++i) {
+      for (size_t i = next_index_; i < items_.size() && job->entries.size() < limits_.run_entries;
+           ++i) {
         if (!Wanted(i)) continue;
         const pak::TPAKItem& item = items_[i];
         if (!Whole(item)) break;
@@ -316,8 +316,8 @@ void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
   size_t at = 0;
   for (Entry& entry : job.entries) {
     const pak::TPAKItem& item = items_[entry.index];
-    const size_t from = static_cast<size_t>(std::min<uint64_t>(item.Offset, archive_size_) -
-                                            job.input_start);
+    const size_t from =
+        static_cast<size_t>(std::min<uint64_t>(item.Offset, archive_size_) - job.input_start);
     const uint8_t* stored = job.input.data() + std::min(from, got);
     const size_t length = from < got ? std::min(InputSize(item), got - from) : 0;
     uint8_t* out = job.output.data() + at;
@@ -330,7 +330,8 @@ void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
       EntryData data(view, 0, length);
       MemorySink sink(out);
       ExtractBuffers buffers;
-      const InflateOutcome streamed = InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
+      const InflateOutcome streamed =
+          InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
       entry.redo = streamed.out_of_memory;
       entry.ending = {streamed.stream_end, streamed.produced};
     }

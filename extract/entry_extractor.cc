@@ -5,10 +5,10 @@
 
 #include "extract/entry_data.h"
 #include "extract/entry_path.h"
-#include "extract/folder_maker.h"
-#include "extract/read_ahead.h"
 #include "extract/entry_sink.h"
+#include "extract/folder_maker.h"
 #include "extract/inflate_entry.h"
+#include "extract/read_ahead.h"
 #include "platform/replacing_file.h"
 #include "platform/worker_thread.h"
 
@@ -121,8 +121,8 @@ class FinishedWith {
 // entry's bytes come from the workers; when they give up, and without
 // `decode`, they are read and inflated here.
 EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                            const std::string& path, ExtractBuffers& buffers,
-                            DecodeAhead* decode, size_t index) {
+                            const std::string& path, ExtractBuffers& buffers, DecodeAhead* decode,
+                            size_t index) {
   const FinishedWith finished(decode, index);
   // The entry is written beside its final path and renamed over it once
   // written, so an old file there is never lost to a failed write, and a
@@ -182,8 +182,9 @@ EntryOutcome Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKIt
 
 EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
                           const std::string& prefix, ExtractBuffers& buffers) {
-  return Extract(archive, method, item, prefix, buffers,
-                 [](const std::string& path) { MakePathDirs(path); }, nullptr, 0);
+  return Extract(
+      archive, method, item, prefix, buffers, [](const std::string& path) { MakePathDirs(path); },
+      nullptr, 0);
 }
 
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
@@ -195,8 +196,8 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
       prefix_(std::move(prefix)),
       folders_(std::make_unique<FolderMaker>()) {
   if (method_ == pak::kMethodZlib) {
-    decode_ = std::make_unique<DecodeAhead>(archive_, items_,
-                                            workers != 0 ? workers : platform::WorkerThreadCount(), limits);
+    decode_ = std::make_unique<DecodeAhead>(
+        archive_, items_, workers != 0 ? workers : platform::WorkerThreadCount(), limits);
   } else {
     read_ahead_ = std::make_unique<ReadAhead>(archive_);
   }
@@ -207,9 +208,9 @@ ArchiveExtractor::~ArchiveExtractor() = default;
 EntryOutcome ArchiveExtractor::Extract(size_t index) {
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
   pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
-  return extract::Extract(archive, method_, items_[index], prefix_, buffers_,
-                          [this](const std::string& path) { folders_->MakePathDirs(path); },
-                          decode, index);
+  return extract::Extract(
+      archive, method_, items_[index], prefix_, buffers_,
+      [this](const std::string& path) { folders_->MakePathDirs(path); }, decode, index);
 }
 
 }  // namespace extract

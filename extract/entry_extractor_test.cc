@@ -24,7 +24,6 @@ Bytes Content(size_t size) {
   return bytes;
 }
 
-
 TEST(FindSlashTest, OneBasedPositions) {
   EXPECT_EQ(FindSlash(1, "a/b/"), 2);
   EXPECT_EQ(FindSlash(2, "a/b/"), 2);
@@ -78,30 +77,39 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
        },
        // the last 100 bytes of data, then the 4 bytes of an empty directory
        EntryOutcomeKind::kDamaged, tail_and_empty_directory},
-      {"stored, offset past the end", pak::kMethodStore,
+      {"stored, offset past the end",
+       pak::kMethodStore,
        [&](pak::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
-       EntryOutcomeKind::kDamaged, {}},
+       EntryOutcomeKind::kDamaged,
+       {}},
       {"zlib, complete", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
-         return pak::MakeItem("f.bin", b.AppendData(stream), 5000, static_cast<uint32_t>(stream.size()));
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
+                              static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDone, content},
       {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) { return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u); },
+       [&](pak::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u);
+       },
        EntryOutcomeKind::kDone, content},
       {"zlib, Size larger than the content", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
-         return pak::MakeItem("f.bin", b.AppendData(stream), ~0u, static_cast<uint32_t>(stream.size()));
+         return pak::MakeItem("f.bin", b.AppendData(stream), ~0u,
+                              static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDamaged, content},
       {"zlib, stream cut off", pak::kMethodZlib,
        [&](pak::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
-                     static_cast<uint32_t>(stream.size() - 4));
+                              static_cast<uint32_t>(stream.size() - 4));
        },
        EntryOutcomeKind::kDamaged, content},
-      {"zlib, not a zlib stream", pak::kMethodZlib, stored(5000, 5000),
-       EntryOutcomeKind::kDamaged, {}},
+      {"zlib, not a zlib stream",
+       pak::kMethodZlib,
+       stored(5000, 5000),
+       EntryOutcomeKind::kDamaged,
+       {}},
   };
   for (const ExtractCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,8 +142,8 @@ TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
     pak::MemoryByteSource archive(Bytes(64, 0));
     ExtractBuffers buffers;
     const EntryOutcome outcome =
-        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed), dir / "out/",
-                     buffers);
+        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed),
+                     dir / "out/", buffers);
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
     if (c.absent != nullptr) {
@@ -146,15 +154,21 @@ TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
 
 TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
   const std::string unsafe[] = {
-      "..", "../x", "a/../../x", "a/..", "../", std::string("a/..\0x", 6),
-      std::string("..\0/x", 5), std::string("x\0/../y", 7),
+      "..",
+      "../x",
+      "a/../../x",
+      "a/..",
+      "../",
+      std::string("a/..\0x", 6),
+      std::string("..\0/x", 5),
+      std::string("x\0/../y", 7),
   };
   for (const std::string& name : unsafe) {
     TempDir dir;
     pak::MemoryByteSource archive(Bytes(64, 'z'));
     ExtractBuffers buffers;
-    const EntryOutcome outcome =
-        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(name, 5, 4, 4), dir / "out/", buffers);
+    const EntryOutcome outcome = ExtractEntry(archive, pak::kMethodStore,
+                                              pak::MakeItem(name, 5, 4, 4), dir / "out/", buffers);
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
   }
@@ -174,15 +188,15 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   std::filesystem::create_directories(dir / "out/taken");
   pak::MemoryByteSource archive(Bytes(64, 'z'));
   ExtractBuffers buffers;
-  const EntryOutcome not_a_folder =
-      ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/", buffers);
+  const EntryOutcome not_a_folder = ExtractEntry(
+      archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/", buffers);
   EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_FALSE(not_a_folder.reason.empty());
   if (!testing_support::RunningOnWindows()) {
     EXPECT_EQ(not_a_folder.reason, "Not a directory");
   }
-  const EntryOutcome is_a_folder =
-      ExtractEntry(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/", buffers);
+  const EntryOutcome is_a_folder = ExtractEntry(
+      archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/", buffers);
   EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_FALSE(is_a_folder.reason.empty());
   if (!testing_support::RunningOnWindows()) {

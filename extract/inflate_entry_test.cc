@@ -63,7 +63,8 @@ Bytes Content(size_t size) {
   for (size_t i = 0; i < size; ++i) {
     state = state * 1103515245u + 12345u;
     // Half text-like runs, half noise, so the stream has matches and literals.
-    content[i] = (i / 64) % 2 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>('a' + i % 7);
+    content[i] =
+        (i / 64) % 2 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>('a' + i % 7);
   }
   return content;
 }
@@ -120,12 +121,11 @@ std::vector<TableRow> ZlibTable() {
        false},
       {"raw deflate, no header", Deflate(content, -15), content.size(), {}, false},
       {"gzip data", Deflate(content, 31), content.size(), {}, false},
-      {"corrupt deflate data", corrupt, content.size(),
-       OneShotInflate(corrupt, content.size()), false},
+      {"corrupt deflate data", corrupt, content.size(), OneShotInflate(corrupt, content.size()),
+       false},
       {"checksum does not match", bad_checksum, content.size(), content, false},
       {"header asks for a dictionary", dictionary_stream, content.size(), {}, false},
-      {"dictionary header, under 6 bytes", Prefix(dictionary_stream, 5), content.size(), {},
-       false},
+      {"dictionary header, under 6 bytes", Prefix(dictionary_stream, 5), content.size(), {}, false},
       {"extra bytes after the stream", with_trailing_bytes, content.size(), content, true},
       {"empty input", {}, 10, {}, false},
   };

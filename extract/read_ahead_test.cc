@@ -16,7 +16,8 @@ std::vector<uint8_t> Bytes(size_t size) {
 // A file that cannot be read at one place: every read stops short there.
 class BadSpotSource : public pak::MemoryByteSource {
  public:
-  BadSpotSource(std::vector<uint8_t> bytes, uint64_t bad) : MemoryByteSource(std::move(bytes)), bad_(bad) {}
+  BadSpotSource(std::vector<uint8_t> bytes, uint64_t bad)
+      : MemoryByteSource(std::move(bytes)), bad_(bad) {}
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
     if (position <= bad_ && bad_ < position + count) count = static_cast<size_t>(bad_ - position);
     return MemoryByteSource::ReadAt(position, out, count);
@@ -34,9 +35,9 @@ TEST(ReadAheadTest, GivesWhatTheArchiveGives) {
     uint64_t position;
     size_t count;
   };
-  const Read reads[] = {{0, 10},    {10, 90},   {100, 700}, {50, 20},   {790, 300},
-                        {1500, 64}, {4990, 20}, {5000, 5},  {6000, 10}, {3000, 2000},
-                        {2990, 30}, {0, 0},     {4000, 999}, {3490, 30}, {3495, 3}, {3600, 10}};
+  const Read reads[] = {{0, 10},     {10, 90},   {100, 700}, {50, 20},     {790, 300}, {1500, 64},
+                        {4990, 20},  {5000, 5},  {6000, 10}, {3000, 2000}, {2990, 30}, {0, 0},
+                        {4000, 999}, {3490, 30}, {3495, 3},  {3600, 10}};
   BadSpotSource plain(bytes, 3500);
   BadSpotSource wrapped_source(bytes, 3500);
   ReadAhead ahead(wrapped_source, /*block=*/1024, /*direct_from=*/1000);

@@ -17,8 +17,8 @@ WholeInflater::WholeInflater() : state_(libdeflate_alloc_decompressor()) {}
 
 WholeInflater::~WholeInflater() { libdeflate_free_decompressor(Decompressor(state_)); }
 
-bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* output,
-                            size_t room, size_t& produced) {
+bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* output, size_t room,
+                            size_t& produced) {
   if (state_ == nullptr) return false;  // no memory for it: the streaming path decides
   size_t consumed = 0;
   // Asking for the count consumed lets bytes follow the stream, as they may

@@ -24,8 +24,8 @@ WholeInflater::~WholeInflater() {
   delete stream;
 }
 
-bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* output,
-                            size_t room, size_t& produced) {
+bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* output, size_t room,
+                            size_t& produced) {
   z_stream* stream = static_cast<z_stream*>(state_);
   constexpr size_t kMostInOneCall = std::numeric_limits<uInt>::max();
   if (stream == nullptr || input_size > kMostInOneCall || room > kMostInOneCall) return false;

@@ -35,8 +35,7 @@ Bytes DirectoryFirst(uint8_t method, const std::vector<std::pair<std::string, By
     items.push_back(pak::MakeItem(name, 0, static_cast<uint32_t>(content.size()),
                                   static_cast<uint32_t>(stored.back().size())));
   }
-  uint32_t offset =
-      static_cast<uint32_t>(pak::kHeaderSize + pak::EncodeDirectory(items).size());
+  uint32_t offset = static_cast<uint32_t>(pak::kHeaderSize + pak::EncodeDirectory(items).size());
   for (size_t i = 0; i < items.size(); ++i) {
     if (pak::IsFolderEntry(items[i])) continue;
     items[i].Offset = offset;
@@ -82,8 +81,8 @@ TEST(ExtractionSweepTest, EveryPrefixOfValidArchives) {
 }
 
 TEST(ExtractionSweepTest, EverySingleBitFlipOfASmallArchive) {
-  const Bytes archive = DirectoryFirst(
-      pak::kMethodZlib, {{"d/", {}}, {"d/a.txt", Prose(60)}, {"b", Text("bee")}});
+  const Bytes archive =
+      DirectoryFirst(pak::kMethodZlib, {{"d/", {}}, {"d/a.txt", Prose(60)}, {"b", Text("bee")}});
   for (size_t bit = 0; bit < archive.size() * 8; ++bit) {
     Bytes flipped = archive;
     flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));

@@ -41,9 +41,7 @@ FileOutcome ReadPieces(platform::InputFile& file, PackBuffers& buffers, Consume 
 
 class Deflater {
  public:
-  explicit Deflater(int level) {
-    ready_ = deflateInit(&stream_, level) == Z_OK;
-  }
+  explicit Deflater(int level) { ready_ = deflateInit(&stream_, level) == Z_OK; }
   ~Deflater() {
     if (ready_) deflateEnd(&stream_);
   }
@@ -118,17 +116,16 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
   if (method == pak::kMethodZlib) {
     Deflater deflater(zlib_level);
     if (!deflater.ready()) throw std::bad_alloc();  // zlib fails to start only for memory
-    outcome = ReadPieces(file, buffers,
-                         [&](const uint8_t* data, size_t count, bool last, std::string& error) {
-                           return deflater.Consume(data, count, last, buffers.output, writer,
-                                                   error);
-                         });
+    outcome = ReadPieces(
+        file, buffers, [&](const uint8_t* data, size_t count, bool last, std::string& error) {
+          return deflater.Consume(data, count, last, buffers.output, writer, error);
+        });
     packed = deflater.packed();
   } else {
-    outcome = ReadPieces(file, buffers,
-                         [&](const uint8_t* data, size_t count, bool, std::string& error) {
-                           return writer.AppendData(data, count, error);
-                         });
+    outcome =
+        ReadPieces(file, buffers, [&](const uint8_t* data, size_t count, bool, std::string& error) {
+          return writer.AppendData(data, count, error);
+        });
     packed = file.Size();
   }
   if (outcome.kind != FileOutcomeKind::kPacked) return outcome;

@@ -35,9 +35,15 @@ TEST(ParsePackOptionsTest, HelpVersionAndErrors) {
   EXPECT_EQ(ParsePackOptions({"a", "--help", "--bogus"}).action, Action::kHelp);
   EXPECT_EQ(ParsePackOptions({"-h"}).action, Action::kHelp);
   EXPECT_EQ(ParsePackOptions({"--version"}).action, Action::kVersion);
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"a"}, {"a", "b", "c"}, {"-x", "a", "b"}, {"--level", "a", "b"},
-           {"--level=", "a", "b"}, {"--level=10", "a", "b"}, {"a", "b", "--level"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"a"},
+                                             {"a", "b", "c"},
+                                             {"-x", "a", "b"},
+                                             {"--level", "a", "b"},
+                                             {"--level=", "a", "b"},
+                                             {"--level=10", "a", "b"},
+                                             {"a", "b", "--level"}}) {
     EXPECT_EQ(ParsePackOptions(arguments).action, Action::kUsageError);
   }
 }

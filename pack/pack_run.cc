@@ -45,8 +45,8 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
   uint64_t data = 0;
   std::vector<std::string> names;
   for (const PackSource& source : sources) {
-    const bool packable_file = source.kind == EntryKind::kFile && source.size != 0 &&
-                               source.size <= kMaxEntrySize;
+    const bool packable_file =
+        source.kind == EntryKind::kFile && source.size != 0 && source.size <= kMaxEntrySize;
     if (source.kind == EntryKind::kFolder || packable_file) {
       names.push_back(source.name);
       if (packable_file) data += source.size;

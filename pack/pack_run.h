@@ -12,9 +12,9 @@
 namespace pack {
 
 enum PackExitCode {
-  kPackSuccess = 0,      // every file and folder is in the archive
-  kPackNotWritten = 1,   // the archive was not written (or the command line was wrong)
-  kPackIncomplete = 2,   // the archive was written, but some entries were left out
+  kPackSuccess = 0,     // every file and folder is in the archive
+  kPackNotWritten = 1,  // the archive was not written (or the command line was wrong)
+  kPackIncomplete = 2,  // the archive was written, but some entries were left out
 };
 
 // `arguments` excludes the program's name. The archive's bytes depend on

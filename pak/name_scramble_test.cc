@@ -25,12 +25,12 @@ struct KeyCase {
 
 TEST(NameScrambleTest, KeyWrapsAt256) {
   const KeyCase cases[] = {
-      {0, 0, 3, 9},        // 2*3 + 3
-      {2, 1, 3, 14},       // 2*5 + 3 + 1
-      {0, 0, 44, 92},      // NameLen 300: n = 44, n mod 5 = 4, starts at 2*44
-      {128, 0, 0, 0},      // 2*128 wraps to 0
-      {127, 0, 1, 1},      // 2*128 + 1
-      {0, 256, 3, 9},      // index 256 acts as index 0
+      {0, 0, 3, 9},          // 2*3 + 3
+      {2, 1, 3, 14},         // 2*5 + 3 + 1
+      {0, 0, 44, 92},        // NameLen 300: n = 44, n mod 5 = 4, starts at 2*44
+      {128, 0, 0, 0},        // 2*128 wraps to 0
+      {127, 0, 1, 1},        // 2*128 + 1
+      {0, 256, 3, 9},        // index 256 acts as index 0
       {256 + 5, 7, 10, 37},  // position enters by its low 8 bits: 2*15 + 0 + 7
       {100, 200, 250, 132},  // 2*(350 mod 256) = 188, + 0 + 200 = 388 mod 256
   };

@@ -42,8 +42,7 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_path_ = TemporaryPathBeside(final_path_, process_id);
     slot_ = RegisterTemporary(temporary_path_);
-    const int fd =
-        ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle_ = fd;
       return true;
@@ -66,8 +65,7 @@ bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
   return WriteAll(Fd(handle_), data, count, error);
 }
 
-bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
-                            std::string& error) {
+bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count, std::string& error) {
   return WriteAll(Fd(handle_), data, count, error, position);
 }
 

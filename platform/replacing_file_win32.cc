@@ -1,6 +1,5 @@
 #include <windows.h>
 
-
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
 #include "platform/win32_support.h"
@@ -59,8 +58,7 @@ bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
   return WriteAll(handle_, data, count, error);
 }
 
-bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count,
-                            std::string& error) {
+bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count, std::string& error) {
   // A write at a position moves the file's position on Windows: put it
   // back, so that appending goes on where it was.
   LARGE_INTEGER none{};

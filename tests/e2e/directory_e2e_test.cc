@@ -1,8 +1,7 @@
 // Reading an archive's directory: empty, damaged, and values no directory
 // can hold, which end the run with a failure report.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -59,15 +58,15 @@ TEST(DirectoryTest, EmptyDirectoryGivesTheMethodLineOnly) {
 // nothing of it extracted, the next archive still done, exit code 2.
 TEST(DirectoryTest, DamagedDirectoryIsSkipped) {
   // Two entries; the first is 4 + 16 + 12 = 32 bytes, a real file.
-  const Bytes two_entries =
-      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
+  const Bytes two_entries = pak::EncodeDirectory(
+      {pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
   // Two entries; the first is 4 + 15 + 12 = 31 bytes.
-  const Bytes short_first =
-      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmno", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
+  const Bytes short_first = pak::EncodeDirectory(
+      {pak::MakeItem("abcdefghijklmno", 5, 7, 7), pak::MakeItem("second", 5, 7, 7)});
   const Bytes one_entry = pak::EncodeDirectory({pak::MakeItem("abcde", 5, 7, 7)});
   // The second entry, 4 + 0 + 12 bytes, has an empty name.
-  const Bytes empty_second_name =
-      pak::EncodeDirectory({pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("", 5, 7, 7)});
+  const Bytes empty_second_name = pak::EncodeDirectory(
+      {pak::MakeItem("abcdefghijklmnop", 5, 7, 7), pak::MakeItem("", 5, 7, 7)});
   const struct {
     const char* label;
     Bytes archive;
@@ -143,8 +142,7 @@ TEST(DirectoryTest, ImpossibleCountOrNameLengthEndsTheRun) {
                    "Archive: 0.pak (store)\r\n"
                    "[1/1] f...done\r\n"
                    "Archive: a.pak (" +
-                   method + ")\r\n" +
-                   "Exception ERangeError in module " + ModuleName() +
+                   method + ")\r\n" + "Exception ERangeError in module " + ModuleName() +
                    " at <address>.\r\n"
                    "Range check error.\r\n"
                    "\r\n");
@@ -176,7 +174,8 @@ TEST(DirectoryTest, DirectoryLargerThanMemoryEndsTheRun) {
   EXPECT_RUN(run, 1,
              kBanner +
                  "Archive: huge.pak (store)\r\n"
-                 "Exception EOutOfMemory in module " + ModuleName() +
+                 "Exception EOutOfMemory in module " +
+                 ModuleName() +
                  " at <address>.\r\n"
                  "Out of memory.\r\n"
                  "\r\n");

@@ -50,7 +50,7 @@ struct EntryCase {
   int exit_code;
   Tree output;  // the working folder afterwards, t.pak aside
   std::function<void(const TempDir& dir)> setup = nullptr;  // before the run
-  const char* linux_only = nullptr;  // why the case does not hold on Windows
+  const char* linux_only = nullptr;                         // why the case does not hold on Windows
 };
 
 void CheckEntryCases(const std::vector<EntryCase>& cases) {
@@ -379,9 +379,12 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/3] a.txt...write error. " + NotADirectory() + "\r\n"
-       "[2/3] d/...directory. skip\r\n"
-       "[3/3] d/b.txt...write error. " + NotADirectory() + "\r\n",
+       "[1/3] a.txt...write error. " +
+           NotADirectory() +
+           "\r\n"
+           "[2/3] d/...directory. skip\r\n"
+           "[3/3] d/b.txt...write error. " +
+           NotADirectory() + "\r\n",
        2,
        {{"t", "a file, not a folder"}},
        [](const TempDir& dir) { WriteText(dir / "t", "a file, not a folder"); }},
@@ -393,8 +396,10 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (zlib)\r\n"
-       "[1/2] d/b.txt...write error. " + NotADirectory() + "\r\n"
-       "[2/2] c.txt...done\r\n",
+       "[1/2] d/b.txt...write error. " +
+           NotADirectory() +
+           "\r\n"
+           "[2/2] c.txt...done\r\n",
        2,
        {{"t", kFolder}, {"t/d", "in the way"}, {"t/c.txt", "C"}},
        [](const TempDir& dir) {
@@ -409,8 +414,10 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/2] x...write error. " + IsADirectory() + "\r\n"
-       "[2/2] y...done\r\n",
+       "[1/2] x...write error. " +
+           IsADirectory() +
+           "\r\n"
+           "[2/2] y...done\r\n",
        2,
        {{"t", kFolder}, {"t/x", kFolder}, {"t/x/keep", "kept"}, {"t/y", "Y"}},
        [](const TempDir& dir) {
@@ -425,7 +432,8 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
          return builder.Finish();
        },
        "Archive: t.pak (store)\r\n"
-       "[1/1] d/...write error. " + SystemText("Is a directory", "Invalid name.") + "\r\n",
+       "[1/1] d/...write error. " +
+           SystemText("Is a directory", "Invalid name.") + "\r\n",
        2,
        {{"t", kFolder}, {"t/d", kFolder}}},
   });

@@ -1,9 +1,8 @@
 // Whole archives going through the program: the transcript, the exit code
 // and the tree left in the working folder.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -164,7 +163,7 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
   struct Case {
     std::string archive;
     std::string folder;
-    std::string argument;  // the archive's name when empty
+    std::string argument;      // the archive's name when empty
     bool windows_name = true;  // false: Windows cannot spell the archive's name
   };
   const Case cases[] = {
@@ -283,9 +282,9 @@ TEST(ExtractArchiveTest, ReadsPositionsBeyondTwoGiB) {
     const uint32_t first = 0x80000000u;
     const uint32_t second = 0xFFFFF000u;
     const uint32_t directory_offset = 0xFFFFF100u;
-    const Bytes directory = pak::EncodeDirectory(
-        {pak::MakeItem("deep/first.txt", first, size, packed),
-         pak::MakeItem("last.txt", second, size, packed)});
+    const Bytes directory =
+        pak::EncodeDirectory({pak::MakeItem("deep/first.txt", first, size, packed),
+                              pak::MakeItem("last.txt", second, size, packed)});
 
     TempDir dir;
     const int fd = ::open((dir / "big.pak").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -305,8 +304,8 @@ TEST(ExtractArchiveTest, ReadsPositionsBeyondTwoGiB) {
                    "[1/2] deep/first.txt...done\r\n"
                    "[2/2] last.txt...done\r\n");
     EXPECT_EQ(SnapshotTree(dir / "big"), (Tree{{"deep", kFolder},
-                                              {"deep/first.txt", AsText(scroll)},
-                                              {"last.txt", AsText(scroll)}}));
+                                               {"deep/first.txt", AsText(scroll)},
+                                               {"last.txt", AsText(scroll)}}));
   }
 }
 

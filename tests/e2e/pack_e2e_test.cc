@@ -2,11 +2,10 @@
 // the real extractor come back the same; what the format cannot hold is
 // left out with a line that says so; a failed run leaves the old archive.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -194,12 +193,12 @@ TEST(PackRefusalTest, NamesTheExtractorOrWindowsWouldMisreadAreLeftOut) {
   SKIP_UNDER_WINE("these names cannot be made on Windows");
   TempDir dir;
   MakeTree(dir / "src/", {{"CON.txt", AsBytes("x")},
-                         {"a:b", AsBytes("x")},
-                         {"back\\slash", AsBytes("x")},
-                         {"com0.txt", AsBytes("ordinary")},
-                         {"line\nbreak", AsBytes("x")},
-                         {"trailing dot./kept", AsBytes("x")},
-                         {"trailing space ", AsBytes("x")}});
+                          {"a:b", AsBytes("x")},
+                          {"back\\slash", AsBytes("x")},
+                          {"com0.txt", AsBytes("ordinary")},
+                          {"line\nbreak", AsBytes("x")},
+                          {"trailing dot./kept", AsBytes("x")},
+                          {"trailing space ", AsBytes("x")}});
   EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 2,
              kPackBanner +
                  "Archive: out.pak (zlib)\r\n"
@@ -293,22 +292,27 @@ TEST(PackFailureTest, ArchiveOrFolderThatCannotBeUsed) {
     std::string transcript;
   };
   const Case cases[] = {
-      {"missing folder", {"out.pak", "missing"},
+      {"missing folder",
+       {"out.pak", "missing"},
        "Archive: out.pak (zlib)\r\n"
        "Archive: out.pak not written. cannot read missing. " +
            SystemText("No such file or directory", "Path not found.") + "\r\n"},
-      {"folder is a file", {"out.pak", "src/a.txt"},
+      {"folder is a file",
+       {"out.pak", "src/a.txt"},
        "Archive: out.pak (zlib)\r\n"
        "Archive: out.pak not written. cannot read src/a.txt. " +
            SystemText("Not a directory", "Invalid name.") + "\r\n"},
-      {"archive in a missing folder", {"no/such/out.pak", "src"},
+      {"archive in a missing folder",
+       {"no/such/out.pak", "src"},
        "Archive: no/such/out.pak (zlib)\r\n"
        "Archive: no/such/out.pak not written. " +
            SystemText("No such file or directory", "Path not found.") + "\r\n"},
-      {"archive name is a folder", {"taken", "src"},
+      {"archive name is a folder",
+       {"taken", "src"},
        "Archive: taken (zlib)\r\n"
        "[1/1] a.txt...done\r\n"
-       "Archive: taken not written. " + SystemText("Is a directory", "Access denied.") + "\r\n"},
+       "Archive: taken not written. " +
+           SystemText("Is a directory", "Access denied.") + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

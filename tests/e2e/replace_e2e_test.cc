@@ -2,10 +2,9 @@
 // place and renamed over it only when written, so whatever stood there is
 // replaced, never written through, and stays as it was when the entry
 // fails or the run is interrupted.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 

@@ -83,8 +83,7 @@ void OpenTerminal(int& ours, int& programs) {
 class OutputReader {
  public:
   OutputReader(int out_fd, int err_fd, RunResult& result, const RunOptions& options)
-      : fds_{out_fd, err_fd}, sinks_{&result.out, &result.err},
-        options_(options) {}
+      : fds_{out_fd, err_fd}, sinks_{&result.out, &result.err}, options_(options) {}
 
   // Reads what has come; with `wait`, blocks until something comes or
   // both streams have ended. False once both have ended.
@@ -158,8 +157,8 @@ bool HoldAtFirstTemporaryFile(pid_t pid, OutputReader& reader,
     reader.ReadSome(false);
     int deliver = 0;
     if (!options_set) {  // the stop after exec
-      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-                   PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
+          0) {
         Fail("ptrace setoptions");
       }
       options_set = true;
@@ -169,8 +168,8 @@ bool HoldAtFirstTemporaryFile(pid_t pid, OutputReader& reader,
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
         opened.clear();
         if (info.entry.nr == SYS_openat) opened = ReadChildString(pid, info.entry.args[1]);
-      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() &&
-                 info.exit.rval >= 0 && IsTemporaryFile(opened)) {
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() && info.exit.rval >= 0 &&
+                 IsTemporaryFile(opened)) {
         HeldChild held;
         held.pid = pid;
         held.temporary_path = opened;
