@@ -4,9 +4,11 @@
 
 namespace driver {
 
-size_t FindArchives(const std::string& mask, TFileNames& list) {
-  list = platform::FindFiles(mask);
-  return list.size();
+FoundArchives FindArchives(const std::string& mask) {
+  FoundArchives found;
+  found.names = platform::FindFiles(mask);
+  if (!found.names.empty()) found.folder = platform::MaskFolder(mask);
+  return found;
 }
 
 }  // namespace driver

@@ -9,9 +9,17 @@ namespace driver {
 
 using TFileNames = std::vector<std::string>;
 
-// Fills `list` with the bare names of everything `mask` matches (files and
-// folders alike; each is tested as an archive later) and returns how many.
-size_t FindArchives(const std::string& mask, TFileNames& list);
+// What a mask matched: the bare names of the matches, in the system's
+// order, and the folder they were found in (the mask's folder part, "" for
+// the working folder), where they are opened.
+struct FoundArchives {
+  std::string folder;
+  TFileNames names;
+};
+
+// Everything `mask` matches, files and folders alike: each is tested as an
+// archive later.
+FoundArchives FindArchives(const std::string& mask);
 
 }  // namespace driver
 

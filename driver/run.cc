@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/shared_texts.h"
 #include "driver/archive_file.h"
 #include "driver/archive_search.h"
 #include "driver/failure_report.h"
@@ -10,12 +11,15 @@
 #include "extract/entry_extractor.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
-#include "platform/file_search.h"
 #include "platform/process.h"
+#include "platform/worker_thread.h"
 
 namespace driver {
 
 namespace {
+
+using console::MethodText;
+using console::ProgressText;
 
 enum class ArchiveResult { kComplete, kIncomplete, kFatal };
 
@@ -24,14 +28,15 @@ using OpenStatus = platform::InputFile::OpenStatus;
 ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header,
                              const pak::TPAKDirectory& directory, const std::string& prefix,
                              Console& console, platform::Fault& fault) {
-  extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix);
+  extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix,
+                                      platform::WorkerThreadCount());
   ArchiveResult result = ArchiveResult::kComplete;
   const int64_t count = static_cast<int64_t>(directory.size());
   for (int64_t j = 0; j < count; ++j) {
     const pak::TPAKItem& item = directory[static_cast<size_t>(j)];
     console.Write(ProgressText(j + 1, count, console.Shown(item.Name)));
     console.FlushIfTerminal();
-    const extract::EntryOutcome outcome = extractor.Extract(static_cast<size_t>(j));
+    const extract::EntryOutcome outcome = extractor.ExtractEntry(static_cast<size_t>(j));
     if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
       fault = outcome.fault;
       return ArchiveResult::kFatal;
@@ -76,8 +81,11 @@ ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
 
   const pak::DirectoryResult directory = pak::ReadDirectory(archive, header);
   switch (directory.status) {
-    case pak::DirectoryStatus::kFatal:
-      fault = directory.fault;
+    case pak::DirectoryStatus::kRangeError:
+      fault = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+      return ArchiveResult::kFatal;
+    case pak::DirectoryStatus::kOutOfMemory:
+      fault = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
       return ArchiveResult::kFatal;
     case pak::DirectoryStatus::kDamaged:
       console.Line(kDamagedDirectory);
@@ -97,16 +105,15 @@ ExitCode ReportFailure(const platform::Fault& fault, Console& console) {
 }
 
 ExitCode ExtractAll(const std::string& mask, Console& console) {
-  TFileNames names;
-  if (FindArchives(mask, names) == 0) {
+  const FoundArchives found = FindArchives(mask);
+  if (found.names.empty()) {
     console.Line(NoMatchLine(console.Shown(mask)));
     return kExitSuccess;
   }
-  const std::string folder = platform::MaskFolder(mask);
   ExitCode code = kExitSuccess;
-  for (const std::string& name : names) {
+  for (const std::string& name : found.names) {
     platform::Fault fault{};
-    switch (ProcessArchive(folder, name, console, fault)) {
+    switch (ProcessArchive(found.folder, name, console, fault)) {
       case ArchiveResult::kFatal:
         return ReportFailure(fault, console);
       case ArchiveResult::kIncomplete:

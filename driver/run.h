@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 
 namespace driver {
+
+using console::Console;
 
 enum ExitCode {
   kExitSuccess = 0,     // everything found was handled in full

@@ -1,11 +1,12 @@
 #include "driver/transcript.h"
 
-#include "pak/pak_types.h"
+#include "console/shared_texts.h"
 
 namespace driver {
 
 std::string BannerLine() {
-  return std::string("Dolmrath PAK Archives Extractor v1.0 by Tarnquill [") + kWebAddress + "]";
+  return std::string("Dolmrath PAK Archives Extractor v1.0 by Tarnquill [") + console::kWebAddress +
+         "]";
 }
 
 std::string UsageLine() {
@@ -13,12 +14,6 @@ std::string UsageLine() {
 }
 
 std::string NoMatchLine(const std::string& argument) { return "0 files found (" + argument + ")"; }
-
-std::string MethodText(uint8_t method) { return std::string(" (") + pak::MethodName(method) + ")"; }
-
-std::string ProgressText(int64_t number, int64_t count, const std::string& name) {
-  return "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + name + "...";
-}
 
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
   using extract::EntryOutcomeKind;

@@ -10,8 +10,6 @@
 
 namespace driver {
 
-inline constexpr char kWebAddress[] = "https://quorvane.example/";
-
 inline constexpr char kArchiveStart[] = "Archive: ";
 inline constexpr char kNotArchive[] = " not Dolmrath PAK archive";
 inline constexpr char kCannotOpen[] = " cannot open. ";
@@ -20,10 +18,6 @@ inline constexpr char kDamagedDirectory[] = "damaged directory. skip";
 std::string BannerLine();
 std::string UsageLine();
 std::string NoMatchLine(const std::string& argument);
-// " (store)" or " (zlib)", closing the archive's line.
-std::string MethodText(uint8_t method);
-// "[number/count] name...", the name's bytes as they are, 0 bytes included.
-std::string ProgressText(int64_t number, int64_t count, const std::string& name);
 // The word that ends an entry's line.
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size);
 

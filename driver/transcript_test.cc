@@ -5,13 +5,6 @@
 namespace driver {
 namespace {
 
-TEST(TranscriptTest, ProgressTextKeepsEveryNameByte) {
-  EXPECT_EQ(ProgressText(1, 3, "a/b.txt"), "[1/3] a/b.txt...");
-  EXPECT_EQ(ProgressText(107374182, 107374182, std::string("x\0y", 3)),
-            std::string("[107374182/107374182] x\0y...", 28));
-  EXPECT_EQ(ProgressText(1, 1, ""), "[1/1] ...");
-}
-
 TEST(TranscriptTest, OutcomeWords) {
   using extract::EntryOutcome;
   using extract::EntryOutcomeKind;

@@ -1,8 +1,8 @@
-// Extracting a whole archive, with folders made once and compressed
-// entries inflated ahead on worker threads, must give exactly what
-// extracting its entries one by one gives: the same outcomes and the same
-// files, for sound and damaged entries alike, and whatever the number of
-// workers and the memory limits.
+// Extracting a whole archive with compressed entries inflated ahead on
+// worker threads must give exactly what extracting it with none gives (every
+// entry read and inflated by the writer as it comes): the same outcomes and
+// the same files, for sound and damaged entries alike, and whatever the
+// number of workers and the memory limits.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "extract/entry_extractor.h"
-#include "pak/pak_writer.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace extract {
 namespace {
@@ -37,14 +37,14 @@ uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }
 // Every kind of entry, sound and damaged, at sizes on both sides of the
 // limits used below.
 pak::Bytes MixedArchive(uint8_t method, pak::TPAKDirectory& items) {
-  pak::ArchiveBuilder builder(method);
+  tools::ArchiveBuilder builder(method);
   const auto add = [&](const std::string& name, uint32_t offset, size_t size, size_t packed) {
     const pak::TPAKItem item = pak::MakeItem(name, offset, U32(size), U32(packed));
     builder.AddItem(item);
     items.push_back(item);
   };
   const auto data_of = [&](const Bytes& content) {
-    return method == pak::kMethodZlib ? pak::CompressZlib(content, 6) : content;
+    return method == pak::kMethodZlib ? tools::CompressZlib(content, 6) : content;
   };
   const auto add_stream = [&](const std::string& name, const Bytes& content) {
     const Bytes stream = data_of(content);
@@ -107,10 +107,9 @@ TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
   Result expected;
   {
     pak::MemoryByteSource archive(bytes);
-    ExtractBuffers buffers;
-    for (const pak::TPAKItem& item : items) {
-      const EntryOutcome outcome =
-          ExtractEntry(archive, method, item, one_by_one / "out/", buffers);
+    ArchiveExtractor extractor(archive, method, items, one_by_one / "out/", 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const EntryOutcome outcome = extractor.ExtractEntry(i);
       expected.outcomes.emplace_back(outcome.kind, outcome.written);
     }
     expected.files = Tree(one_by_one / "out/");
@@ -140,7 +139,7 @@ TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
       ArchiveExtractor extractor(archive, method, items, dir / "out/", setting.workers,
                                  setting.limits);
       for (size_t i = 0; i < items.size(); ++i) {
-        const EntryOutcome outcome = extractor.Extract(i);
+        const EntryOutcome outcome = extractor.ExtractEntry(i);
         got.outcomes.emplace_back(outcome.kind, outcome.written);
       }
     }
@@ -162,7 +161,7 @@ TEST_P(ArchiveExtractorTest, StopsCleanlyPartWay) {
     pak::MemoryByteSource archive(bytes);
     ArchiveExtractor extractor(archive, method, items, dir / "out/", 2,
                                {4000, 9000, 3, 1000, 12000, 2000, 3000});
-    for (size_t i = 0; i < stop; ++i) extractor.Extract(i);
+    for (size_t i = 0; i < stop; ++i) extractor.ExtractEntry(i);
   }
 }
 

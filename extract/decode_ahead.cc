@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "extract/entry_data.h"
-#include "extract/entry_path.h"
 #include "extract/entry_sink.h"
 #include "extract/extract_buffers.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
+#include "platform/entry_names.h"
 #include "platform/worker_thread.h"
 
 namespace extract {
@@ -200,7 +200,7 @@ DecodeAhead::~DecodeAhead() {
 
 bool DecodeAhead::Wanted(size_t index) const {
   const pak::TPAKItem& item = items_[index];
-  return !pak::IsFolderEntry(item) && !IsUnsafeEntryName(item.Name);
+  return !pak::IsFolderEntry(item) && !platform::IsUnsafeEntryName(item.Name);
 }
 
 bool DecodeAhead::Decodes(size_t index) const { return !workers_.empty() && Wanted(index); }

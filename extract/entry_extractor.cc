@@ -1,16 +1,14 @@
 #include "extract/entry_extractor.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "extract/entry_data.h"
-#include "extract/entry_path.h"
 #include "extract/entry_sink.h"
 #include "extract/folder_maker.h"
 #include "extract/inflate_entry.h"
 #include "extract/read_ahead.h"
+#include "platform/entry_names.h"
 #include "platform/replacing_file.h"
-#include "platform/worker_thread.h"
 
 namespace extract {
 
@@ -130,17 +128,14 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
   platform::ReplacingFile file;
   std::string error;
   if (!file.Create(path, error)) return WriteError(error);
-  auto sink = std::make_unique<FileSink>(file);
+  FileSink sink(file);
   CopyResult copy;
-  if (decode != nullptr) copy = CopyDecoded(*decode, index, item, *sink);
+  if (decode != nullptr) copy = CopyDecoded(*decode, index, item, sink);
   if (decode == nullptr || copy.redo) {
-    if (copy.redo) {
-      // Start again from nothing, the way the entry is done without workers.
-      if (!file.Create(path, error)) return WriteError(error);
-      sink = std::make_unique<FileSink>(file);
-    }
-    copy = method == pak::kMethodZlib ? CopyInflated(archive, item, *sink, buffers)
-                                      : CopyStored(archive, item, *sink, buffers.output);
+    // Start again from nothing, the way the entry is done without workers.
+    if (copy.redo && !file.Create(path, error)) return WriteError(error);
+    copy = method == pak::kMethodZlib ? CopyInflated(archive, item, sink, buffers)
+                                      : CopyStored(archive, item, sink, buffers.output);
   }
   EntryOutcome outcome;
   if (copy.out_of_memory) {
@@ -151,7 +146,7 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
   }
   if (copy.sink_failed) {
     file.Discard();
-    return WriteError(sink->error());
+    return WriteError(sink.error());
   }
   // A damaged entry is committed too: its file holds what could be had.
   if (!file.Commit(error)) return WriteError(error);
@@ -160,32 +155,7 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
   return outcome;
 }
 
-template <typename MakeFolders>
-EntryOutcome Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                     const std::string& prefix, ExtractBuffers& buffers, MakeFolders make_folders,
-                     DecodeAhead* decode, size_t index) {
-  EntryOutcome outcome;
-  if (IsUnsafeEntryName(item.Name)) {
-    outcome.kind = EntryOutcomeKind::kUnsafePath;
-    return outcome;
-  }
-  const std::string path = prefix + item.Name;
-  make_folders(path);
-  if (pak::IsFolderEntry(item)) {
-    outcome.kind = EntryOutcomeKind::kFolder;
-    return outcome;
-  }
-  return WriteEntryFile(archive, method, item, path, buffers, decode, index);
-}
-
 }  // namespace
-
-EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                          const std::string& prefix, ExtractBuffers& buffers) {
-  return Extract(
-      archive, method, item, prefix, buffers, [](const std::string& path) { MakePathDirs(path); },
-      nullptr, 0);
-}
 
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
                                    const pak::TPAKDirectory& items, std::string prefix,
@@ -196,8 +166,7 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
       prefix_(std::move(prefix)),
       folders_(std::make_unique<FolderMaker>()) {
   if (method_ == pak::kMethodZlib) {
-    decode_ = std::make_unique<DecodeAhead>(
-        archive_, items_, workers != 0 ? workers : platform::WorkerThreadCount(), limits);
+    decode_ = std::make_unique<DecodeAhead>(archive_, items_, workers, limits);
   } else {
     read_ahead_ = std::make_unique<ReadAhead>(archive_);
   }
@@ -205,12 +174,22 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
 
 ArchiveExtractor::~ArchiveExtractor() = default;
 
-EntryOutcome ArchiveExtractor::Extract(size_t index) {
+EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
+  const pak::TPAKItem& item = items_[index];
+  EntryOutcome outcome;
+  if (platform::IsUnsafeEntryName(item.Name)) {
+    outcome.kind = EntryOutcomeKind::kUnsafePath;
+    return outcome;
+  }
+  const std::string path = prefix_ + item.Name;
+  folders_->MakePathDirs(path);
+  if (pak::IsFolderEntry(item)) {
+    outcome.kind = EntryOutcomeKind::kFolder;
+    return outcome;
+  }
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
   pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
-  return extract::Extract(
-      archive, method_, items_[index], prefix_, buffers_,
-      [this](const std::string& path) { folders_->MakePathDirs(path); }, decode, index);
+  return WriteEntryFile(archive, method_, item, path, buffers_, decode, index);
 }
 
 }  // namespace extract

@@ -31,30 +31,26 @@ struct EntryOutcome {
   platform::Fault fault{};  // for kFatal
 };
 
-// Extracts `item` of an archive of `method` to `prefix` followed by its
-// name. The file keeps at most Size bytes: stored entries give their first
-// Size bytes, compressed ones what their stream inflates to.
-EntryOutcome ExtractEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                          const std::string& prefix, ExtractBuffers& buffers);
-
 class FolderMaker;
 class ReadAhead;
 
 // Extracts the entries of one archive, one at a time in directory order,
-// each exactly as ExtractEntry would. Meanwhile, for a compressed archive,
-// worker threads inflate the next entries into memory; and each folder is
-// made once.
+// each to `prefix` followed by its name. A file keeps at most Size bytes:
+// stored entries give their first Size bytes, compressed ones what their
+// stream inflates to. Meanwhile, for a compressed archive, worker threads
+// inflate the next entries into memory; and each folder is made once.
 class ArchiveExtractor {
  public:
-  // `workers` threads inflate ahead; 0 means one per processor.
+  // `workers` threads inflate ahead; with none, every entry is read and
+  // inflated by the calling thread as it comes.
   ArchiveExtractor(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
-                   std::string prefix, unsigned workers = 0, DecodeLimits limits = {});
+                   std::string prefix, unsigned workers, DecodeLimits limits = {});
   ~ArchiveExtractor();
   ArchiveExtractor(const ArchiveExtractor&) = delete;
   ArchiveExtractor& operator=(const ArchiveExtractor&) = delete;
 
   // Entry `index` of the directory; called for each entry in turn.
-  EntryOutcome Extract(size_t index);
+  EntryOutcome ExtractEntry(size_t index);
 
  private:
   pak::ByteSource& archive_;

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "extract/entry_path.h"
-#include "pak/pak_writer.h"
+#include "extract/folder_maker.h"
 #include "tests/host_system.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace extract {
 namespace {
@@ -24,20 +24,21 @@ Bytes Content(size_t size) {
   return bytes;
 }
 
-TEST(FindSlashTest, OneBasedPositions) {
-  EXPECT_EQ(FindSlash(1, "a/b/"), 2);
-  EXPECT_EQ(FindSlash(2, "a/b/"), 2);
-  EXPECT_EQ(FindSlash(3, "a/b/"), 4);
-  EXPECT_EQ(FindSlash(5, "a/b/"), -1);
-  EXPECT_EQ(FindSlash(1, "abc"), -1);
-  EXPECT_EQ(FindSlash(1, ""), -1);
+// Extracts `item`, the one entry of `archive`'s directory, to `prefix`
+// followed by its name, the way the program extracts every entry.
+EntryOutcome ExtractOne(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                        const std::string& prefix) {
+  const pak::TPAKDirectory items{item};
+  ArchiveExtractor extractor(archive, method, items, prefix, 0);
+  return extractor.ExtractEntry(0);
 }
 
-TEST(MakePathDirsTest, MakesEveryFolderUpToTheLastSlash) {
+TEST(FolderMakerTest, MakesEveryFolderUpToTheLastSlash) {
   TempDir dir;
-  MakePathDirs(dir / "out/a/b/file");
-  MakePathDirs(dir / "out/c/");
-  MakePathDirs(dir / "out/a/b/file");  // again: existing folders are fine
+  FolderMaker folders;
+  folders.MakePathDirs(dir / "out/a/b/file");
+  folders.MakePathDirs(dir / "out/c/");
+  folders.MakePathDirs(dir / "out/a/b/file");  // again: existing folders are fine
   EXPECT_TRUE(std::filesystem::is_directory(dir / "out/a/b"));
   EXPECT_FALSE(Exists(dir / "out/a/b/file"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "out/c"));
@@ -47,18 +48,18 @@ struct ExtractCase {
   const char* what;
   uint8_t method;
   // Builds the archive and returns the entry to extract.
-  std::function<pak::TPAKItem(pak::ArchiveBuilder&)> entry;
+  std::function<pak::TPAKItem(tools::ArchiveBuilder&)> entry;
   EntryOutcomeKind kind;
   Bytes file;  // expected content of the output file
 };
 
 TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
   const Bytes content = Content(5000);
-  const Bytes stream = pak::CompressZlib(content, 6);
+  const Bytes stream = tools::CompressZlib(content, 6);
   Bytes tail_and_empty_directory(content.begin() + 4900, content.end());
   tail_and_empty_directory.resize(104, 0);
   const auto stored = [&](uint32_t size, uint32_t packed) {
-    return [&content, size, packed](pak::ArchiveBuilder& b) {
+    return [&content, size, packed](tools::ArchiveBuilder& b) {
       return pak::MakeItem("f.bin", b.AppendData(content), size, packed);
     };
   };
@@ -72,35 +73,35 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
       {"stored, PackedSize with the top bit set", pak::kMethodStore, stored(100, 0x80000000u),
        EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
       {"stored, data runs past the end", pak::kMethodStore,
-       [&](pak::ArchiveBuilder& b) {
+       [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(content) + 4900, 5000, 5000);
        },
        // the last 100 bytes of data, then the 4 bytes of an empty directory
        EntryOutcomeKind::kDamaged, tail_and_empty_directory},
       {"stored, offset past the end",
        pak::kMethodStore,
-       [&](pak::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
+       [&](tools::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
        EntryOutcomeKind::kDamaged,
        {}},
       {"zlib, complete", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) {
+       [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
                               static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDone, content},
       {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) {
+       [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u);
        },
        EntryOutcomeKind::kDone, content},
       {"zlib, Size larger than the content", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) {
+       [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), ~0u,
                               static_cast<uint32_t>(stream.size()));
        },
        EntryOutcomeKind::kDamaged, content},
       {"zlib, stream cut off", pak::kMethodZlib,
-       [&](pak::ArchiveBuilder& b) {
+       [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
                               static_cast<uint32_t>(stream.size() - 4));
        },
@@ -114,11 +115,10 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
   for (const ExtractCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    pak::ArchiveBuilder builder(c.method);
+    tools::ArchiveBuilder builder(c.method);
     const pak::TPAKItem item = c.entry(builder);
     pak::MemoryByteSource archive(builder.Finish());
-    ExtractBuffers buffers;
-    const EntryOutcome outcome = ExtractEntry(archive, c.method, item, dir / "out/", buffers);
+    const EntryOutcome outcome = ExtractOne(archive, c.method, item, dir / "out/");
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.written, c.file.size());
     EXPECT_EQ(ReadBytes(dir / "out/f.bin"), c.file);
@@ -140,10 +140,8 @@ TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
   for (const auto& c : cases) {
     TempDir dir;
     pak::MemoryByteSource archive(Bytes(64, 0));
-    ExtractBuffers buffers;
-    const EntryOutcome outcome =
-        ExtractEntry(archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed),
-                     dir / "out/", buffers);
+    const EntryOutcome outcome = ExtractOne(
+        archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed), dir / "out/");
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
     if (c.absent != nullptr) {
@@ -166,19 +164,10 @@ TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
   for (const std::string& name : unsafe) {
     TempDir dir;
     pak::MemoryByteSource archive(Bytes(64, 'z'));
-    ExtractBuffers buffers;
-    const EntryOutcome outcome = ExtractEntry(archive, pak::kMethodStore,
-                                              pak::MakeItem(name, 5, 4, 4), dir / "out/", buffers);
+    const EntryOutcome outcome =
+        ExtractOne(archive, pak::kMethodStore, pak::MakeItem(name, 5, 4, 4), dir / "out/");
     EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
-  }
-  for (const char* name : {"..a", ".", "a/./b"}) {
-    EXPECT_FALSE(IsUnsafeEntryName(name)) << name;
-  }
-  // Ordinary names on POSIX. Windows trims the trailing dots (so "..."
-  // would be ".."), and "\" separates there.
-  for (const char* name : {"...", "a..", "..\\x"}) {
-    EXPECT_EQ(IsUnsafeEntryName(name), testing_support::RunningOnWindows()) << name;
   }
 }
 
@@ -187,16 +176,15 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   testing_support::WriteBytes(dir / "blocked", {1});
   std::filesystem::create_directories(dir / "out/taken");
   pak::MemoryByteSource archive(Bytes(64, 'z'));
-  ExtractBuffers buffers;
-  const EntryOutcome not_a_folder = ExtractEntry(
-      archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/", buffers);
+  const EntryOutcome not_a_folder =
+      ExtractOne(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/");
   EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_FALSE(not_a_folder.reason.empty());
   if (!testing_support::RunningOnWindows()) {
     EXPECT_EQ(not_a_folder.reason, "Not a directory");
   }
-  const EntryOutcome is_a_folder = ExtractEntry(
-      archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/", buffers);
+  const EntryOutcome is_a_folder =
+      ExtractOne(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/");
   EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
   EXPECT_FALSE(is_a_folder.reason.empty());
   if (!testing_support::RunningOnWindows()) {

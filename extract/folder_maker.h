@@ -11,11 +11,15 @@ namespace extract {
 
 class FolderMaker {
  public:
-  // Does what MakePathDirs does (see entry_path.h), skipping the folders
-  // already standing. A path is remembered once something stands there,
-  // folder or not: extracting never removes a folder, and never turns
-  // anything into one except by making it, so asking again would change
-  // nothing. A folder that could not be made is asked for again next time.
+  // Creates every folder named along `path`, outermost first: one for each
+  // separator (see platform::PathSeparators), named by the text up to and
+  // including it. Text after the last separator is not made a folder.
+  // Failures are left to the file written afterwards.
+  //
+  // A path is remembered once something stands there, folder or not:
+  // extracting never removes a folder, and never turns anything into one
+  // except by making it, so asking again would change nothing. A folder
+  // that could not be made is asked for again next time.
   void MakePathDirs(const std::string& path);
 
  private:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pak/pak_writer.h"
+#include "tools/archive_builder.h"
 
 namespace extract {
 namespace {
@@ -100,7 +100,7 @@ struct TableRow {
 
 std::vector<TableRow> ZlibTable() {
   const Bytes content = Content(100000);
-  const Bytes stream = pak::CompressZlib(content, 6);
+  const Bytes stream = tools::CompressZlib(content, 6);
   Bytes bad_checksum = stream;
   bad_checksum.back() ^= 0x01;
   Bytes corrupt = stream;
@@ -147,7 +147,7 @@ TEST(InflateEntryTest, EveryKindOfStreamGivesWhatOneInflateCallGives) {
 
 TEST(InflateEntryTest, EveryCutAndEveryFlippedByteMatchesOneInflateCall) {
   const Bytes content = Content(3000);
-  const Bytes stream = pak::CompressZlib(content, 9);
+  const Bytes stream = tools::CompressZlib(content, 9);
   for (size_t length = 0; length <= stream.size(); ++length) {
     const Bytes cut = Prefix(stream, length);
     EXPECT_EQ(StreamInflate(cut, content.size(), 5, 17).bytes, OneShotInflate(cut, content.size()))
@@ -165,9 +165,9 @@ TEST(InflateEntryTest, EveryCutAndEveryFlippedByteMatchesOneInflateCall) {
 TEST(InflateEntryTest, ConsecutiveEntriesAreIndependent) {
   const Bytes first = Content(5000);
   const Bytes second(777, 'z');
-  const Bytes broken = Prefix(pak::CompressZlib(first, 6), 100);
+  const Bytes broken = Prefix(tools::CompressZlib(first, 6), 100);
   EXPECT_FALSE(StreamInflate(broken, first.size()).outcome.stream_end);
-  const Streamed next = StreamInflate(pak::CompressZlib(second, 6), second.size());
+  const Streamed next = StreamInflate(tools::CompressZlib(second, 6), second.size());
   EXPECT_TRUE(next.outcome.stream_end);
   EXPECT_EQ(next.bytes, second);
 }
@@ -179,7 +179,7 @@ class FailingSink : public EntrySink {
 
 TEST(InflateEntryTest, StopsWhenTheSinkFails) {
   const Bytes content = Content(10000);
-  const Bytes stream = pak::CompressZlib(content, 6);
+  const Bytes stream = tools::CompressZlib(content, 6);
   pak::MemoryByteSource source(stream);
   EntryData data(source, 0, stream.size());
   FailingSink sink;

@@ -12,13 +12,14 @@
 #include <set>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
+#include "console/shared_texts.h"
 #include "driver/run.h"
 #include "driver/transcript.h"
-#include "extract/entry_path.h"
 #include "pak/byte_source.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
+#include "platform/entry_names.h"
 #include "platform/process.h"
 
 namespace fuzz {
@@ -31,7 +32,7 @@ constexpr char kArchiveName[] = "a.pak";
 constexpr char kOutputFolder[] = "a";
 constexpr char kSentinelText[] = "must never change\n";
 
-class CaptureSink : public driver::ConsoleSink {
+class CaptureSink : public console::ConsoleSink {
  public:
   bool IsTerminal() const override { return false; }
   void Write(const char* data, size_t count) override { text.append(data, count); }
@@ -99,7 +100,7 @@ std::string RunInFolder(const fs::path& folder) {
 
   CaptureSink sink;
   {
-    driver::Console console(sink);
+    console::Console console(sink);
     driver::Run({kArchiveName}, console);
     console.Flush();
   }
@@ -141,7 +142,7 @@ bool ConsumeNumber(std::string_view& text) {
 
 // One entry's outcome, up to and including its line end.
 std::string CheckOutcome(std::string_view& text, const pak::TPAKItem& item) {
-  const bool unsafe = extract::IsUnsafeEntryName(item.Name);
+  const bool unsafe = platform::IsUnsafeEntryName(item.Name);
   if (Consume(text, "unsafe path. skip\r\n")) {
     return unsafe ? "" : "a safe name reported unsafe";
   }
@@ -180,9 +181,10 @@ std::string CheckTranscript(const std::string& input, const std::string& transcr
                ? ""
                : "rejected archive with a wrong line";
   }
-  if (!Consume(text, driver::MethodText(header.Method) + "\r\n")) return "wrong method line";
+  if (!Consume(text, console::MethodText(header.Method) + "\r\n")) return "wrong method line";
   const pak::DirectoryResult directory = pak::ReadDirectory(archive, header);
-  if (directory.status == pak::DirectoryStatus::kFatal) {
+  if (directory.status == pak::DirectoryStatus::kRangeError ||
+      directory.status == pak::DirectoryStatus::kOutOfMemory) {
     return Consume(text, "Exception ") ? "" : "fatal directory without a failure report";
   }
   if (directory.status == pak::DirectoryStatus::kDamaged) {
@@ -193,7 +195,7 @@ std::string CheckTranscript(const std::string& input, const std::string& transcr
   const int64_t count = static_cast<int64_t>(directory.items.size());
   for (int64_t j = 0; j < count; ++j) {
     const pak::TPAKItem& item = directory.items[static_cast<size_t>(j)];
-    if (!Consume(text, driver::ProgressText(j + 1, count, item.Name))) {
+    if (!Consume(text, console::ProgressText(j + 1, count, item.Name))) {
       return "missing progress text of entry " + std::to_string(j + 1);
     }
     // Running out of memory inside an entry ends the run with a report.

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "fuzz/extract_in_scratch.h"
+#include "pak/archive_writer.h"
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
+#include "tools/archive_builder.h"
 
 namespace fuzz {
 namespace {
@@ -31,7 +32,7 @@ Bytes DirectoryFirst(uint8_t method, const std::vector<std::pair<std::string, By
   std::vector<Bytes> stored;
   std::vector<pak::TPAKItem> items;
   for (const auto& [name, content] : files) {
-    stored.push_back(method == pak::kMethodZlib ? pak::CompressZlib(content, 9) : content);
+    stored.push_back(method == pak::kMethodZlib ? tools::CompressZlib(content, 9) : content);
     items.push_back(pak::MakeItem(name, 0, static_cast<uint32_t>(content.size()),
                                   static_cast<uint32_t>(stored.back().size())));
   }
@@ -56,7 +57,7 @@ Bytes SmallTree(uint8_t method) {
 }
 
 Bytes DirectoryLast(uint8_t method) {
-  pak::ArchiveBuilder builder(method);
+  tools::ArchiveBuilder builder(method);
   builder.AddFolder("f/");
   builder.AddFile("f/a.txt", Prose(120));
   builder.AddFile("b", Text("bee"));

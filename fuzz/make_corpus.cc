@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
+#include "tools/archive_builder.h"
 #include "tools/sample_archives.h"
 
 namespace {
@@ -62,11 +62,11 @@ std::vector<Seed> Seeds() {
     const std::string tag = method == pak::kMethodStore ? "store" : "zlib";
     seeds.push_back({"sample-" + tag, tools::SampleArchive(method)});
 
-    pak::ArchiveBuilder all(method);
+    tools::ArchiveBuilder all(method);
     for (size_t i = 0; i < kHostileNames.size(); ++i) {
       const std::string& name = kHostileNames[i];
       all.AddFile(name, Text("data of " + std::to_string(i)));
-      pak::ArchiveBuilder one(method);
+      tools::ArchiveBuilder one(method);
       one.AddFile(name, Text("evil"));
       one.AddFolder(name + "/");
       one.AddFile("ok", Text("fine"));
@@ -75,9 +75,9 @@ std::vector<Seed> Seeds() {
     seeds.push_back({"names-" + tag, all.Finish()});
 
     // Entries whose fields disagree with the data.
-    pak::ArchiveBuilder damaged(method);
+    tools::ArchiveBuilder damaged(method);
     const Bytes content = Text("The north gate opens at dawn; the road lies open.");
-    const Bytes stream = pak::CompressZlib(content, 9);
+    const Bytes stream = tools::CompressZlib(content, 9);
     const Bytes& data = method == pak::kMethodStore ? content : stream;
     const uint32_t offset = damaged.AppendData(data);
     const uint32_t size = static_cast<uint32_t>(content.size());
@@ -95,7 +95,7 @@ std::vector<Seed> Seeds() {
     seeds.push_back({"fields-" + tag, damaged.Finish()});
 
     // Directories that run out or claim impossible sizes.
-    pak::ArchiveBuilder two(method);
+    tools::ArchiveBuilder two(method);
     two.AddFile("one", Text("1"));
     two.AddFile("two", Text("2"));
     Bytes cut = two.Finish();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "pak/pak_writer.h"
+#include "pak/pak_types.h"
 #include "platform/file_system.h"
 
 namespace pack {

@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "console/console.h"
 #include "pack/pack_run.h"
 #include "platform/process.h"
 #include "platform/replacing_file.h"
@@ -6,8 +6,8 @@
 int main(int argc, char** argv) {
   platform::PrepareProcess();
   platform::RemoveTemporariesOnInterrupt();
-  driver::StdoutSink stdout_sink;
-  driver::Console console(stdout_sink);
+  console::StdoutSink stdout_sink;
+  console::Console console(stdout_sink);
   const pack::PackExitCode code =
       pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
   console.Flush();

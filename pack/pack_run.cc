@@ -5,8 +5,7 @@
 #include <new>
 #include <optional>
 
-#include "driver/transcript.h"
-#include "extract/entry_path.h"
+#include "console/shared_texts.h"
 #include "pack/compressed_file.h"
 #include "pack/compression_queue.h"
 #include "pack/entry_packer.h"
@@ -14,10 +13,10 @@
 #include "pack/pack_transcript.h"
 #include "pack/source_tree.h"
 #include "pak/archive_writer.h"
-#include "pak/pak_writer.h"
+#include "pak/pak_types.h"
+#include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
-#include "platform/windows_names.h"
 
 namespace pack {
 
@@ -61,15 +60,6 @@ struct EntryResult {
   std::string text;
 };
 
-// Archives travel between systems and the game runs on Windows: a name
-// that the extractor refuses, that Windows would take for something else
-// (a device, a drive, a stream, a trimmed name), or that holds a "\"
-// (a separator there, an ordinary byte here) is left out everywhere.
-bool IsPortableEntryName(const std::string& name) {
-  return !extract::IsUnsafeEntryName(name) && !platform::MisdirectsOnWindows(name) &&
-         name.find('\\') == std::string::npos;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -96,7 +86,7 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
 
 class Packer {
  public:
-  Packer(const PackOptions& options, driver::Console& console, const CompressionLimits& limits)
+  Packer(const PackOptions& options, console::Console& console, const CompressionLimits& limits)
       : options_(options), console_(console), limits_(limits) {}
 
   PackExitCode Run() {
@@ -121,7 +111,7 @@ class Packer {
     const int64_t count = static_cast<int64_t>(sources_.size());
     for (int64_t i = 0; i < count; ++i) {
       const PackSource& source = sources_[static_cast<size_t>(i)];
-      console_.Write(driver::ProgressText(i + 1, count, console_.Shown(source.name)));
+      console_.Write(console::ProgressText(i + 1, count, console_.Shown(source.name)));
       console_.FlushIfTerminal();
       const EntryResult result = PackEntry(source, writer);
       console_.Line(result.text);
@@ -154,7 +144,8 @@ class Packer {
   // to hold, else in parts. A file the format cannot hold is not.
   Ahead CompressedAhead(const PackSource& source) const {
     if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
-        source.size == 0 || source.size > kMaxEntrySize || !IsPortableEntryName(source.name)) {
+        source.size == 0 || source.size > kMaxEntrySize ||
+        !platform::IsPortableEntryName(source.name)) {
       return Ahead::kNo;
     }
     return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
@@ -201,7 +192,7 @@ class Packer {
   }
 
   EntryResult PackEntry(const PackSource& source, pak::ArchiveWriter& writer) {
-    if (!IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
+    if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
       case EntryKind::kLink:
         return LeftOut(kSymbolicLink);
@@ -224,7 +215,7 @@ class Packer {
   }
 
   const PackOptions& options_;
-  driver::Console& console_;
+  console::Console& console_;
   const CompressionLimits limits_;
   std::vector<PackSource> sources_;
   platform::ReplacingFile archive_;
@@ -234,7 +225,7 @@ class Packer {
 
 }  // namespace
 
-PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
+PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Console& console,
                        const CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   switch (options.action) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "pack/compression_queue.h"
 
 namespace pack {
@@ -19,7 +19,7 @@ enum PackExitCode {
 
 // `arguments` excludes the program's name. The archive's bytes depend on
 // the files, the options and `limits.whole_file_bytes` alone.
-PackExitCode RunPacker(const std::vector<std::string>& arguments, driver::Console& console,
+PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Console& console,
                        const CompressionLimits& limits = {});
 
 }  // namespace pack

@@ -15,7 +15,7 @@
 #include "pak/byte_source.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
-#include "pak/pak_writer.h"
+#include "pak/pak_types.h"
 #include "tests/temp_dir.h"
 
 namespace pack {
@@ -26,7 +26,7 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-class TextSink : public driver::ConsoleSink {
+class TextSink : public console::ConsoleSink {
  public:
   bool IsTerminal() const override { return false; }
   void Write(const char* data, size_t count) override { text.append(data, count); }
@@ -119,7 +119,7 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
       limits.part_bytes = kPart;
       limits.held_bytes = c.budget;
       TextSink sink;
-      driver::Console console(sink);
+      console::Console console(sink);
       EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
       console.Flush();
       const Bytes archive = ReadBytes(dir / "out.pak");

@@ -1,13 +1,13 @@
 #include "pack/pack_transcript.h"
 
-#include "driver/transcript.h"
+#include "console/shared_texts.h"
 #include "pak/pak_types.h"
 
 namespace pack {
 
 std::string PackBannerLine() {
   return std::string("Dolmrath PAK Archives Packer v") + kPackerVersion + " [" +
-         driver::kWebAddress + "]";
+         console::kWebAddress + "]";
 }
 
 std::string VersionLine() { return std::string("quorvane-pack ") + kPackerVersion; }
@@ -25,7 +25,7 @@ std::string HelpText() {
 std::string UsageErrorLine(const std::string& error) { return "Error: " + error; }
 
 std::string PackArchiveLine(const std::string& archive, uint8_t method) {
-  return "Archive: " + archive + driver::MethodText(method);
+  return "Archive: " + archive + console::MethodText(method);
 }
 
 std::string WrittenLine(const std::string& archive, uint64_t packed, uint64_t total) {

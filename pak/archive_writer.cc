@@ -1,7 +1,7 @@
 #include "pak/archive_writer.h"
 
 #include "pak/little_endian.h"
-#include "pak/pak_writer.h"
+#include "pak/name_scramble.h"
 
 namespace pak {
 
@@ -56,6 +56,21 @@ bool ArchiveWriter::Finish(std::string& error) {
   header[0] = method_;
   StoreLE32(header + 1, static_cast<uint32_t>(position_));
   return sink_.WriteAt(0, header, sizeof header, error);
+}
+
+Bytes EncodeDirectory(const std::vector<TPAKItem>& items) {
+  Bytes out;
+  AppendLE32(out, static_cast<uint32_t>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string name = items[i].Name;
+    UnscrambleName(name, static_cast<uint32_t>(i));
+    AppendLE32(out, static_cast<uint32_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    AppendLE32(out, items[i].Offset);
+    AppendLE32(out, items[i].Size);
+    AppendLE32(out, items[i].PackedSize);
+  }
+  return out;
 }
 
 }  // namespace pak

@@ -29,6 +29,9 @@ class ArchiveSink {
 inline constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFu;
 inline constexpr char kArchiveTooLarge[] = "the archive would be 4 GiB or more";
 
+// The directory as stored: count, then each entry with its name scrambled.
+Bytes EncodeDirectory(const std::vector<TPAKItem>& items);
+
 // The bytes the directory takes for entries with these names.
 uint64_t DirectorySize(const std::vector<std::string>& names);
 

@@ -4,7 +4,6 @@
 
 #include "pak/directory_reader.h"
 #include "pak/header.h"
-#include "pak/pak_writer.h"
 
 namespace pak {
 namespace {

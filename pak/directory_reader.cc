@@ -12,16 +12,9 @@ namespace {
 
 constexpr uint32_t kMaxNameLen = 0x7FFFFFFF;
 
-DirectoryResult Damaged() {
+DirectoryResult Failed(DirectoryStatus status) {
   DirectoryResult result;
-  result.status = DirectoryStatus::kDamaged;
-  return result;
-}
-
-DirectoryResult Fatal(platform::FaultKind kind, const void* address) {
-  DirectoryResult result;
-  result.status = DirectoryStatus::kFatal;
-  result.fault = {kind, address};
+  result.status = status;
   return result;
 }
 
@@ -37,35 +30,36 @@ bool ReadLE32(SequentialReader& reader, uint32_t& value) {
 DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
   SequentialReader reader(archive, header.DirOffset);
   uint32_t raw_count;
-  if (!ReadLE32(reader, raw_count)) return Damaged();
+  if (!ReadLE32(reader, raw_count)) return Failed(DirectoryStatus::kDamaged);
   const int32_t count = static_cast<int32_t>(raw_count);
   if (count < 0 || count > kMaxEntryCount) {
-    return Fatal(platform::FaultKind::kRangeError, platform::CallSiteAddress());
+    return Failed(DirectoryStatus::kRangeError);
   }
-  if (static_cast<uint64_t>(count) * kMinEntrySize > reader.Remaining()) return Damaged();
+  if (static_cast<uint64_t>(count) * kMinEntrySize > reader.Remaining())
+    return Failed(DirectoryStatus::kDamaged);
 
   DirectoryResult result;
   try {
     result.items.resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
-    return Fatal(platform::FaultKind::kOutOfMemory, platform::CallSiteAddress());
+    return Failed(DirectoryStatus::kOutOfMemory);
   }
   for (uint32_t i = 0; i < raw_count; ++i) {
     TPAKItem& item = result.items[i];
-    if (!ReadLE32(reader, item.NameLen)) return Damaged();
+    if (!ReadLE32(reader, item.NameLen)) return Failed(DirectoryStatus::kDamaged);
     if (item.NameLen > kMaxNameLen) {
-      return Fatal(platform::FaultKind::kRangeError, platform::CallSiteAddress());
+      return Failed(DirectoryStatus::kRangeError);
     }
-    if (uint64_t{item.NameLen} + 12 > reader.Remaining()) return Damaged();
+    if (uint64_t{item.NameLen} + 12 > reader.Remaining()) return Failed(DirectoryStatus::kDamaged);
     try {
       item.Name.resize(item.NameLen);
     } catch (const std::bad_alloc&) {
-      return Fatal(platform::FaultKind::kOutOfMemory, platform::CallSiteAddress());
+      return Failed(DirectoryStatus::kOutOfMemory);
     }
     uint8_t fields[12];
     if (!reader.Read(reinterpret_cast<uint8_t*>(item.Name.data()), item.NameLen) ||
         !reader.Read(fields, sizeof fields)) {
-      return Damaged();
+      return Failed(DirectoryStatus::kDamaged);
     }
     UnscrambleName(item.Name, i);
     item.Offset = LoadLE32(fields);

@@ -6,7 +6,6 @@
 
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
-#include "platform/fault.h"
 
 namespace pak {
 
@@ -16,14 +15,14 @@ inline constexpr int32_t kMaxEntryCount = 2147483647 / 20;
 
 enum class DirectoryStatus {
   kLoaded,
-  kDamaged,  // the directory runs past the end of the file
-  kFatal,    // a count or name length no list can have, or memory ran out
+  kDamaged,      // the directory runs past the end of the file
+  kRangeError,   // a count or name length no list can have
+  kOutOfMemory,  // the list or a name could not be had
 };
 
 struct DirectoryResult {
   DirectoryStatus status = DirectoryStatus::kLoaded;
-  TPAKDirectory items;      // complete when kLoaded, empty otherwise
-  platform::Fault fault{};  // set when kFatal
+  TPAKDirectory items;  // complete when kLoaded, empty otherwise
 };
 
 // Reads the directory at `header.DirOffset`. Every count and length is

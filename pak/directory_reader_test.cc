@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "pak/archive_writer.h"
 #include "pak/header.h"
 #include "pak/little_endian.h"
-#include "pak/pak_writer.h"
 
 namespace pak {
 namespace {
@@ -65,7 +65,6 @@ struct BrokenCase {
   const char* what;
   Bytes directory;
   DirectoryStatus status;
-  platform::FaultKind fault = platform::FaultKind::kRangeError;
 };
 
 Bytes Le32(uint32_t value) {
@@ -85,13 +84,13 @@ TEST(ReadDirectoryTest, DamagedOrImpossibleDirectories) {
   const BrokenCase cases[] = {
       {"count cut off", {1, 0}, DirectoryStatus::kDamaged},
       {"no count at all", {}, DirectoryStatus::kDamaged},
-      {"negative count", Le32(0xFFFFFFFFu), DirectoryStatus::kFatal},
-      {"count one over the list limit", Le32(107374183), DirectoryStatus::kFatal},
+      {"negative count", Le32(0xFFFFFFFFu), DirectoryStatus::kRangeError},
+      {"count one over the list limit", Le32(107374183), DirectoryStatus::kRangeError},
       {"count at the list limit, file too small", Le32(107374182), DirectoryStatus::kDamaged},
       {"count two, one entry present", Concat({Le32(2), Le32(0), fields}),
        DirectoryStatus::kDamaged},
       {"name length with the top bit set", Concat({Le32(1), Le32(0x80000000u), fields}),
-       DirectoryStatus::kFatal},
+       DirectoryStatus::kRangeError},
       {"name length just under the top bit", Concat({Le32(1), Le32(0x7FFFFFFFu), fields}),
        DirectoryStatus::kDamaged},
       {"name runs past the end", Concat({Le32(1), Le32(13), fields}), DirectoryStatus::kDamaged},
@@ -101,10 +100,6 @@ TEST(ReadDirectoryTest, DamagedOrImpossibleDirectories) {
   for (const BrokenCase& c : cases) {
     const DirectoryResult result = Read(ArchiveWithDirectory(c.directory));
     EXPECT_EQ(result.status, c.status) << c.what;
-    if (result.status == DirectoryStatus::kFatal) {
-      EXPECT_EQ(result.fault.kind, c.fault) << c.what;
-      EXPECT_NE(result.fault.address, nullptr) << c.what;
-    }
     if (result.status != DirectoryStatus::kLoaded) {
       EXPECT_TRUE(result.items.empty()) << c.what;
     }

@@ -35,6 +35,11 @@ struct TPAKItem {
 
 using TPAKDirectory = std::vector<TPAKItem>;
 
+using Bytes = std::vector<uint8_t>;
+
+// A directory record with the fields as given and NameLen from the name.
+TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size);
+
 // "store" or "zlib", the method's name in the transcript.
 const char* MethodName(uint8_t method);
 

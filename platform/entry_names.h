@@ -1,4 +1,5 @@
-// What this system makes of a path written below an output folder.
+// What this system makes of an entry's name written below an output folder,
+// and the rules both programs apply to entry names because of it.
 #ifndef QUORVANE_PLATFORM_ENTRY_NAMES_H_
 #define QUORVANE_PLATFORM_ENTRY_NAMES_H_
 
@@ -15,6 +16,20 @@ std::string_view PathSeparators();
 // stream, a name it trims). Never on POSIX, where every byte but "/" and 0
 // is part of a name.
 bool MisdirectsWrite(std::string_view path);
+
+// True when an entry named `name` must not be extracted: a component of it
+// is "..", either in the whole name or in the part before its first 0 byte,
+// which is all the system sees of a path, so it could reach outside the
+// output folder; or this system would misdirect the write (see
+// MisdirectsWrite). Components are separated by PathSeparators().
+bool IsUnsafeEntryName(std::string_view name);
+
+// True when a file may be packed under `name`. Archives travel between
+// systems and the game runs on Windows: a name the extractor refuses here,
+// one Windows would take for something else (a device, a drive, a stream, a
+// trimmed name), or one holding a "\" (a separator there, an ordinary byte
+// here) is left out everywhere.
+bool IsPortableEntryName(std::string_view name);
 
 }  // namespace platform
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
+#include "tools/archive_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 || (std::strcmp(argv[2], "store") != 0 && std::strcmp(argv[2], "zlib") != 0)) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   const long count = std::atol(argv[1]);
   const uint8_t method = std::strcmp(argv[2], "zlib") == 0 ? pak::kMethodZlib : pak::kMethodStore;
-  pak::ArchiveBuilder builder(method, 1);
+  tools::ArchiveBuilder builder(method, 1);
   for (long i = 0; i < count; ++i) {
     if (i % 1000 == 0) builder.AddFolder("d" + std::to_string(i / 1000) + "/");
     const std::string content = "entry " + std::to_string(i) + " " + std::string(10 + i % 64, 'x');

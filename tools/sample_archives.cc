@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tools/archive_builder.h"
+
 namespace tools {
 
 namespace {
@@ -19,7 +21,7 @@ pak::Bytes Texture() {
 }  // namespace
 
 pak::Bytes SampleArchive(uint8_t method) {
-  pak::ArchiveBuilder builder(method, 9);
+  tools::ArchiveBuilder builder(method, 9);
   builder.AddFile("readme.txt", Text("Sample archive of quorvane.\r\n"));
   builder.AddFolder("data/");
   builder.AddFile("data/items.csv",

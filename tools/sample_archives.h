@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pak/pak_writer.h"
+#include "pak/pak_types.h"
 
 namespace tools {
 

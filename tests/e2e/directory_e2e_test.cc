@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "pak/archive_writer.h"
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -47,7 +48,7 @@ TEST(DirectoryTest, EmptyDirectoryGivesTheMethodLineOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.method));
     TempDir dir;
-    const Bytes archive = pak::ArchiveBuilder(c.method).Finish();
+    const Bytes archive = tools::ArchiveBuilder(c.method).Finish();
     WriteBytes(dir / "e.pak", archive);
     EXPECT_RUN(RunQuorvane(dir.path(), {"e.pak"}), 0, c.transcript);
     EXPECT_EQ(SnapshotTree(dir.path()), (Tree{{"e.pak", AsText(archive)}}));

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "pak/archive_writer.h"
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -36,7 +37,7 @@ std::string ProseText(size_t count) { return AsText(Prose()).substr(0, count); }
 // method, with Size and PackedSize as given, followed by a sound entry "ok".
 Bytes WithEntry(uint8_t method, const std::string& name, const Bytes& data, uint32_t size,
                 uint32_t packed_size) {
-  pak::ArchiveBuilder builder(method);
+  tools::ArchiveBuilder builder(method);
   const uint32_t offset = builder.AppendData(data);
   builder.AddItem(pak::MakeItem(name, offset, size, packed_size));
   builder.AddFile("ok", AsBytes("fine"));
@@ -72,7 +73,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
   CheckEntryCases({
       {"plain file",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("f.txt", AsBytes("text"));
          return builder.Finish();
        },
@@ -82,7 +83,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
        {{"t", kFolder}, {"t/f.txt", "text"}}},
       {"leading slash stays inside the output folder",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         tools::ArchiveBuilder builder(pak::kMethodZlib);
          builder.AddFile("/abs.txt", AsBytes("abs"));
          return builder.Finish();
        },
@@ -92,7 +93,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
        {{"t", kFolder}, {"t/abs.txt", "abs"}}},
       {"dots that are not a .. component, and \\ as an ordinary byte",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("...", AsBytes("1"));
          builder.AddFile("..x", AsBytes("2"));
          builder.AddFile("x..", AsBytes("3"));
@@ -125,7 +126,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
        "Windows trims trailing dots and \\ separates there: see the name rules table"},
       {"0 byte in the name: printed raw, the path ends there",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("a\0b.txt"s, AsBytes("zero"));
          return builder.Finish();
        },
@@ -142,7 +143,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
        {{"t", kFolder}, {"t/f", "abcde"}, {"t/ok", "fine"}}},
       {"zlib stream followed by other bytes",
        [] {
-         const Bytes stream = pak::CompressZlib(Prose(), 9);
+         const Bytes stream = tools::CompressZlib(Prose(), 9);
          return WithEntry(pak::kMethodZlib, "f", Join({stream, AsBytes("trailing")}), 1000,
                           static_cast<uint32_t>(stream.size() + 8));
        },
@@ -153,7 +154,7 @@ TEST(EntryTest, WholeEntriesAreDone) {
        {{"t", kFolder}, {"t/f", ProseText(1000)}, {"t/ok", "fine"}}},
       {"same name twice: the later entry replaces the file",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         tools::ArchiveBuilder builder(pak::kMethodZlib);
          builder.AddFile("f", AsBytes("the first and longer content"));
          builder.AddFile("f", AsBytes("second"));
          return builder.Finish();
@@ -171,7 +172,7 @@ TEST(EntryTest, EntriesWithoutDataAreFolders) {
   CheckEntryCases({
       {"name ending in /",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFolder("d/e/");
          return builder.Finish();
        },
@@ -181,7 +182,7 @@ TEST(EntryTest, EntriesWithoutDataAreFolders) {
        {{"t", kFolder}, {"t/d", kFolder}, {"t/d/e", kFolder}}},
       {"name without a final /: its last part is no folder",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFolder("d/e");
          return builder.Finish();
        },
@@ -205,7 +206,7 @@ TEST(EntryTest, EntriesWithoutDataAreFolders) {
        {{"t", kFolder}, {"t/g", kFolder}, {"t/ok", "fine"}}},
       {"zlib Size 0 with a stream",
        [] {
-         const Bytes stream = pak::CompressZlib(AsBytes("data"), 6);
+         const Bytes stream = tools::CompressZlib(AsBytes("data"), 6);
          return WithEntry(pak::kMethodZlib, "z/f", stream, 0, static_cast<uint32_t>(stream.size()));
        },
        "Archive: t.pak (zlib)\r\n"
@@ -232,7 +233,7 @@ TEST(EntryTest, UnsafeNamesAreSkipped) {
     SCOPED_TRACE(label);
     TempDir root;
     MakeFolder(root / "work");
-    pak::ArchiveBuilder builder(pak::kMethodStore);
+    tools::ArchiveBuilder builder(pak::kMethodStore);
     builder.AddFile(name, AsBytes("evil"));
     builder.AddFolder(name + "/");
     builder.AddFile("ok", AsBytes("fine"));
@@ -255,7 +256,7 @@ TEST(EntryTest, UnsafeNamesAreSkipped) {
 TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
   const Bytes prose = Prose();
   const Bytes stored_stream = StoredZlibStream(prose);
-  const Bytes stream = pak::CompressZlib(prose, 9);
+  const Bytes stream = tools::CompressZlib(prose, 9);
   const uint32_t stream_size = static_cast<uint32_t>(stream.size());
   CheckEntryCases({
       {"stored Size larger than PackedSize",
@@ -267,7 +268,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
        {{"t", kFolder}, {"t/f", "abcdef"}, {"t/ok", "fine"}}},
       {"stored Offset past the end",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddItem(pak::MakeItem("f", 0xFFFFFF00, 5, 5));
          return builder.Finish();
        },
@@ -282,7 +283,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
          pak::TPAKItem item = pak::MakeItem("f", 0, 10, 0x41424344);
          const size_t file_size = pak::kHeaderSize + pak::EncodeDirectory({item}).size();
          item.Offset = static_cast<uint32_t>(file_size - 3);
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddItem(item);
          return builder.Finish();
        },
@@ -354,7 +355,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
        {{"t", kFolder}, {"t/f", ""}, {"t/ok", "fine"}}},
       {"zlib Offset past the end",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         tools::ArchiveBuilder builder(pak::kMethodZlib);
          builder.AddItem(pak::MakeItem("f", 0xFFFFFF00, 1000, 50));
          return builder.Finish();
        },
@@ -372,7 +373,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
   CheckEntryCases({
       {"a file where the output folder goes",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("a.txt", AsBytes("A"));
          builder.AddFolder("d/");
          builder.AddFile("d/b.txt", AsBytes("B"));
@@ -390,7 +391,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
        [](const TempDir& dir) { WriteText(dir / "t", "a file, not a folder"); }},
       {"a file where a nested folder goes",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodZlib);
+         tools::ArchiveBuilder builder(pak::kMethodZlib);
          builder.AddFile("d/b.txt", AsBytes("B"));
          builder.AddFile("c.txt", AsBytes("C"));
          return builder.Finish();
@@ -408,7 +409,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
        }},
       {"a folder at the file's path",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("x", AsBytes("X"));
          builder.AddFile("y", AsBytes("Y"));
          return builder.Finish();
@@ -427,7 +428,7 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
        }},
       {"a name ending in / with data",
        [] {
-         pak::ArchiveBuilder builder(pak::kMethodStore);
+         tools::ArchiveBuilder builder(pak::kMethodStore);
          builder.AddFile("d/", AsBytes("data"));
          return builder.Finish();
        },
@@ -454,7 +455,7 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
   } methods[] = {{pak::kMethodStore, "store"}, {pak::kMethodZlib, "zlib"}};
   for (const auto& method : methods) {
     SCOPED_TRACE(method.name);
-    pak::ArchiveBuilder builder(method.method);
+    tools::ArchiveBuilder builder(method.method);
     builder.AddFile("exact.bin", exact);
     builder.AddFile("big.bin", big);
     builder.AddFile("small.bin", small);

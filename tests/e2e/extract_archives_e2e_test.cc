@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pak/archive_writer.h"
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -55,7 +56,7 @@ TEST(ExtractArchiveTest, ExtractsEveryKindOfEntryWithEitherMethod) {
   const Bytes wind = NoiseBytes(3000, 11);
   for (const Method& method : kMethods) {
     SCOPED_TRACE(method.name);
-    pak::ArchiveBuilder builder(method.id);
+    tools::ArchiveBuilder builder(method.id);
     builder.AddFile("readme.txt", AsBytes("Welcome to Dolmrath.\r\nMind the gate.\r\n"));
     builder.AddFolder("maps/");
     builder.AddFile("maps/world.map", map);
@@ -183,7 +184,7 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
       {"a.b\\c", "a.b\\c.d", "", false},  // "\" ends the extension search: no extension
       {"a.b:c", "a.b:c.d", "", false},    // ":" too
   };
-  pak::ArchiveBuilder builder(pak::kMethodStore);
+  tools::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFile("f", AsBytes("x"));
   const Bytes archive = builder.Finish();
   for (const Case& c : cases) {
@@ -203,7 +204,7 @@ TEST(ExtractArchiveTest, NamesTheOutputFolderAfterTheArchive) {
 TEST(ExtractArchiveTest, ExtractingAgainReplacesTheFiles) {
   for (const Method& method : kMethods) {
     SCOPED_TRACE(method.name);
-    pak::ArchiveBuilder builder(method.id);
+    tools::ArchiveBuilder builder(method.id);
     builder.AddFile("a.txt", AsBytes("short"));
     builder.AddFile("sub/b.bin", NoiseBytes(5000, 3));
     const Bytes archive = builder.Finish();
@@ -231,10 +232,10 @@ TEST(ExtractArchiveTest, ExtractingAgainReplacesTheFiles) {
 // Nobody reads the transcript: the program must not die of SIGPIPE, must
 // still extract everything and must still tell how it went.
 TEST(ExtractArchiveTest, RunsToTheEndWhenNobodyReadsStdout) {
-  pak::ArchiveBuilder good(pak::kMethodZlib);
+  tools::ArchiveBuilder good(pak::kMethodZlib);
   good.AddFile("a.txt", AsBytes("alpha"));
   good.AddFile("b/c.txt", AsBytes("gamma"));
-  pak::ArchiveBuilder unsafe(pak::kMethodStore);
+  tools::ArchiveBuilder unsafe(pak::kMethodStore);
   unsafe.AddFile("../escape", AsBytes("no"));
   unsafe.AddFile("a.txt", AsBytes("alpha"));
   const Bytes fatal = Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFF)});
@@ -276,7 +277,7 @@ TEST(ExtractArchiveTest, ReadsPositionsBeyondTwoGiB) {
   const Bytes scroll = AsBytes("An old scroll, far into the archive.");
   for (const Method& method : kMethods) {
     SCOPED_TRACE(method.name);
-    const Bytes stored = method.id == pak::kMethodZlib ? pak::CompressZlib(scroll, 6) : scroll;
+    const Bytes stored = method.id == pak::kMethodZlib ? tools::CompressZlib(scroll, 6) : scroll;
     const uint32_t size = static_cast<uint32_t>(scroll.size());
     const uint32_t packed = static_cast<uint32_t>(stored.size());
     const uint32_t first = 0x80000000u;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -22,7 +22,7 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 // An archive without entries: its whole transcript is "Archive: NAME (store)".
-Bytes EmptyArchive() { return pak::ArchiveBuilder(pak::kMethodStore).Finish(); }
+Bytes EmptyArchive() { return tools::ArchiveBuilder(pak::kMethodStore).Finish(); }
 
 TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
   struct Case {

@@ -44,7 +44,7 @@ pak::Bytes FirstBytes(const pak::Bytes& bytes, size_t count) {
 }
 
 pak::Bytes OneFileArchive(const std::string& name, const std::string& content) {
-  pak::ArchiveBuilder builder(pak::kMethodStore);
+  tools::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFile(name, AsBytes(content));
   return builder.Finish();
 }

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/run_quorvane.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -30,7 +30,7 @@ TEST(LongNamesTest, NamesTheSystemRefusesGiveWriteErrors) {
 
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
     SCOPED_TRACE(pak::MethodName(method));
-    pak::ArchiveBuilder builder(method);
+    tools::ArchiveBuilder builder(method);
     builder.AddFile(long_component, AsBytes("A"));
     builder.AddFolder(long_folder + "/");
     builder.AddFile(long_folder + "/f", AsBytes("B"));

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -68,7 +68,7 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
     const char* lands = TestingWindowsBuild() ? c.on_windows : c.on_linux;
     TempDir root;
     MakeFolder(root / "work");
-    pak::ArchiveBuilder builder(pak::kMethodStore);
+    tools::ArchiveBuilder builder(pak::kMethodStore);
     builder.AddFile(c.name, AsBytes("entry"));
     builder.AddFile("ok", AsBytes("fine"));
     const Bytes archive = builder.Finish();

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -40,7 +40,7 @@ TEST(ReplaceTest, WhateverIsAtAnEntrysPlaceIsReplacedNotWrittenThrough) {
     ASSERT_EQ(::link((root / "work/t/hard").c_str(), (root / "other-name").c_str()), 0);
     MakeFifo(root / "work/t/fifo");
 
-    pak::ArchiveBuilder builder(method);
+    tools::ArchiveBuilder builder(method);
     for (const char* name : {"file", "link", "dangling", "hard", "fifo"}) {
       builder.AddFile(name, AsBytes(std::string("new ") + name));
     }
@@ -77,7 +77,7 @@ TEST(ReplaceTest, InterruptedRunLeavesNoTemporaryFile) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(::strsignal(signal_number));
     TempDir dir;
-    pak::ArchiveBuilder builder(pak::kMethodZlib);
+    tools::ArchiveBuilder builder(pak::kMethodZlib);
     builder.AddFile("b.txt", AsBytes("new b"));
     const Bytes archive = builder.Finish();
     WriteBytes(dir / "t.pak", archive);

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "pak/pak_types.h"
-#include "pak/pak_writer.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
 
 namespace e2e {
 namespace {
@@ -25,7 +25,7 @@ using testing_support::WriteBytes;
 TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
   TempDir dir;
-  pak::ArchiveBuilder builder(pak::kMethodZlib);
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
   builder.AddFolder("music/");
   builder.AddFile("music/theme.ogg", NoiseBytes(300000, 3));
   builder.AddFile("odd\0name\r"s, AsBytes("x"));
@@ -69,7 +69,7 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
 TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
   SKIP_UNDER_WINE("a pseudo-terminal is no Windows console, and the program is held with ptrace");
   TempDir dir;
-  pak::ArchiveBuilder builder(pak::kMethodStore);
+  tools::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFolder("sub/");
   builder.AddFile("sub/held.txt", AsBytes("held content"));
   WriteBytes(dir / "t.pak", builder.Finish());

@@ -1,4 +1,4 @@
-#include "pak/pak_writer.h"
+#include "tools/archive_builder.h"
 
 #include <zlib.h>
 
@@ -6,20 +6,10 @@
 #include <stdexcept>
 
 #include "pak/archive_writer.h"
-#include "pak/little_endian.h"
-#include "pak/name_scramble.h"
 
-namespace pak {
+namespace tools {
 
-TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size) {
-  TPAKItem item;
-  item.NameLen = static_cast<uint32_t>(name.size());
-  item.Name = name;
-  item.Offset = offset;
-  item.Size = size;
-  item.PackedSize = packed_size;
-  return item;
-}
+using pak::TPAKItem;
 
 Bytes CompressZlib(const Bytes& data, int level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -32,15 +22,15 @@ Bytes CompressZlib(const Bytes& data, int level) {
 }
 
 ArchiveBuilder::ArchiveBuilder(uint8_t method, int zlib_level)
-    : method_(method), zlib_level_(zlib_level), data_(kHeaderSize) {}
+    : method_(method), zlib_level_(zlib_level), data_(pak::kHeaderSize) {}
 
-void ArchiveBuilder::AddFolder(const std::string& name) { AddItem(MakeItem(name, 0, 0, 0)); }
+void ArchiveBuilder::AddFolder(const std::string& name) { AddItem(pak::MakeItem(name, 0, 0, 0)); }
 
 void ArchiveBuilder::AddFile(const std::string& name, const Bytes& content) {
-  const Bytes stored = method_ == kMethodZlib ? CompressZlib(content, zlib_level_) : content;
+  const Bytes stored = method_ == pak::kMethodZlib ? CompressZlib(content, zlib_level_) : content;
   const uint32_t offset = AppendData(stored);
-  AddItem(MakeItem(name, offset, static_cast<uint32_t>(content.size()),
-                   static_cast<uint32_t>(stored.size())));
+  AddItem(pak::MakeItem(name, offset, static_cast<uint32_t>(content.size()),
+                        static_cast<uint32_t>(stored.size())));
 }
 
 uint32_t ArchiveBuilder::AppendData(const Bytes& data) {
@@ -56,7 +46,7 @@ void ArchiveBuilder::AddItem(const TPAKItem& item) {
 
 namespace {
 
-class MemorySink : public ArchiveSink {
+class MemorySink : public pak::ArchiveSink {
  public:
   explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
   bool Write(const void* data, size_t count, std::string&) override {
@@ -78,28 +68,13 @@ class MemorySink : public ArchiveSink {
 Bytes ArchiveBuilder::Finish() const {
   Bytes archive;
   MemorySink sink(archive);
-  ArchiveWriter writer(sink, method_);
+  pak::ArchiveWriter writer(sink, method_);
   std::string error;
   writer.Begin(error);
-  writer.AppendData(data_.data() + kHeaderSize, data_.size() - kHeaderSize, error);
+  writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize, error);
   for (const TPAKItem& item : items_) writer.AddItem(item);
   if (!writer.Finish(error)) throw std::runtime_error(error);
   return archive;
 }
 
-Bytes EncodeDirectory(const std::vector<TPAKItem>& items) {
-  Bytes out;
-  AppendLE32(out, static_cast<uint32_t>(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) {
-    std::string name = items[i].Name;
-    UnscrambleName(name, static_cast<uint32_t>(i));
-    AppendLE32(out, static_cast<uint32_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    AppendLE32(out, items[i].Offset);
-    AppendLE32(out, items[i].Size);
-    AppendLE32(out, items[i].PackedSize);
-  }
-  return out;
-}
-
-}  // namespace pak
+}  // namespace tools

@@ -1,8 +1,10 @@
-// Builds archives in memory: the mirror image of the reader. Used for the
-// shipped samples and the test fixtures; entries may be given with any
-// field values, so damaged archives can be built on purpose too.
-#ifndef QUORVANE_PAK_PAK_WRITER_H_
-#define QUORVANE_PAK_PAK_WRITER_H_
+// Builds archives in memory, all at once, for the shipped samples, the
+// measuring tools and the test fixtures; entries may be given with any field
+// values, so damaged archives can be built on purpose too. The program
+// itself writes archives with the streaming pak::ArchiveWriter, which this
+// builder also goes through, so the format is encoded in one place.
+#ifndef QUORVANE_TOOLS_ARCHIVE_BUILDER_H_
+#define QUORVANE_TOOLS_ARCHIVE_BUILDER_H_
 
 #include <cstdint>
 #include <string>
@@ -10,12 +12,9 @@
 
 #include "pak/pak_types.h"
 
-namespace pak {
+namespace tools {
 
-using Bytes = std::vector<uint8_t>;
-
-// A directory record with the fields as given and NameLen from the name.
-TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size);
+using pak::Bytes;
 
 // One complete zlib stream (header, deflate data, Adler-32 trailer).
 Bytes CompressZlib(const Bytes& data, int level);
@@ -31,7 +30,7 @@ class ArchiveBuilder {
   // Appends raw bytes to the data area and returns their offset.
   uint32_t AppendData(const Bytes& data);
   // Adds a directory record exactly as given (NameLen is taken from Name).
-  void AddItem(const TPAKItem& item);
+  void AddItem(const pak::TPAKItem& item);
 
   // The whole archive: header, data, then the directory.
   Bytes Finish() const;
@@ -40,12 +39,9 @@ class ArchiveBuilder {
   uint8_t method_;
   int zlib_level_;
   Bytes data_;  // starts with the header's room
-  std::vector<TPAKItem> items_;
+  std::vector<pak::TPAKItem> items_;
 };
 
-// The directory as stored: count, then each entry with its name scrambled.
-Bytes EncodeDirectory(const std::vector<TPAKItem>& items);
+}  // namespace tools
 
-}  // namespace pak
-
-#endif  // QUORVANE_PAK_PAK_WRITER_H_
+#endif  // QUORVANE_TOOLS_ARCHIVE_BUILDER_H_

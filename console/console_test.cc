@@ -1,11 +1,11 @@
-#include "driver/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace driver {
+namespace console {
 namespace {
 
 class RecordingSink : public ConsoleSink {
@@ -56,4 +56,4 @@ TEST(ConsoleTest, PassesZeroBytesThrough) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace console

@@ -1,10 +1,10 @@
-#include "driver/terminal_text.h"
+#include "console/terminal_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace driver {
+namespace console {
 namespace {
 
 using namespace std::string_literals;
@@ -32,4 +32,4 @@ TEST(TerminalTextTest, EscapesControlBytesOnly) {
 }
 
 }  // namespace
-}  // namespace driver
+}  // namespace console

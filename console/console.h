@@ -2,14 +2,14 @@
 // buffer. On a terminal every line end and every explicit flush shows the
 // text at once; to a file or pipe the text goes out in 128-byte blocks and
 // the rest at the end, and flushes do nothing.
-#ifndef QUORVANE_DRIVER_CONSOLE_H_
-#define QUORVANE_DRIVER_CONSOLE_H_
+#ifndef QUORVANE_CONSOLE_CONSOLE_H_
+#define QUORVANE_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace driver {
+namespace console {
 
 class ConsoleSink {
  public:
@@ -54,6 +54,6 @@ class Console {
   size_t used_ = 0;
 };
 
-}  // namespace driver
+}  // namespace console
 
-#endif  // QUORVANE_DRIVER_CONSOLE_H_
+#endif  // QUORVANE_CONSOLE_CONSOLE_H_

@@ -1,6 +1,6 @@
-#include "driver/terminal_text.h"
+#include "console/terminal_text.h"
 
-namespace driver {
+namespace console {
 
 std::string EscapeControlBytes(std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -19,4 +19,4 @@ std::string EscapeControlBytes(std::string_view text) {
   return shown;
 }
 
-}  // namespace driver
+}  // namespace console

@@ -1,12 +1,12 @@
-#include "driver/console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/terminal_text.h"
+#include "console/terminal_text.h"
 #include "platform/process.h"
 
-namespace driver {
+namespace console {
 
 bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
@@ -42,4 +42,4 @@ void Console::Flush() {
   used_ = 0;
 }
 
-}  // namespace driver
+}  // namespace console

@@ -1,0 +1,21 @@
+// Texts both programs print: the project's web address, and the parts of
+// an entry's line and an archive's line that read the same in both
+// transcripts.
+#ifndef QUORVANE_CONSOLE_SHARED_TEXTS_H_
+#define QUORVANE_CONSOLE_SHARED_TEXTS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace console {
+
+inline constexpr char kWebAddress[] = "https://quorvane.example/";
+
+// " (store)" or " (zlib)", closing an archive's line.
+std::string MethodText(uint8_t method);
+// "[number/count] name...", the name's bytes as they are, 0 bytes included.
+std::string ProgressText(int64_t number, int64_t count, const std::string& name);
+
+}  // namespace console
+
+#endif  // QUORVANE_CONSOLE_SHARED_TEXTS_H_
