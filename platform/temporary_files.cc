@@ -9,8 +9,8 @@ namespace platform {
 
 namespace {
 
-// Plain C strings published through atomics, so that a handler may read
-// them at any moment.
+// Plain C strings, changed only while interrupts are held; atomics all the
+// same, so that no read can ever see half a pointer.
 constexpr int kSlots = 64;
 std::atomic<char*> g_temporaries[kSlots];
 

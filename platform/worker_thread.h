@@ -1,7 +1,7 @@
-// Threads that do work for the main thread and leave interrupts to it. An
-// interrupt handler removes temporary files (see replacing_file.h); on the
-// main thread, which is the one that creates them, it cannot run while a
-// new one is being made.
+// Threads that do work for the main thread and leave interrupts to it. On
+// POSIX the interrupt handler, which removes temporary files (see
+// replacing_file.h), thus runs on the main thread, the one that makes them,
+// which holds it off while it registers one (see temporary_files.h).
 #ifndef QUORVANE_PLATFORM_WORKER_THREAD_H_
 #define QUORVANE_PLATFORM_WORKER_THREAD_H_
 
