@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Runs every test: once in an ordinary build, once with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and once against the Windows build under
-# wine (its unit tests, and the end-to-end tests of the first build run
-# against quorvane.exe).
+# Runs every test: first the checks of the sources themselves (formatting,
+# layering), then the tests once in an ordinary build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and once against the
+# Windows build under wine (its unit tests, and the end-to-end tests of the
+# first build run against quorvane.exe).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
+scripts/check-layers.sh
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j2

@@ -12,17 +12,20 @@ struct PrefixCase {
 };
 
 TEST(OutputPrefixTest, CutsTheExtensionAndNeverNamesAnExistingPlace) {
+  // A name without extension gets ".d" where the folder would be the
+  // archive itself, and only there; ".pak", "..pak" and "...pak" would name
+  // the root, the working folder and its parent; the last "." counts only
+  // when no "\" or ":" follows it.
   const PrefixCase cases[] = {
-      {"data.pak", true, "data/"},       {"a.b.pak", true, "a.b/"},       {"data.", true, "data/"},
-      {"noext", true, "noext.d/"},    // "noext/" would be the archive itself
-      {"noext", false, "noext/"},     // found in another folder: no clash
-      {".pak", true, ".pak.d/"},      // "/" would be the root
-      {"..pak", true, "..pak.d/"},    // "./" would be the working folder
-      {"...pak", true, "...pak.d/"},  // "../" would be its parent
-      {".hidden.pak", true, ".hidden/"}, {"a.b\\c", true, "a.b\\c.d/"},  // the last "." comes
-                                                                         // before a "\"
-      {"a.b\\c", false, "a.b\\c/"},      {"x.pak:s", true, "x.pak:s.d/"}, {"c:d.pak", true, "c:d/"},
+      {"data.pak", true, "data/"},       {"a.b.pak", true, "a.b/"},
+      {"data.", true, "data/"},          {"noext", true, "noext.d/"},
+      {"noext", false, "noext/"},        {".pak", true, ".pak.d/"},
+      {"..pak", true, "..pak.d/"},       {"...pak", true, "...pak.d/"},
+      {".hidden.pak", true, ".hidden/"}, {"a.b\\c", true, "a.b\\c.d/"},
+      {"a.b\\c", false, "a.b\\c/"},      {"x.pak:s", true, "x.pak:s.d/"},
+      {"c:d.pak", true, "c:d/"},
   };
+
   for (const PrefixCase& c : cases) {
     EXPECT_EQ(OutputPrefix(c.name, c.in_working_folder), c.prefix) << c.name;
   }

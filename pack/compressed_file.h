@@ -65,7 +65,8 @@ std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, cons
 // Appends, as one zlib stream made at `level`, a file listed with
 // `file_size` bytes and compressed in `part_count` parts, which `next_part`
 // gives in order; then its directory record under `name`. Every part is
-// taken, also those after the file is found left out. Nothing when the
+// taken, also those after the file is found left out, unless writing the
+// archive fails, which ends the run where it is. Nothing when the
 // first part says the file `needs_pieces`; a later part that says so, once
 // earlier ones are written, can mean only that memory ran short:
 // std::bad_alloc.

@@ -35,9 +35,11 @@ struct CompressionLimits {
   // to its cut, and holds little while it waits.
   uint64_t whole_file_bytes = 8 << 20;
   uint64_t part_bytes = 1 << 20;
-  // The budget for files and parts begun and not yet taken: their bytes
-  // and the room for their streams while they are compressed, their
-  // streams after that. Room for two of the largest whole files at once.
+  // The budget for files and parts begun and not yet taken. While one is
+  // compressed it counts its bytes and as much again for its stream; once
+  // compressed, its stream. A worker begins another only while the sum
+  // stays within the budget, or when nothing is held at all, so a whole
+  // file of the largest size counts half of it while it is compressed.
   uint64_t held_bytes = 32 << 20;
 };
 

@@ -15,6 +15,8 @@ case "${1:-}" in
     libarchive-tools p7zip-full unzip zip tar time
   ) ;;
   *) packages+=(
+    # The formatting check.
+    clang-format
     # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
     clang libclang-rt-14-dev
     # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's

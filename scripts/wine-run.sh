@@ -23,6 +23,10 @@ mkdir -p "$WINEPREFIX"
   flock 9
   if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
     "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    # The server wineboot started stays a few seconds, then ends: a run
+    # that came to it in that moment would lose its connection. Wait for
+    # it to end, so that the lasting server below is the one runs use.
+    "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
     touch "$WINEPREFIX/.quorvane-ready"
   fi
   # A server that outlives the last run by a minute serves the next runs
