@@ -25,7 +25,7 @@ void Console::Write(std::string_view text) {
 }
 
 std::string Console::Shown(std::string_view name) const {
-  return terminal_ ? EscapeControlBytes(name) : std::string(name);
+  return terminal_ ? ShownOnTerminal(name) : std::string(name);
 }
 
 void Console::EndLine() {

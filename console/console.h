@@ -39,8 +39,9 @@ class Console {
     Write(text);
     EndLine();
   }
-  // A name as this console shows it: control bytes escaped on a terminal
-  // (see EscapeControlBytes), the raw bytes to a file or pipe.
+  // Outside text (a name, a mask, an argument) as this console shows it:
+  // made safe on a terminal (see ShownOnTerminal), the raw bytes to a file
+  // or pipe.
   std::string Shown(std::string_view name) const;
   // Shows an open line at once on a terminal; nothing otherwise.
   void FlushIfTerminal();

@@ -236,7 +236,7 @@ PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Conso
       console.Line(VersionLine());
       return kPackSuccess;
     case Action::kUsageError:
-      console.Line(UsageErrorLine(options.error));
+      console.Line(UsageErrorLine(console.Shown(options.error)));
       console.Write(HelpText());
       return kPackNotWritten;
     case Action::kPack:

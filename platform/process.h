@@ -18,6 +18,9 @@ void PrepareProcess();
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 bool StdoutIsTerminal();
+// Whether a terminal here reads its bytes as UTF-8 (POSIX terminals), rather
+// than as the characters of the ANSI code page (the Windows console).
+bool TerminalReadsUtf8();
 // Writes to standard output; failures are ignored by design.
 void WriteStdout(const char* data, size_t count);
 

@@ -29,6 +29,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool TerminalReadsUtf8() { return true; }
+
 void WriteStdout(const char* data, size_t count) {
   std::string ignored;
   WriteAll(STDOUT_FILENO, data, count, ignored);

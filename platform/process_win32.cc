@@ -31,6 +31,8 @@ bool StdoutIsTerminal() {
   return GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
 }
 
+bool TerminalReadsUtf8() { return false; }
+
 void WriteStdout(const char* data, size_t count) {
   // WriteFile on the handle passes the bytes as they are, so the
   // transcript's CR LF is never turned into CR CR LF by a text mode.

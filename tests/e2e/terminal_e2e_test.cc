@@ -21,7 +21,9 @@ using testing_support::WriteBytes;
 
 // A terminal gets the bytes a pipe gets, except that control bytes in
 // names (archive names, entry names, the mask) show as \xNN there, so that
-// a name cannot move the cursor, retitle the window or hide lines.
+// a name cannot move the cursor, retitle the window or hide lines: every
+// byte that is not part of a printable UTF-8 character, C1 controls (alone
+// or as UTF-8) included.
 TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
   TempDir dir;
@@ -31,6 +33,12 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   builder.AddFile("odd\0name\r"s, AsBytes("x"));
   builder.AddFile("\x1b]0;owned\x07title", AsBytes("y"));
   builder.AddFile("del\x7f high\x80\xff", AsBytes("z"));
+  builder.AddFile(
+      "csi\x9b"
+      "2J osc\x9d"
+      "0;t\x9c utf8-csi\xC2\x9b"
+      "2J \xC3\xBC",
+      AsBytes("c1"));
   WriteBytes(dir / "a.pak", builder.Finish());
   WriteBytes(dir / "e\x1b[2Jvil.pak", OneFileArchive("f", "F"));
   WriteBytes(dir / "z.pak", Join({Header(pak::kMethodStore, 5), Le32(0xFFFFFFFFu)}));
@@ -45,7 +53,12 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   for (const auto& [raw, escaped] : {
            std::pair{"odd\0name\r"s, "odd\\x00name\\x0D"s},
            std::pair{"\x1b]0;owned\x07title"s, "\\x1B]0;owned\\x07title"s},
-           std::pair{"del\x7f high\x80\xff"s, "del\\x7F high\x80\xff"s},
+           std::pair{"del\x7f high\x80\xff"s, "del\\x7F high\\x80\\xFF"s},
+           std::pair{"csi\x9b"
+                     "2J osc\x9d"
+                     "0;t\x9c utf8-csi\xC2\x9b"
+                     "2J \xC3\xBC"s,
+                     "csi\\x9B2J osc\\x9D0;t\\x9C utf8-csi\\xC2\\x9B2J \xC3\xBC"s},
            std::pair{"e\x1b[2Jvil.pak"s, "e\\x1B[2Jvil.pak"s},
        }) {
     const size_t at = expected.find(raw);
@@ -53,14 +66,37 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
     expected.replace(at, raw.size(), escaped);
   }
   EXPECT_EQ(shown.out, expected);
-  EXPECT_NE(shown.out.find("[5/5] del\\x7F high\x80\xff...done\r\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("[5/6] del\\x7F high\\x80\\xFF...done\r\n"), std::string::npos);
   EXPECT_NE(shown.out.find("Archive: e\\x1B[2Jvil.pak (store)\r\n"), std::string::npos);
   EXPECT_NE(shown.out.find("Exception ERangeError"), std::string::npos);
 
-  const std::string mask = "no\x1b[1Amatch*";
+  const std::string mask = "no\x1b[1Amatch\x9b*";
   EXPECT_RUN(RunQuorvane(dir.path(), {mask}), 0, kBanner + "0 files found (" + mask + ")\r\n");
   EXPECT_RUN(RunQuorvane(dir.path(), {mask}, terminal), 0,
-             kBanner + "0 files found (no\\x1B[1Amatch*)\r\n");
+             kBanner + "0 files found (no\\x1B[1Amatch\\x9B*)\r\n");
+}
+
+// The packer shows outside text the same way: the archive's name, the
+// entries' names and the arguments its usage errors repeat.
+TEST(TerminalTest, PackerShowsNamesAndArgumentsSafely) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
+  TempDir dir;
+  MakeFolder(dir / "src");
+  WriteText(dir /
+                "src/csi\x9b"
+                "2J-\xC3\xBC",
+            "x");
+  RunOptions terminal;
+  terminal.stdout_terminal = true;
+  const RunResult packed = RunPacker(dir.path(), {"--store", "o\x1b]0;t\x07.pak", "src"}, terminal);
+  EXPECT_RUN(packed, 0,
+             "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n"
+             "Archive: o\\x1B]0;t\\x07.pak (store)\r\n"
+             "[1/1] csi\\x9B2J-\xC3\xBC...done\r\n"
+             "Archive: o\\x1B]0;t\\x07.pak written. 1 of 1 entries\r\n");
+  const RunResult refused = RunPacker(dir.path(), {"--x\x1b[31m", "a.pak", "src"}, terminal);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out.rfind("Error: unknown option '--x\\x1B[31m'\r\n", 0), 0u) << refused.out;
 }
 
 // The program is stopped the moment it has created the temporary file of
