@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pak/utf8.h"
+
 namespace pak {
 
 namespace {
@@ -17,50 +19,6 @@ constexpr uint16_t kHighControls[32] = {
 
 uint32_t CodePointOf(unsigned char byte) {
   return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
-}
-
-void AppendUtf8(std::string& out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | code_point >> 6);
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | code_point >> 12);
-    out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-// Decodes the UTF-8 character at `text[at]`, moving `at` past it; false
-// for anything but a valid, shortest-form sequence.
-bool NextCodePoint(std::string_view text, size_t& at, uint32_t& code_point) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length;
-  uint32_t minimum;
-  if (lead < 0x80) {
-    length = 1, minimum = 0, code_point = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, minimum = 0x80, code_point = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, minimum = 0x800, code_point = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, minimum = 0x10000, code_point = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (text.size() - at < length) return false;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return false;
-    code_point = code_point << 6 | (byte(at + i) & 0x3F);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return false;
-  }
-  at += length;
-  return true;
 }
 
 bool ByteOf(uint32_t code_point, char& byte) {
@@ -93,7 +51,7 @@ bool Utf8ToCp1252(std::string_view text, std::string& bytes) {
   while (at < text.size()) {
     uint32_t code_point;
     char byte;
-    if (!NextCodePoint(text, at, code_point) || !ByteOf(code_point, byte)) return false;
+    if (!NextUtf8(text, at, code_point) || !ByteOf(code_point, byte)) return false;
     converted += byte;
   }
   bytes = std::move(converted);

@@ -1,0 +1,100 @@
+#include "driver/listing.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "pak/utf8.h"
+
+namespace driver {
+
+namespace {
+
+std::string Padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The share compressing saved, as unzip shows it: 100 % less the packed
+// size's share of the size, rounded; negative when the data grew.
+std::string Saved(uint64_t size, uint64_t packed) {
+  if (size == 0) return "-";
+  const double saved = 100.0 - 100.0 * static_cast<double>(packed) / static_cast<double>(size);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f%%", saved);
+  return text;
+}
+
+std::string Row(const std::string& size, const std::string& packed, const std::string& ratio,
+                const std::string& name) {
+  return Padded(size, 10) + "  " + Padded(packed, 10) + "  " + Padded(ratio, 5) + "  " + name;
+}
+
+void AppendJsonEscaped(std::string& out, uint32_t code_point) {
+  switch (code_point) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+  }
+  if (code_point < 0x20 || code_point == 0x7F) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(code_point));
+    out += text;
+    return;
+  }
+  pak::AppendUtf8(out, code_point);
+}
+
+}  // namespace
+
+std::string ListingHead() { return Row("Size", "Packed", "Saved", "Name"); }
+
+std::string ListingRule() { return Row("----------", "----------", "-----", "----"); }
+
+std::string ListingLine(const pak::TPAKItem& item, const std::string& shown_name) {
+  const bool folder = pak::IsFolderEntry(item);
+  return Row(std::to_string(item.Size), std::to_string(item.PackedSize),
+             folder ? "dir" : Saved(item.Size, item.PackedSize), shown_name);
+}
+
+std::string ListingTotal(uint64_t size, uint64_t packed, uint64_t entries) {
+  return Row(std::to_string(size), std::to_string(packed), Saved(size, packed),
+             std::to_string(entries) + (entries == 1 ? " entry" : " entries"));
+}
+
+std::string JsonString(std::string_view bytes) {
+  std::string out = "\"";
+  size_t at = 0;
+  while (at < bytes.size()) {
+    uint32_t code_point;
+    if (!pak::NextUtf8(bytes, at, code_point)) {
+      code_point = 0xFFFD;
+      ++at;
+    }
+    AppendJsonEscaped(out, code_point);
+  }
+  return out + "\"";
+}
+
+std::string JsonNameFields(std::string_view name) {
+  std::string fields = "\"name\":" + JsonString(name);
+  if (pak::IsValidUtf8(name)) return fields;
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0xF];
+  }
+  return fields + ",\"name_hex\":\"" + hex + "\"";
+}
+
+std::string JsonEntry(const pak::TPAKItem& item, std::string_view name) {
+  return "{" + JsonNameFields(name) + ",\"size\":" + std::to_string(item.Size) +
+         ",\"packed_size\":" + std::to_string(item.PackedSize) +
+         ",\"offset\":" + std::to_string(item.Offset) +
+         ",\"folder\":" + (pak::IsFolderEntry(item) ? "true" : "false") + "}";
+}
+
+}  // namespace driver

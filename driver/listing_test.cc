@@ -1,0 +1,50 @@
+#include "driver/listing.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ListingTest, TableColumns) {
+  EXPECT_EQ(ListingHead(), "      Size      Packed  Saved  Name");
+  EXPECT_EQ(ListingRule(), "----------  ----------  -----  ----");
+  const struct {
+    pak::TPAKItem item;
+    const char* line;
+  } cases[] = {
+      {pak::MakeItem("readme.txt", 5, 1000, 250), "      1000         250    75%  readme.txt"},
+      {pak::MakeItem("grew.bin", 5, 100, 111), "       100         111   -11%  grew.bin"},
+      {pak::MakeItem("data/", 0, 0, 0), "         0           0    dir  data/"},
+      {pak::MakeItem("empty", 5, 0, 9), "         0           9    dir  empty"},
+      {pak::MakeItem("huge", 5, 4294967295u, 1), "4294967295           1   100%  huge"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListingLine(c.item, c.item.Name), c.line);
+  EXPECT_EQ(ListingTotal(2000, 500, 3), "      2000         500    75%  3 entries");
+  EXPECT_EQ(ListingTotal(0, 0, 1), "         0           0      -  1 entry");
+}
+
+TEST(ListingTest, JsonCarriesNamesThatAreNotUtf8AsHexToo) {
+  const struct {
+    std::string name;
+    std::string fields;
+  } cases[] = {
+      {"data/a.txt", R"("name":"data/a.txt")"},
+      {"caf\xC3\xA9 \"q\" \\", R"("name":"caf)"
+                               "\xC3\xA9"
+                               R"( \"q\" \\")"},
+      {"tab\tnul\0"s, R"("name":"tab\u0009nul\u0000")"},
+      {"caf\xE9", R"("name":"caf)"
+                  "\xEF\xBF\xBD"
+                  R"(","name_hex":"636166e9")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonNameFields(c.name), c.fields);
+  EXPECT_EQ(JsonEntry(pak::MakeItem("d/", 0, 0, 0), "d/"),
+            R"({"name":"d/","size":0,"packed_size":0,"offset":0,"folder":true})");
+  EXPECT_EQ(JsonEntry(pak::MakeItem("f", 5, 10, 7), "f"),
+            R"({"name":"f","size":10,"packed_size":7,"offset":5,"folder":false})");
+}
+
+}  // namespace
+}  // namespace driver
