@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+# Only what this script runs: the two programs and the sample maker.
+# run-tests.sh builds everything else in the same folder.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target quorvane quorvane-pack make_samples
 rm -rf out
 mkdir -p out
 build/quorvane-pack out/mod.pak samples/mod
