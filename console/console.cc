@@ -12,6 +12,10 @@ bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
 void StdoutSink::Write(const char* data, size_t count) { platform::WriteStdout(data, count); }
 
+bool StderrSink::IsTerminal() const { return platform::StderrIsTerminal(); }
+
+void StderrSink::Write(const char* data, size_t count) { platform::WriteStderr(data, count); }
+
 Console::Console(ConsoleSink& sink) : sink_(sink), terminal_(sink.IsTerminal()) {}
 
 void Console::Write(std::string_view text) {

@@ -26,6 +26,13 @@ class StdoutSink : public ConsoleSink {
   void Write(const char* data, size_t count) override;
 };
 
+// Standard error, for the transcript when standard output carries data.
+class StderrSink : public ConsoleSink {
+ public:
+  bool IsTerminal() const override;
+  void Write(const char* data, size_t count) override;
+};
+
 class Console {
  public:
   static constexpr size_t kBufferSize = 128;

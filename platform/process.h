@@ -18,11 +18,17 @@ void PrepareProcess();
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 bool StdoutIsTerminal();
+bool StderrIsTerminal();
 // Whether a terminal here reads its bytes as UTF-8 (POSIX terminals), rather
 // than as the characters of the ANSI code page (the Windows console).
 bool TerminalReadsUtf8();
-// Writes to standard output; failures are ignored by design.
+// Writes the transcript to standard output or standard error; failures are
+// ignored by design.
 void WriteStdout(const char* data, size_t count);
+void WriteStderr(const char* data, size_t count);
+// Writes data (an entry's bytes) to standard output as they are, with no
+// text-mode translation; fails with the system's reason.
+bool WriteStdoutData(const void* data, size_t count, std::string& error);
 
 // The running executable's file name without its folder.
 std::string ModuleFileName();

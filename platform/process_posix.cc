@@ -31,9 +31,20 @@ bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool TerminalReadsUtf8() { return true; }
 
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void WriteStdout(const char* data, size_t count) {
   std::string ignored;
   WriteAll(STDOUT_FILENO, data, count, ignored);
+}
+
+void WriteStderr(const char* data, size_t count) {
+  std::string ignored;
+  WriteAll(STDERR_FILENO, data, count, ignored);
+}
+
+bool WriteStdoutData(const void* data, size_t count, std::string& error) {
+  return WriteAll(STDOUT_FILENO, data, count, error);
 }
 
 std::string ModuleFileName() {

@@ -25,21 +25,46 @@ std::vector<std::string> CommandLineArguments(int, char**) {
   return SplitCommandLine(GetCommandLineA());
 }
 
-bool StdoutIsTerminal() {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+bool IsConsole(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
   DWORD mode;
-  return GetFileType(out) == FILE_TYPE_CHAR && GetConsoleMode(out, &mode) != 0;
+  return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
+
+// WriteFile on the handle passes the bytes as they are, so the transcript's
+// CR LF is never turned into CR CR LF, nor an entry's bytes changed, by a
+// text mode.
+bool WriteToStandard(DWORD which, const void* data, size_t count, std::string& error) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    error = Win32Message(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  return WriteAll(reinterpret_cast<NativeHandle>(handle), data, count, error);
+}
+
+}  // namespace
+
+bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 bool TerminalReadsUtf8() { return false; }
 
 void WriteStdout(const char* data, size_t count) {
-  // WriteFile on the handle passes the bytes as they are, so the
-  // transcript's CR LF is never turned into CR CR LF by a text mode.
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   std::string ignored;
-  WriteAll(reinterpret_cast<NativeHandle>(out), data, count, ignored);
+  WriteToStandard(STD_OUTPUT_HANDLE, data, count, ignored);
+}
+
+void WriteStderr(const char* data, size_t count) {
+  std::string ignored;
+  WriteToStandard(STD_ERROR_HANDLE, data, count, ignored);
+}
+
+bool WriteStdoutData(const void* data, size_t count, std::string& error) {
+  return WriteToStandard(STD_OUTPUT_HANDLE, data, count, error);
 }
 
 std::string ModuleFileName() {
