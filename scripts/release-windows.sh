@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and packs them, with the README, into
+# Builds the Windows programs and packs them, with a README.txt written for
+# Windows users (docs/README-windows.txt), into
 # dist/quorvane-VERSION-win64.zip: what a Windows user downloads. Every
 # program the project installs goes in; each .exe runs on its own.
 set -euo pipefail
@@ -19,7 +20,7 @@ mkdir -p "$folder/$name"
 rm -rf "${folder:?}/$name"/*
 cp "$staging"/bin/*.exe "$folder/$name/"
 # Windows line ends, so that Notepad shows it right.
-sed 's/\r\?$/\r/' README.md >"$folder/$name/README.md"
+sed 's/\r\?$/\r/' docs/README-windows.txt >"$folder/$name/README.txt"
 
 mkdir -p dist
 rm -f "dist/$name.zip"
