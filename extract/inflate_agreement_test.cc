@@ -678,8 +678,8 @@ std::vector<Crafted> CraftedStreams() {
     DeflateWriter out;
     Bytes many = {'0', '1', '2', '3', '4', '5', '6', '7'};
     out.Stored(false, many);
-    for (int block = 1; block <= 120; ++block) {
-      const bool final = block == 120;
+    for (int block = 1; block <= 60; ++block) {
+      const bool final = block == 60;
       const uint8_t letter = static_cast<uint8_t>('a' + block % 26);
       if (block % 3 == 0) {
         out.Stored(final, {letter, letter});
@@ -710,7 +710,7 @@ std::vector<Crafted> CraftedStreams() {
       many.push_back(letter);
       for (int i = 0; i < 4; ++i) many.push_back(many[many.size() - 5]);
     }
-    add("121 blocks of every kind, copying across blocks", Zlib(out.Take(), many), many.size(),
+    add("61 blocks of every kind, copying across blocks", Zlib(out.Take(), many), many.size(),
         true);
   }
   return cases;
@@ -835,6 +835,33 @@ TEST(InflateAgreementTest, LongStreamsCopyAcrossBlocksThroughSmallPieces) {
       const PathResult by_stream = StreamPath(streamed, stream, content.size(), chunks);
       EXPECT_TRUE(by_stream.fast_clean) << chunks.input << "/" << chunks.output;
       EXPECT_EQ(by_stream.inflated.bytes, content) << chunks.input << "/" << chunks.output;
+    }
+  }
+}
+
+TEST(InflateAgreementTest, StreamsOfManyTinyBlocksGiveWhatZlibGives) {
+  // More blocks than the stream's size warrants are left to zlib by the
+  // ISA-L inflater, whether they come first or after big ones, clean or not.
+  const Bytes content = Records(40000, 13);
+  for (const bool tiny_first : {true, false}) {
+    for (const int tiny_blocks : {10, 5000}) {
+      DeflateWriter out;
+      if (!tiny_first) out.Stored(false, content);
+      for (int i = 0; i < tiny_blocks; ++i) {
+        out.Bits(0, 1).Bits(1, 2);
+        FixedSymbol(out, kEndOfBlock);
+      }
+      out.Stored(true, tiny_first ? content : Bytes{});
+      const Bytes stream = Zlib(out.Take(), content);
+      for (const Bytes& input : {stream, Bytes(stream.begin(), stream.end() - 1)}) {
+        SCOPED_TRACE(std::to_string(tiny_blocks) + (tiny_first ? " tiny blocks first" : " after"));
+        WholeInflater whole;
+        StreamInflater streamed;
+        const Inflated reference = OneCall(input, content.size());
+        EXPECT_EQ(reference.clean, input.size() == stream.size());
+        EXPECT_EQ(WholePath(whole, input, content.size()).inflated, reference);
+        EXPECT_EQ(StreamPath(streamed, input, content.size(), kChunkSizes[0]).inflated, reference);
+      }
     }
   }
 }

@@ -12,6 +12,12 @@ namespace {
 
 constexpr int kZlibHeaderSize = 2;
 constexpr int kAdlerSize = 4;
+// Each block costs a fresh start and a 32 KiB dictionary (a few µs), which
+// a stream of empty blocks, 10 bits each, would turn into hundreds of
+// times zlib's time. Past a few, blocks are allowed by the input read:
+// beyond that zlib inflates the stream, at its own speed.
+constexpr uint64_t kFreeBlocks = 64;
+constexpr uint64_t kInputPerBlock = 512;
 
 }  // namespace
 
@@ -25,7 +31,8 @@ IsalInflater::Result IsalInflater::Inflate(InflateIo& io) {
   inflate_state& state = *state_;
   uint8_t* next = nullptr;
   uint32_t avail = 0;
-  io.Refill(next, avail, kZlibHeaderSize + kLongestBlockHeader);
+  input_read_ = 0;
+  Refill(io, next, avail, kZlibHeaderSize + kLongestBlockHeader);
   if (avail < kZlibHeaderSize || !ZlibTakesHeader(next[0], next[1])) return Result::kNotClean;
   next += kZlibHeaderSize;
   avail -= kZlibHeaderSize;
@@ -34,8 +41,9 @@ IsalInflater::Result IsalInflater::Inflate(InflateIo& io) {
   // then the bytes at `next`.
   uint64_t bits = 0;
   int bit_count = 0;
-  for (;;) {
-    io.Refill(next, avail, kLongestBlockHeader);
+  for (uint64_t blocks = 0;; ++blocks) {
+    Refill(io, next, avail, kLongestBlockHeader);
+    if (blocks >= kFreeBlocks + input_read_ / kInputPerBlock) return Result::kNotClean;
     const BlockHeader header = CheckBlockHeader(bits, bit_count, next, avail);
     if (!header.accepted) return Result::kNotClean;
 
@@ -78,9 +86,15 @@ IsalInflater::Result IsalInflater::Inflate(InflateIo& io) {
   for (; have < kAdlerSize && bit_count != 0; ++have, bits >>= 8, bit_count -= 8) {
     stored = (stored << 8) | static_cast<uint32_t>(bits & 0xFF);
   }
-  io.Refill(next, avail, static_cast<size_t>(kAdlerSize - have));
+  Refill(io, next, avail, static_cast<size_t>(kAdlerSize - have));
   for (; have < kAdlerSize && avail != 0; ++have, --avail) stored = (stored << 8) | *next++;
   return have == kAdlerSize && stored == io.Adler() ? Result::kClean : Result::kNotClean;
+}
+
+void IsalInflater::Refill(InflateIo& io, uint8_t*& next, uint32_t& avail, size_t want) {
+  const uint32_t before = avail;
+  io.Refill(next, avail, want);
+  input_read_ += avail - before;
 }
 
 IsalInflater::Result IsalInflater::InflateBlock(InflateIo& io) {
@@ -102,7 +116,7 @@ IsalInflater::Result IsalInflater::InflateBlock(InflateIo& io) {
     if (state.avail_in == 0) {
       uint8_t* next = state.next_in;
       uint32_t avail = 0;
-      io.Refill(next, avail, 1);
+      Refill(io, next, avail, 1);
       state.next_in = next;
       state.avail_in = avail;
       if (avail != 0) continue;

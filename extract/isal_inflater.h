@@ -11,7 +11,9 @@
 // final bit set, which makes ISA-L stop at its end, where the unread bits
 // are still in its bit buffer; the next header is checked there, and ISA-L
 // starts afresh on the next block, with the last 32 KiB of output as its
-// dictionary. The Adler-32 checksum is checked here too.
+// dictionary. The Adler-32 checksum is checked here too. A stream of more
+// blocks than its size warrants (at most 64, then one per 512 bytes read)
+// is left to zlib, for which tiny blocks cost next to nothing.
 #ifndef QUORVANE_EXTRACT_ISAL_INFLATER_H_
 #define QUORVANE_EXTRACT_ISAL_INFLATER_H_
 
@@ -61,8 +63,11 @@ class IsalInflater {
 
  private:
   Result InflateBlock(InflateIo& io);
+  // io.Refill, counting the bytes read.
+  void Refill(InflateIo& io, uint8_t*& next, uint32_t& avail, size_t want);
 
   inflate_state* state_;
+  uint64_t input_read_ = 0;
 };
 
 }  // namespace extract
