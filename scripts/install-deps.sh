@@ -6,7 +6,7 @@
 # again: it does nothing once everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libgtest-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev)
 case "${1:-}" in
   build) ;;
   bench) packages+=(
