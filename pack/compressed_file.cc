@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "pack/adler32.h"
 #include "platform/file_system.h"
 
 namespace pack {
