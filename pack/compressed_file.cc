@@ -41,10 +41,12 @@ bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
 void CompressionBuffers::Trim(size_t keep_bytes) {
   LetGoIfOver(input, keep_bytes);
   LetGoIfOver(output, keep_bytes);
+  LetGoIfOver(base, keep_bytes);
 }
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers) {
+                                 WholeDeflater& deflater, CompressionBuffers& buffers,
+                                 const BaseEntry& base, extract::WholeInflater* inflater) {
   CompressedFile compressed;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
@@ -60,6 +62,12 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
   uint8_t* input = Room(buffers.input, size);
   if (file.ReadAt(0, input, size) != size) {
     compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    return compressed;
+  }
+  if (base.item != nullptr &&
+      HoldsInMemory(base, input, size, *inflater, buffers.base, buffers.output)) {
+    compressed.unchanged = true;
+    compressed.stream.assign(buffers.base.data(), buffers.base.data() + base.item->PackedSize);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -126,7 +134,7 @@ std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, cons
   std::string error;
   if (!Append(file.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
   AddFileItem(name, offset, file.size, file.stream.size(), writer);
-  return file.outcome;
+  return file.unchanged ? Outcome(FileOutcomeKind::kUnchanged) : file.outcome;
 }
 
 std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,
