@@ -38,9 +38,7 @@ bool MayHold(const BaseEntry& entry, uint64_t size);
 bool ChecksumMayMatch(const BaseEntry& entry, uint32_t checksum);
 
 // Whether the entry holds exactly the `size` bytes at `file`. `packed` and
-// `unpacked` are working space, grown as needed and never shrunk; when the
-// answer is yes, `packed` begins with the entry's packed bytes, to be taken
-// as they are.
+// `unpacked` are working space, grown as needed and never shrunk.
 bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
                    extract::WholeInflater& inflater, std::vector<uint8_t>& packed,
                    std::vector<uint8_t>& unpacked);

@@ -133,9 +133,6 @@ TEST(BaseMatchTest, OnlyAnEntryThatInflatesToExactlyTheFileIsTheSame) {
     std::vector<uint8_t> packed, unpacked;
     EXPECT_EQ(HoldsInMemory(entry, c.file.data(), c.file.size(), inflater, packed, unpacked),
               c.same);
-    if (c.same) {
-      EXPECT_EQ(Bytes(packed.begin(), packed.begin() + c.packed_size), c.packed);
-    }
 
     pak::MemoryByteSource file(c.file);
     EXPECT_EQ(HoldsStreamed(entry, file, c.file.size()),

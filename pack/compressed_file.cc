@@ -66,8 +66,9 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
   }
   if (base.item != nullptr &&
       HoldsInMemory(base, input, size, *inflater, buffers.base, buffers.output)) {
+    // Copied from the old archive when its turn comes, rather than held
+    // here meanwhile.
     compressed.unchanged = true;
-    compressed.stream.assign(buffers.base.data(), buffers.base.data() + base.item->PackedSize);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -128,13 +129,13 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes) {
 
 std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                                 pak::ArchiveWriter& writer) {
-  if (file.needs_pieces) return std::nullopt;
+  if (file.needs_pieces || file.unchanged) return std::nullopt;
   if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
   const uint64_t offset = writer.position();
   std::string error;
   if (!Append(file.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
   AddFileItem(name, offset, file.size, file.stream.size(), writer);
-  return file.unchanged ? Outcome(FileOutcomeKind::kUnchanged) : file.outcome;
+  return file.outcome;
 }
 
 std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,

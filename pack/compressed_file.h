@@ -28,9 +28,9 @@ struct CompressedFile {
   // A whole file's zlib stream, or a part's deflate data.
   std::vector<uint8_t> stream;
   uint32_t checksum = 0;  // a part's Adler-32
-  // The old archive holds exactly the file's bytes: `stream` holds the old
-  // entry's packed bytes, taken as they are; empty when the file was only
-  // compared, or for a part that was not needed.
+  // The old archive holds exactly the file's bytes, which are to be taken
+  // from there as they are packed (`stream` is empty); for a part, that it
+  // was not needed.
   bool unchanged = false;
   // Not done here: memory ran short, or the file is no longer as listed
   // (it grew past the most to hold whole, or it changed size). PackFile
@@ -68,7 +68,7 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes);
 
 // Appends what CompressWholeFile made and, when it is complete, its
 // directory record under `name`; a file left out adds nothing. Nothing
-// either when the file `needs_pieces`. kUnchanged for old packed bytes.
+// either when the file `needs_pieces` or is `unchanged`.
 std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                                 pak::ArchiveWriter& writer);
 

@@ -227,9 +227,12 @@ class Packer {
     switch (plan.ahead) {
       case Ahead::kNo:
         break;
-      case Ahead::kWhole:
-        outcome = AppendCompressedFile(queue_->Take(), source.name, writer);
+      case Ahead::kWhole: {
+        const CompressedFile file = queue_->Take();
+        outcome = file.unchanged ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
+                                 : AppendCompressedFile(file, source.name, writer);
         break;
+      }
       case Ahead::kInParts:
         if (plan.unchanged) {
           for (size_t i = 0; i < parts; ++i) queue_->Take();  // none was compressed
