@@ -86,6 +86,10 @@ std::vector<Case> Cases() {
   Bytes wrong_checksum = stream;
   wrong_checksum.back() ^= 1;
   Bytes other_stream = tools::CompressZlib(other, 6);
+  // A clean stream, then bytes no compressor makes, ending with the
+  // stream's own checksum: taken as the file's, it would drag them along.
+  Bytes padded = Appended(stream, Bytes(size, 0));
+  padded.insert(padded.end(), stream.end() - 4, stream.end());
   return {
       {"the same bytes", pak::kMethodZlib, file, stream, size, packed, 0, true},
       {"one byte changed", pak::kMethodZlib, WithByte(file, 5, '!'), stream, size, packed, 0,
@@ -103,6 +107,8 @@ std::vector<Case> Cases() {
       {"the archive ends inside the entry", pak::kMethodZlib, file, stream, size, packed, 1000,
        false},
       {"a folder entry", pak::kMethodZlib, file, stream, size, 0, 0, false},
+      {"more packed bytes than any compressor makes", pak::kMethodZlib, file, padded, size,
+       static_cast<uint32_t>(padded.size()), 0, false},
       {"stored, the same bytes", pak::kMethodStore, file, file, size, size, 0, true},
       {"stored, other bytes with the same checksum", pak::kMethodStore, other, file, size, size, 0,
        false},

@@ -518,5 +518,43 @@ TEST(RepackDiffTest, WhatThePackerLeavesOutCountsAsRemovedOnlyWhereTheArchiveHas
                  "Archive: mod.pak matches mod. 1 unchanged\r\n");
 }
 
+TEST(RepackDiffTest, ANameTheArchiveHoldsTwiceIsTheLaterEntry) {
+  for (const bool later_holds_the_file : {true, false}) {
+    SCOPED_TRACE(later_holds_the_file);
+    TempDir dir;
+    MakeTree(dir / "mod/", {{"a.txt", AsBytes("new")}});
+    tools::ArchiveBuilder builder(pak::kMethodZlib);
+    builder.AddFile("a.txt", AsBytes(later_holds_the_file ? "old" : "new"));
+    builder.AddFile("a.txt", AsBytes(later_holds_the_file ? "new" : "old"));
+    WriteBytes(dir / "mod.pak", builder.Finish());
+    const std::string outcome = later_holds_the_file ? "unchanged" : "changed";
+    EXPECT_RUN(
+        RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), later_holds_the_file ? 0 : 3,
+        kPackBanner + "Archive: mod.pak (zlib)\r\n[1/1] a.txt..." + outcome + "\r\n" +
+            (later_holds_the_file
+                 ? "Archive: mod.pak matches mod. 1 unchanged\r\n"
+                 : "Archive: mod.pak differs. 0 added, 0 removed, 1 changed, 0 unchanged\r\n"));
+    EXPECT_RUN(RunPacker(dir.path(), {"--base", "mod.pak", "mod.pak", "mod"}), 0,
+               kPackBanner + "Archive: mod.pak (zlib)\r\nBase: mod.pak (zlib)\r\n[1/1] a.txt..." +
+                   (later_holds_the_file ? "unchanged" : "done") +
+                   "\r\nArchive: mod.pak written. 1 of 1 entries, " +
+                   (later_holds_the_file ? "1" : "0") + " unchanged\r\n");
+    MakeFolder(dir / "out");
+    EXPECT_EQ(RunQuorvane(dir / "out", {"../mod.pak"}).exit_code, 0);
+    EXPECT_EQ(SnapshotTree(dir / "out/mod"), (Tree{{"a.txt", "new"}}));
+  }
+}
+
+TEST(RepackDiffTest, TheArchiveInsideTheFolderIsNotComparedWithItself) {
+  TempDir dir;
+  MakeTree(dir / "mod/", {{"a.txt", AsBytes("a")}});
+  WriteBytes(dir / "mod/mod.pak", OldArchive({{"a.txt", AsBytes("a")}}, pak::kMethodZlib));
+  EXPECT_RUN(RunPacker(dir / "mod", {"--diff", "mod.pak", "."}), 0,
+             kPackBanner +
+                 "Archive: mod.pak (zlib)\r\n"
+                 "[1/1] a.txt...unchanged\r\n"
+                 "Archive: mod.pak matches .. 1 unchanged\r\n");
+}
+
 }  // namespace
 }  // namespace e2e
