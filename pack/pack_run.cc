@@ -172,9 +172,10 @@ class Packer {
     for (size_t i = 0; i < sources_.size(); ++i) {
       const PackSource& source = sources_[i];
       plans_[i].ahead = CompressedAhead(source);
-      if (use_base_ && source.kind == EntryKind::kFile) {
-        plans_[i].base = {&base_.bytes(), base_.method(), base_.Find(source.name)};
-      }
+      if (!use_base_ || source.kind != EntryKind::kFile) continue;
+      const BaseEntry base{&base_.bytes(), base_.method(), base_.Find(source.name)};
+      // A file of another size is packed without a look at the old entry.
+      if (MayHold(base, source.size)) plans_[i].base = base;
     }
   }
 
@@ -184,7 +185,7 @@ class Packer {
     // they wait, and their parts, which wait for them, find them done.
     for (size_t i = 0; i < sources_.size(); ++i) {
       Plan& plan = plans_[i];
-      if (plan.ahead == Ahead::kInParts && MayHold(plan.base, sources_[i].size)) {
+      if (plan.ahead == Ahead::kInParts && plan.base.item != nullptr) {
         plan.comparison = files.size();
         QueuedFile comparison{&sources_[i].path, sources_[i].size};
         comparison.base = plan.base;
