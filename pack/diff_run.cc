@@ -113,24 +113,24 @@ class Differ {
     return text;
   }
 
-  // The file's comparison, or for a file the archive does not hold, what
-  // opening it says.
+  // The file's comparison with its old entry; for a file the archive does
+  // not hold, only whether the packer would take it.
   CompressedFile Compared(const Row& row) {
-    CompressedFile result;
-    if (row.queued) result = queue_->Take();
-    if (row.queued && !result.needs_pieces) return result;
-    platform::InputFile file;
-    if (row.old == nullptr) {
-      if (std::optional<FileOutcome> left_out = OpenToPack(row.source->path, file)) {
-        result.outcome = std::move(*left_out);
-      }
-      return result;
+    if (row.queued) {
+      CompressedFile compared = queue_->Take();
+      if (!compared.needs_pieces) return compared;
+      // A worker ran short of memory: compared here, in pieces.
+      if (!inflater_) inflater_ = std::make_unique<extract::WholeInflater>();
+      CompressionBuffers buffers;
+      return CompareFile(row.source->path, 0, {&base_.bytes(), base_.method(), row.old}, *inflater_,
+                         buffers);
     }
-    // A worker ran short of memory: compared here in pieces instead.
-    if (!inflater_) inflater_ = std::make_unique<extract::WholeInflater>();
-    CompressionBuffers buffers;
-    return CompareFile(row.source->path, 0, {&base_.bytes(), base_.method(), row.old}, *inflater_,
-                       buffers);
+    CompressedFile opened;
+    platform::InputFile file;
+    if (std::optional<FileOutcome> left_out = OpenToPack(row.source->path, file)) {
+      opened.outcome = std::move(*left_out);
+    }
+    return opened;
   }
 
   std::string Compare(const Row& row) {

@@ -138,8 +138,9 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
           return writer.AppendData(data, count, error);
         });
     packed = file.Size();
-    if (outcome.kind == FileOutcomeKind::kPacked && same)
+    if (same && outcome.kind == FileOutcomeKind::kPacked) {
       outcome.kind = FileOutcomeKind::kUnchanged;
+    }
   }
   if (outcome.kind != FileOutcomeKind::kPacked && outcome.kind != FileOutcomeKind::kUnchanged) {
     return outcome;
