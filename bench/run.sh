@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# bench/run.sh [--runs N] [--corpus game|small|huge]... [--work FOLDER]:
+# bench/run.sh [--runs N] [--corpus game|small|huge|repack]... [--work FOLDER]:
 # times quorvane against bsdtar, 7z, unzip and tar on the same trees and
-# prints a table per corpus with the ratios the speed targets are set in.
+# prints a table per corpus with the ratios the speed targets are set in;
+# "repack" times updating the game corpus's archive after a change with
+# quorvane-pack --base against packing it afresh and zip -u (bench/repack.sh).
 # Installs what it needs, builds in build-bench/, makes the corpora and
 # archives in the work folder (default bench/work/, or $QUORVANE_BENCH_WORK)
 # and reuses them while they are up to date. See bench/README.md.
@@ -17,7 +19,7 @@ work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
 scale=${QUORVANE_BENCH_SCALE:-100}
 
 usage() {
-  echo "usage: bench/run.sh [--runs N] [--corpus game|small|huge]... [--work FOLDER]" >&2
+  echo "usage: bench/run.sh [--runs N] [--corpus game|small|huge|repack]... [--work FOLDER]" >&2
   exit 2
 }
 
@@ -34,9 +36,15 @@ while [ $# -gt 0 ]; do
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || usage
 [[ $scale =~ ^[1-9][0-9]*$ ]] && [ "$scale" -le 100 ] || usage
-[ ${#corpora[@]} -gt 0 ] || corpora=(game small huge)
+[ ${#corpora[@]} -gt 0 ] || corpora=(game small huge repack)
+repack=no
+extraction=()
 for name in "${corpora[@]}"; do
-  case "$name" in game | small | huge) ;; *) usage ;; esac
+  case "$name" in
+    game | small | huge) extraction+=("$name") ;;
+    repack) repack=yes ;;
+    *) usage ;;
+  esac
 done
 
 fail() {
@@ -132,7 +140,10 @@ prepare_archives() {
 }
 
 echo "Corpora and archives in $work:"
-for name in "${corpora[@]}"; do
+prepared=("${extraction[@]}")
+# Repacking starts from the game corpus and its archives.
+[ "$repack" = yes ] && [[ " ${extraction[*]} " != *" game "* ]] && prepared+=(game)
+for name in "${prepared[@]}"; do
   prepare_corpus "$name"
   prepare_archives "$name"
 done
@@ -229,7 +240,7 @@ time_corpus() {
 : >"$results"
 echo
 echo "Timing (wall s, in the order of the table below; round 1 is checked against the corpus):"
-for name in "${corpora[@]}"; do time_corpus "$name"; done
+for name in "${extraction[@]}"; do time_corpus "$name"; done
 
 # --- Report ------------------------------------------------------------------
 
@@ -346,7 +357,13 @@ echo "quorvane $(git -C "$repo" describe --always --dirty 2>/dev/null || echo '(
   "$(first_line unzip -v | cut -d' ' -f1-2); $(first_line tar --version)"
 echo "$(nproc) cores, $(uname -sr), work folder on $(findmnt -n -o FSTYPE -T "$work" || echo '?')"
 [ "$scale" -eq 100 ] || echo "SCALED CORPORA ($scale %): the figures say nothing about the targets."
-for name in "${corpora[@]}"; do report_corpus "$name"; done
+for name in "${extraction[@]}"; do report_corpus "$name"; done
+
+if [ "$repack" = yes ]; then
+  echo
+  "$repo/bench/repack.sh" "$build" "$work" "$runs"
+  while IFS= read -r verdict; do verdicts+=("$verdict"); done <"$work/repack-verdicts.txt"
+fi
 
 echo
 misses=0

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "console/shared_texts.h"
-#include "driver/archive_file.h"
 #include "driver/archive_search.h"
 #include "driver/failure_report.h"
 #include "driver/output_prefix.h"
 #include "driver/transcript.h"
+#include "extract/archive_file.h"
 #include "extract/entry_extractor.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
@@ -25,7 +25,7 @@ enum class ArchiveResult { kComplete, kIncomplete, kFatal };
 
 using OpenStatus = platform::InputFile::OpenStatus;
 
-ArchiveResult ExtractEntries(ArchiveFile& archive, const pak::TPAKHeader& header,
+ArchiveResult ExtractEntries(extract::ArchiveFile& archive, const pak::TPAKHeader& header,
                              const pak::TPAKDirectory& directory, const std::string& prefix,
                              Console& console, platform::Fault& fault) {
   extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix,
@@ -60,7 +60,7 @@ ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
   console.Write(console.Shown(name));
   console.FlushIfTerminal();
 
-  ArchiveFile archive;
+  extract::ArchiveFile archive;
   std::string error;
   switch (archive.Open(folder + name, error)) {
     case OpenStatus::kFailed:

@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "pack/adler32.h"
 #include "platform/file_system.h"
 
 namespace pack {
@@ -40,10 +41,12 @@ bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
 void CompressionBuffers::Trim(size_t keep_bytes) {
   LetGoIfOver(input, keep_bytes);
   LetGoIfOver(output, keep_bytes);
+  LetGoIfOver(base, keep_bytes);
 }
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers) {
+                                 WholeDeflater& deflater, CompressionBuffers& buffers,
+                                 const BaseEntry& base, extract::WholeInflater* inflater) {
   CompressedFile compressed;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
@@ -59,6 +62,13 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
   uint8_t* input = Room(buffers.input, size);
   if (file.ReadAt(0, input, size) != size) {
     compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    return compressed;
+  }
+  if (base.item != nullptr &&
+      HoldsInMemory(base, input, size, *inflater, buffers.base, buffers.output)) {
+    // Copied from the old archive when its turn comes, rather than held
+    // here meanwhile.
+    compressed.unchanged = true;
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -119,7 +129,7 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes) {
 
 std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                                 pak::ArchiveWriter& writer) {
-  if (file.needs_pieces) return std::nullopt;
+  if (file.needs_pieces || file.unchanged) return std::nullopt;
   if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
   const uint64_t offset = writer.position();
   std::string error;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "extract/whole_inflate.h"
+#include "pack/base_match.h"
 #include "pack/entry_packer.h"
 #include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
@@ -26,6 +28,10 @@ struct CompressedFile {
   // A whole file's zlib stream, or a part's deflate data.
   std::vector<uint8_t> stream;
   uint32_t checksum = 0;  // a part's Adler-32
+  // The old archive holds exactly the file's bytes, which are to be taken
+  // from there as they are packed (`stream` is empty); for a part, that it
+  // was not needed.
+  bool unchanged = false;
   // Not done here: memory ran short, or the file is no longer as listed
   // (it grew past the most to hold whole, or it changed size). PackFile
   // packs it in pieces instead.
@@ -38,14 +44,18 @@ struct CompressedFile {
 struct CompressionBuffers {
   std::vector<uint8_t> input;
   std::vector<uint8_t> output;
+  std::vector<uint8_t> base;  // an old entry's packed bytes
   // Lets go of a buffer grown past `keep_bytes` by a big file.
   void Trim(size_t keep_bytes);
 };
 
 // Reads the file at `path` whole, when it holds at most `most_bytes`, and
-// compresses it.
+// compresses it, unless `base` is an old entry that holds exactly its
+// bytes (`inflater` is then needed to find out).
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers);
+                                 WholeDeflater& deflater, CompressionBuffers& buffers,
+                                 const BaseEntry& base = {},
+                                 extract::WholeInflater* inflater = nullptr);
 
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
@@ -58,7 +68,7 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes);
 
 // Appends what CompressWholeFile made and, when it is complete, its
 // directory record under `name`; a file left out adds nothing. Nothing
-// either when the file `needs_pieces`.
+// either when the file `needs_pieces` or is `unchanged`.
 std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                                 pak::ArchiveWriter& writer);
 

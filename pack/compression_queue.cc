@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "pack/compared_file.h"
+
 namespace pack {
 
 namespace {
@@ -12,12 +14,8 @@ namespace {
 // that a tree of tiny files cannot queue without end.
 constexpr uint64_t kBytesPerJob = 1024;
 
-// While a file or part is compressed: its bytes (with a part, the history
-// before it too) and the room for its stream, about as large again.
-uint64_t BytesWhileCompressing(const QueuedFile& file) {
-  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + kPartHistoryBytes;
-  return 2 * read + kBytesPerJob;
-}
+// The buffers of a comparison of a file too big to hold whole.
+constexpr uint64_t kStreamedComparisonBytes = 1 << 20;
 
 uint64_t BytesOnceCompressed(const CompressedFile& file) {
   return file.stream.capacity() + kBytesPerJob;
@@ -27,7 +25,11 @@ uint64_t BytesOnceCompressed(const CompressedFile& file) {
 
 CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
                                    const CompressionLimits& limits)
-    : files_(std::move(files)), level_(level), limits_(limits), own_state_{level, {}, {}, {}} {
+    : files_(std::move(files)),
+      level_(level),
+      limits_(limits),
+      verdicts_(files_.size(), Verdict::kPending),
+      own_state_{level, {}, {}, {}, {}} {
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
@@ -61,7 +63,7 @@ CompressedFile CompressionQueue::Take() {
     // than waiting for one.
     Job& job = BeginNext();
     lock.unlock();
-    CompressedFile result = Compress(job.index, own_state_);
+    CompressedFile result = Compress(job.index, job.needless, own_state_);
     lock.lock();
     Finish(job, std::move(result));
   } else {
@@ -76,7 +78,7 @@ CompressedFile CompressionQueue::Take() {
 }
 
 void CompressionQueue::Work() {
-  ThreadState state{level_, {}, {}, {}};
+  ThreadState state{level_, {}, {}, {}, {}};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
@@ -88,7 +90,7 @@ void CompressionQueue::Work() {
       return;  // nothing begun: the other workers, or Take, do the rest
     }
     lock.unlock();
-    CompressedFile result = Compress(job->index, state);
+    CompressedFile result = Compress(job->index, job->needless, state);
     lock.lock();
     Finish(*job, std::move(result));
     changed_.notify_all();
@@ -100,17 +102,40 @@ CompressionQueue::Job& CompressionQueue::BeginNext() {
   // A deque keeps its elements in place as others come and go.
   Job& job = begun_.back();
   job.index = next_++;
-  job.held_bytes = BytesWhileCompressing(files_[job.index]);
+  job.needless = Needless(files_[job.index]);
+  job.held_bytes = BytesWhileWorking(files_[job.index], job.needless);
   held_ += job.held_bytes;
   return job;
 }
 
+bool CompressionQueue::Needless(const QueuedFile& file) const {
+  return file.gate != QueuedFile::kNoGate && verdicts_[file.gate] == Verdict::kSame;
+}
+
 bool CompressionQueue::MayBeginNext() const {
+  const QueuedFile& next = files_[next_];
+  // A part waits for its file's comparison; the comparison is earlier in
+  // the queue, so it is begun already, and ends.
+  if (next.gate != QueuedFile::kNoGate && verdicts_[next.gate] == Verdict::kPending) return false;
   // With nothing held, a file larger than the budget still goes ahead.
-  return held_ == 0 || held_ + BytesWhileCompressing(files_[next_]) <= limits_.held_bytes;
+  return held_ == 0 || held_ + BytesWhileWorking(next, Needless(next)) <= limits_.held_bytes;
+}
+
+// While a file or part is worked on: its bytes (with a part, the history
+// before it too) and the room for its stream, about as large again; with
+// an old entry to compare, that entry's packed and inflated bytes too.
+uint64_t CompressionQueue::BytesWhileWorking(const QueuedFile& file, bool needless) const {
+  if (needless) return kBytesPerJob;
+  const bool whole = file.part_size == 0 && file.size <= limits_.whole_file_bytes;
+  if (file.compare_only && !whole) return kStreamedComparisonBytes + kBytesPerJob;
+  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + kPartHistoryBytes;
+  return (file.base.item != nullptr ? 3 : 2) * read + kBytesPerJob;
 }
 
 void CompressionQueue::Finish(Job& job, CompressedFile result) {
+  if (files_[job.index].compare_only) {
+    verdicts_[job.index] = result.unchanged ? Verdict::kSame : Verdict::kChanged;
+  }
   held_ -= job.held_bytes;
   job.held_bytes = BytesOnceCompressed(result);
   held_ += job.held_bytes;
@@ -118,13 +143,24 @@ void CompressionQueue::Finish(Job& job, CompressedFile result) {
   job.done = true;
 }
 
-CompressedFile CompressionQueue::Compress(size_t index, ThreadState& state) const {
+CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadState& state) const {
   const QueuedFile& file = files_[index];
   CompressedFile result;
+  if (needless) {
+    result.unchanged = true;
+    return result;
+  }
   try {
-    if (file.part_size == 0) {
+    if (file.base.item != nullptr && !state.inflater) {
+      state.inflater = std::make_unique<extract::WholeInflater>();
+    }
+    if (file.compare_only) {
+      result = CompareFile(*file.path, limits_.whole_file_bytes, file.base, *state.inflater,
+                           state.buffers);
+    } else if (file.part_size == 0) {
       if (!state.whole) state.whole = std::make_unique<WholeDeflater>(state.level);
-      result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers);
+      result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers,
+                                 file.base, state.inflater.get());
     } else {
       if (!state.part) state.part = std::make_unique<PartDeflater>(state.level);
       result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, *state.part,

@@ -1,10 +1,11 @@
 // Compresses the files the run will come to next, and the parts of big
 // ones, on worker threads, so that the main thread, which writes the
-// archive in order, finds each one ready in its turn. Results come back in
-// the order given whatever the threads' timing, so the archive's bytes
-// depend only on the files. Memory stays bounded: a worker begins another
-// file only while the bytes held for files begun and not yet taken stay
-// within a budget.
+// archive in order, finds each one ready in its turn; or compares them
+// with an old archive's entries, whose packed bytes a file they hold takes
+// instead. Results come back in the order given whatever the threads'
+// timing, so the archive's bytes depend only on the files (and the old
+// archive). Memory stays bounded: a worker begins another file only while
+// the bytes held for files begun and not yet taken stay within a budget.
 #ifndef QUORVANE_PACK_COMPRESSION_QUEUE_H_
 #define QUORVANE_PACK_COMPRESSION_QUEUE_H_
 
@@ -18,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "extract/whole_inflate.h"
+#include "pack/base_match.h"
 #include "pack/compressed_file.h"
 #include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
@@ -45,10 +48,25 @@ struct CompressionLimits {
 
 // A file, or one part of it.
 struct QueuedFile {
+  static constexpr size_t kNoGate = static_cast<size_t>(-1);
+
+  QueuedFile(const std::string* file_path, uint64_t file_size, uint64_t offset = 0,
+             size_t bytes = 0)
+      : path(file_path), size(file_size), part_offset(offset), part_size(bytes) {}
+
   const std::string* path;  // outlives the queue
   uint64_t size;            // as listed
   uint64_t part_offset = 0;
   size_t part_size = 0;  // 0: the whole file
+  // The old archive's entry of the file's name, if any (its archive
+  // outlives the queue): a whole file it holds exactly takes its packed
+  // bytes instead of being compressed.
+  BaseEntry base;
+  // Only compared with `base` (see CompareFile), never compressed.
+  bool compare_only = false;
+  // For a part: the place in the queue of the file's comparison. The part
+  // waits for it, and is not compressed when the old entry holds the file.
+  size_t gate = kNoGate;
 };
 
 class CompressionQueue {
@@ -67,28 +85,35 @@ class CompressionQueue {
   CompressedFile Take();
 
  private:
-  // Each thread's own; the deflaters made when first needed.
+  // Each thread's own; the deflaters and the inflater made when first
+  // needed.
   struct ThreadState {
     int level;
     std::unique_ptr<WholeDeflater> whole;
     std::unique_ptr<PartDeflater> part;
+    std::unique_ptr<extract::WholeInflater> inflater;
     CompressionBuffers buffers;
   };
 
   struct Job {
     size_t index = 0;  // in files_
     uint64_t held_bytes = 0;
+    bool needless = false;  // a part of a file the old archive holds
     bool done = false;
     CompressedFile result;
   };
 
+  enum class Verdict : uint8_t { kPending, kSame, kChanged };
+
   void Work();
-  // These three under the lock.
+  // These four under the lock.
   bool MayBeginNext() const;
+  bool Needless(const QueuedFile& file) const;
   // Throws std::bad_alloc, with nothing begun.
   Job& BeginNext();
   void Finish(Job& job, CompressedFile result);
-  CompressedFile Compress(size_t index, ThreadState& state) const;
+  CompressedFile Compress(size_t index, bool needless, ThreadState& state) const;
+  uint64_t BytesWhileWorking(const QueuedFile& file, bool needless) const;
 
   const std::vector<QueuedFile> files_;
   const int level_;
@@ -100,6 +125,7 @@ class CompressionQueue {
   size_t next_ = 0;        // the next file to begin
   uint64_t held_ = 0;      // the sum of begun_'s held_bytes
   bool stopping_ = false;
+  std::vector<Verdict> verdicts_;  // of the comparisons, by place in files_
 
   ThreadState own_state_;  // for the files Take does itself
   std::vector<std::thread> workers_;

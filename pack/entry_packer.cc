@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "pak/pak_types.h"
@@ -106,7 +107,8 @@ void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64
 }
 
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
-                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers) {
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers,
+                     const BaseEntry& base) {
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) return *left_out;
 
@@ -122,15 +124,49 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
         });
     packed = deflater.packed();
   } else {
+    // Reading the old entry alongside costs less than a second pass.
+    bool same = method == base.method && MayHold(base, file.Size());
+    uint64_t position = 0;
     outcome =
         ReadPieces(file, buffers, [&](const uint8_t* data, size_t count, bool, std::string& error) {
+          if (same) {
+            same = base.archive->ReadAt(base.item->Offset + position, buffers.output.data(),
+                                        count) == count &&
+                   std::memcmp(buffers.output.data(), data, count) == 0;
+          }
+          position += count;
           return writer.AppendData(data, count, error);
         });
     packed = file.Size();
+    if (same && outcome.kind == FileOutcomeKind::kPacked) {
+      outcome.kind = FileOutcomeKind::kUnchanged;
+    }
   }
-  if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
+  if (outcome.kind != FileOutcomeKind::kPacked && outcome.kind != FileOutcomeKind::kUnchanged) {
+    return outcome;
+  }
   AddFileItem(name, offset, file.Size(), packed, writer);
   return outcome;
+}
+
+std::optional<FileOutcome> CopyBaseEntry(const BaseEntry& base, const std::string& name,
+                                         pak::ArchiveWriter& writer, PackBuffers& buffers) {
+  const pak::TPAKItem& item = *base.item;
+  const uint64_t offset = writer.position();
+  for (uint64_t position = 0; position < item.PackedSize;) {
+    const size_t count =
+        static_cast<size_t>(std::min<uint64_t>(buffers.input.size(), item.PackedSize - position));
+    if (base.archive->ReadAt(item.Offset + position, buffers.input.data(), count) != count) {
+      return std::nullopt;
+    }
+    std::string error;
+    if (!writer.AppendData(buffers.input.data(), count, error)) {
+      return Outcome(FileOutcomeKind::kArchiveError, error);
+    }
+    position += count;
+  }
+  AddFileItem(name, offset, item.Size, item.PackedSize, writer);
+  return Outcome(FileOutcomeKind::kUnchanged);
 }
 
 }  // namespace pack

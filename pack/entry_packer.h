@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/base_match.h"
 #include "pak/archive_writer.h"
 #include "platform/file_system.h"
 
@@ -16,6 +17,7 @@ namespace pack {
 
 enum class FileOutcomeKind {
   kPacked,
+  kUnchanged,     // packed: the old archive holds the file, and its packed bytes were taken
   kEmpty,         // size 0 would read back as a folder
   kTooLarge,      // Size is 32 bits
   kNotAFile,      // replaced by a folder, pipe or device since the walk
@@ -40,9 +42,19 @@ struct PackBuffers {
 
 // Appends the data of the file at `path` and, when it is complete, its
 // directory record under `name`. A file left out may leave unused bytes in
-// the data area; nothing refers to them.
+// the data area; nothing refers to them. A stored file is compared on the
+// way with `base`, an old stored entry, if given: kUnchanged when that
+// held exactly the bytes written.
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
-                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers);
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers,
+                     const BaseEntry& base = {});
+
+// Appends the packed bytes of `base`, an old entry found to hold the file
+// to be named `name`, and its directory record: kUnchanged, or
+// kArchiveError. Nothing when the old bytes cannot be read after all (the
+// caller packs the file instead; what was appended stays unused).
+std::optional<FileOutcome> CopyBaseEntry(const BaseEntry& base, const std::string& name,
+                                         pak::ArchiveWriter& writer, PackBuffers& buffers);
 
 // Opens the file at `path` to pack it; says why it is left out if it is.
 std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file);

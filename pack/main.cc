@@ -8,8 +8,7 @@ int main(int argc, char** argv) {
   platform::RemoveTemporariesOnInterrupt();
   console::StdoutSink stdout_sink;
   console::Console console(stdout_sink);
-  const pack::PackExitCode code =
-      pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
+  const int code = pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
   console.Flush();
   return code;
 }

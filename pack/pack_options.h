@@ -10,19 +10,31 @@
 
 namespace pack {
 
-enum class Action { kPack, kHelp, kVersion, kUsageError };
+enum class Action {
+  kPack,
+  kDiff,  // compare the folder with `base`, writing nothing (--diff, or --dry-run with --base)
+  kHelp,
+  kVersion,
+  kUsageError,
+};
 
 struct PackOptions {
   Action action = Action::kPack;
   uint8_t method = pak::kMethodZlib;
   int level = 6;  // zlib's own default balance of size and speed
+  // The archive to write; for kDiff, the one a run would write: like that,
+  // it is not taken for a file of the folder.
   std::string archive;
   std::string folder;
+  // The old archive whose entries a file may take unchanged (--base), or
+  // that the folder is compared with (kDiff); empty for none.
+  std::string base;
   std::string error;  // what is wrong, for kUsageError
 };
 
 // `arguments` excludes the program's name. Options may come anywhere; "--"
-// makes every later argument a name, even one that starts with "-".
+// makes every later argument a name, even one that starts with "-". With
+// --diff OLD, the one name is the folder.
 PackOptions ParsePackOptions(const std::vector<std::string>& arguments);
 
 }  // namespace pack

@@ -48,5 +48,52 @@ TEST(ParsePackOptionsTest, HelpVersionAndErrors) {
   }
 }
 
+TEST(ParsePackOptionsTest, AnOldArchiveToTakeFilesFromOrToCompareWith) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string base, archive, folder;
+  };
+  const Case cases[] = {
+      {{"--base", "old.pak", "new.pak", "dir"}, Action::kPack, "old.pak", "new.pak", "dir"},
+      {{"new.pak", "dir", "--base=old.pak"}, Action::kPack, "old.pak", "new.pak", "dir"},
+      {{"--base", "a.pak", "a.pak", "dir"}, Action::kPack, "a.pak", "a.pak", "dir"},
+      // --diff leaves its archive out of the folder, as packing over it would.
+      {{"--diff", "old.pak", "dir"}, Action::kDiff, "old.pak", "old.pak", "dir"},
+      {{"dir", "--diff=old.pak", "--store"}, Action::kDiff, "old.pak", "old.pak", "dir"},
+      {{"--dry-run", "--base", "old.pak", "new.pak", "dir"},
+       Action::kDiff,
+       "old.pak",
+       "new.pak",
+       "dir"},
+      {{"--", "--base", "dir"}, Action::kPack, "", "--base", "dir"},
+  };
+  for (const Case& c : cases) {
+    const PackOptions options = ParsePackOptions(c.arguments);
+    EXPECT_EQ(options.action, c.action) << options.error;
+    EXPECT_EQ(options.base, c.base);
+    EXPECT_EQ(options.archive, c.archive);
+    EXPECT_EQ(options.folder, c.folder);
+  }
+}
+
+TEST(ParsePackOptionsTest, OldArchiveErrors) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"new.pak", "dir", "--base"}, "--base needs an archive"},
+      {{"--base=", "new.pak", "dir"}, "--base needs an archive"},
+      {{"--diff", "old.pak"}, "give --diff an archive, then a folder"},
+      {{"--diff", "old.pak", "new.pak", "dir"}, "give --diff an archive, then a folder"},
+      {{"--diff=", "dir"}, "--diff needs an archive"},
+      {{"--diff", "old.pak", "--base", "old.pak", "dir"}, "give --base or --diff, not both"},
+      {{"--dry-run", "new.pak", "dir"}, "--dry-run needs --base"},
+      {{"--base", "old.pak", "dir"}, "give an archive and a folder"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    const PackOptions options = ParsePackOptions(arguments);
+    EXPECT_EQ(options.action, Action::kUsageError);
+    EXPECT_EQ(options.error, error);
+  }
+}
+
 }  // namespace
 }  // namespace pack

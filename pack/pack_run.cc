@@ -6,8 +6,11 @@
 #include <optional>
 
 #include "console/shared_texts.h"
+#include "pack/base_archive.h"
+#include "pack/base_match.h"
 #include "pack/compressed_file.h"
 #include "pack/compression_queue.h"
+#include "pack/diff_run.h"
 #include "pack/entry_packer.h"
 #include "pack/pack_options.h"
 #include "pack/pack_transcript.h"
@@ -56,13 +59,9 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
 
 // What became of one entry, and the text that ends its line.
 struct EntryResult {
-  enum Kind { kPacked, kLeftOut, kArchiveFailed } kind;
+  enum Kind { kPacked, kUnchanged, kLeftOut, kArchiveFailed } kind;
   std::string text;
 };
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 EntryResult LeftOut(std::string text) { return {EntryResult::kLeftOut, std::move(text)}; }
 
@@ -70,6 +69,8 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
   switch (outcome.kind) {
     case FileOutcomeKind::kPacked:
       return {EntryResult::kPacked, kEntryDone};
+    case FileOutcomeKind::kUnchanged:
+      return {EntryResult::kUnchanged, kEntryUnchanged};
     case FileOutcomeKind::kEmpty:
       return LeftOut(kEmptyFile);
     case FileOutcomeKind::kTooLarge:
@@ -93,10 +94,19 @@ class Packer {
     console_.Line(PackBannerLine());
     console_.Line(PackArchiveLine(console_.Shown(options_.archive), options_.method));
     std::string error;
+    if (!options_.base.empty()) {
+      const BaseArchive::Status status = base_.Open(options_.base, error);
+      console_.Line(
+          BaseLine(kBaseStart, console_.Shown(options_.base), status, base_.method(), error));
+      if (status != BaseArchive::Status::kOpened) return NotWritten("");
+      // Entries of another method are packed afresh.
+      use_base_ = base_.method() == options_.method;
+    }
     if (!CollectSources(options_.folder, sources_, error)) {
       return NotWritten("cannot read " + console_.Shown(options_.folder) + ". " + error);
     }
-    LeaveOutTheArchiveItself();
+    LeaveOutArchive(options_.archive, sources_);
+    PlanEntries();
     if (options_.method == pak::kMethodStore &&
         StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
       return NotWritten(pak::kArchiveTooLarge);
@@ -108,36 +118,42 @@ class Packer {
     StartCompressingAhead();
 
     uint64_t packed = 0;
+    uint64_t unchanged = 0;
     const int64_t count = static_cast<int64_t>(sources_.size());
     for (int64_t i = 0; i < count; ++i) {
-      const PackSource& source = sources_[static_cast<size_t>(i)];
+      const size_t index = static_cast<size_t>(i);
+      const PackSource& source = sources_[index];
       console_.Write(console::ProgressText(i + 1, count, console_.Shown(source.name)));
       console_.FlushIfTerminal();
-      const EntryResult result = PackEntry(source, writer);
+      const EntryResult result = PackEntry(source, plans_[index], writer);
       console_.Line(result.text);
       if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
-      if (result.kind == EntryResult::kPacked) ++packed;
+      if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
+      if (result.kind == EntryResult::kUnchanged) ++unchanged;
     }
+    // Nothing reads the old archive any more, which the new one may
+    // replace.
+    queue_.reset();
+    base_.Close();
     if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
-    console_.Line(WrittenLine(console_.Shown(options_.archive), packed, sources_.size()));
+    console_.Line(WrittenLine(console_.Shown(options_.archive), packed, sources_.size(),
+                              options_.base.empty() ? std::nullopt : std::optional(unchanged)));
     return packed == sources_.size() ? kPackSuccess : kPackIncomplete;
   }
 
  private:
-  // An old archive inside the packed folder is not packed into the new one.
-  void LeaveOutTheArchiveItself() {
-    const std::string& archive = options_.archive;
-    const std::string base_name = archive.substr(archive.find_last_of("/\\") + 1);
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
-                                  [&](const PackSource& source) {
-                                    return source.kind == EntryKind::kFile &&
-                                           EndsWith(source.name, base_name) &&
-                                           platform::SameFile(source.path, archive);
-                                  }),
-                   sources_.end());
-  }
-
   enum class Ahead { kNo, kWhole, kInParts };
+
+  // How one entry is packed.
+  struct Plan {
+    Ahead ahead = Ahead::kNo;
+    // The old entry of its name, when files may be taken from there.
+    BaseEntry base;
+    // A big file's comparison with `base`, before its parts: its place in
+    // the queue, then whether the old entry holds the file.
+    size_t comparison = QueuedFile::kNoGate;
+    bool unchanged = false;
+  };
 
   // With zlib, files are compressed ahead, on worker threads where there
   // are any, while this thread writes the archive: whole when small enough
@@ -151,47 +167,90 @@ class Packer {
     return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
   }
 
+  void PlanEntries() {
+    plans_.resize(sources_.size());
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const PackSource& source = sources_[i];
+      plans_[i].ahead = CompressedAhead(source);
+      if (!use_base_ || source.kind != EntryKind::kFile) continue;
+      const BaseEntry base{&base_.bytes(), base_.method(), base_.Find(source.name)};
+      // A file of another size is packed without a look at the old entry.
+      if (MayHold(base, source.size)) plans_[i].base = base;
+    }
+  }
+
   void StartCompressingAhead() {
     std::vector<QueuedFile> files;
-    for (const PackSource& source : sources_) {
-      switch (CompressedAhead(source)) {
+    // Big files are compared first: their results take no memory while
+    // they wait, and their parts, which wait for them, find them done.
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      Plan& plan = plans_[i];
+      if (plan.ahead == Ahead::kInParts && plan.base.item != nullptr) {
+        plan.comparison = files.size();
+        QueuedFile comparison{&sources_[i].path, sources_[i].size};
+        comparison.base = plan.base;
+        comparison.compare_only = true;
+        files.push_back(comparison);
+      }
+    }
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const PackSource& source = sources_[i];
+      const Plan& plan = plans_[i];
+      switch (plan.ahead) {
         case Ahead::kNo:
           break;
-        case Ahead::kWhole:
-          files.push_back({&source.path, source.size});
+        case Ahead::kWhole: {
+          QueuedFile whole{&source.path, source.size};
+          whole.base = plan.base;
+          files.push_back(whole);
           break;
+        }
         case Ahead::kInParts:
           for (uint64_t offset = 0; offset < source.size; offset += limits_.part_bytes) {
             const uint64_t size = std::min(limits_.part_bytes, source.size - offset);
-            files.push_back({&source.path, source.size, offset, static_cast<size_t>(size)});
+            QueuedFile part{&source.path, source.size, offset, static_cast<size_t>(size)};
+            part.gate = plan.comparison;
+            files.push_back(part);
           }
           break;
       }
     }
-    if (!files.empty()) {
-      queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+    if (files.empty()) return;
+    queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+    for (Plan& plan : plans_) {
+      if (plan.comparison != QueuedFile::kNoGate) plan.unchanged = queue_->Take().unchanged;
     }
   }
 
-  FileOutcome PackFileOf(const PackSource& source, pak::ArchiveWriter& writer) {
+  FileOutcome PackFileOf(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
     std::optional<FileOutcome> outcome;
-    switch (CompressedAhead(source)) {
+    const size_t parts = PartCount(source.size, limits_.part_bytes);
+    switch (plan.ahead) {
       case Ahead::kNo:
         break;
-      case Ahead::kWhole:
-        outcome = AppendCompressedFile(queue_->Take(), source.name, writer);
+      case Ahead::kWhole: {
+        const CompressedFile file = queue_->Take();
+        outcome = file.unchanged ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
+                                 : AppendCompressedFile(file, source.name, writer);
         break;
+      }
       case Ahead::kInParts:
+        if (plan.unchanged) {
+          for (size_t i = 0; i < parts; ++i) queue_->Take();  // none was compressed
+          outcome = CopyBaseEntry(plan.base, source.name, writer, buffers_);
+          break;
+        }
         outcome = AppendFileInParts(
-            source.name, options_.level, source.size, PartCount(source.size, limits_.part_bytes),
-            [this] { return queue_->Take(); }, writer);
+            source.name, options_.level, source.size, parts, [this] { return queue_->Take(); },
+            writer);
         break;
     }
     if (outcome) return *outcome;
-    return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_);
+    return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_,
+                    plan.base);
   }
 
-  EntryResult PackEntry(const PackSource& source, pak::ArchiveWriter& writer) {
+  EntryResult PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
     if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
       case EntryKind::kLink:
@@ -205,7 +264,7 @@ class Packer {
       case EntryKind::kFile:
         break;
     }
-    return FromFileOutcome(PackFileOf(source, writer));
+    return FromFileOutcome(PackFileOf(source, plan, writer));
   }
 
   PackExitCode NotWritten(const std::string& reason) {
@@ -218,15 +277,20 @@ class Packer {
   console::Console& console_;
   const CompressionLimits limits_;
   std::vector<PackSource> sources_;
+  std::vector<Plan> plans_;  // one per source
+  BaseArchive base_;
+  bool use_base_ = false;
   platform::ReplacingFile archive_;
   PackBuffers buffers_;
-  std::unique_ptr<CompressionQueue> queue_;  // after sources_: its workers read their paths
+  // After sources_ and base_: its workers read their paths and the old
+  // archive.
+  std::unique_ptr<CompressionQueue> queue_;
 };
 
 }  // namespace
 
-PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-                       const CompressionLimits& limits) {
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              const CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   switch (options.action) {
     case Action::kHelp:
@@ -239,6 +303,8 @@ PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Conso
       console.Line(UsageErrorLine(console.Shown(options.error)));
       console.Write(HelpText());
       return kPackNotWritten;
+    case Action::kDiff:
+      return RunDiff(options, console, limits);
     case Action::kPack:
       break;
   }

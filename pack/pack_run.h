@@ -1,5 +1,6 @@
 // One run of the packer: options, the folder walk, then every entry in
-// turn into a temporary archive that replaces ARCHIVE only when complete.
+// turn into a temporary archive that replaces ARCHIVE only when complete;
+// or a comparison of the folder with an old archive (see diff_run.h).
 #ifndef QUORVANE_PACK_PACK_RUN_H_
 #define QUORVANE_PACK_PACK_RUN_H_
 
@@ -18,9 +19,11 @@ enum PackExitCode {
 };
 
 // `arguments` excludes the program's name. The archive's bytes depend on
-// the files, the options and `limits.whole_file_bytes` alone.
-PackExitCode RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-                       const CompressionLimits& limits = {});
+// the files, the options (with the old archive's bytes, for --base) and
+// `limits.whole_file_bytes` alone. Returns a PackExitCode, or for a
+// comparison a DiffExitCode.
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              const CompressionLimits& limits = {});
 
 }  // namespace pack
 

@@ -15,9 +15,17 @@ std::string VersionLine() { return std::string("quorvane-pack ") + kPackerVersio
 std::string HelpText() {
   return "Usage: quorvane-pack [options] ARCHIVE FOLDER - pack every file and folder under "
          "FOLDER into ARCHIVE\r\n"
+         "       quorvane-pack --diff OLD FOLDER - show what differs between FOLDER and the "
+         "archive OLD\r\n"
          "  --zlib       compress every file (the default)\r\n"
          "  --store      store every file as it is\r\n"
          "  --level N    zlib level, 0 (fastest) to 9 (smallest); 6 by default\r\n"
+         "  --base OLD   take each file the archive OLD holds with the same bytes from OLD, as "
+         "packed\r\n"
+         "               there, instead of packing it again (OLD may be ARCHIVE itself)\r\n"
+         "  --diff OLD   write nothing: list every name as added, removed, changed or "
+         "unchanged\r\n"
+         "  --dry-run    with --base: write nothing, and list what --diff OLD would\r\n"
          "  --help       show this text\r\n"
          "  --version    show the version\r\n";
 }
@@ -28,13 +36,50 @@ std::string PackArchiveLine(const std::string& archive, uint8_t method) {
   return "Archive: " + archive + console::MethodText(method);
 }
 
-std::string WrittenLine(const std::string& archive, uint64_t packed, uint64_t total) {
+std::string BaseLine(const char* start, const std::string& base, BaseArchive::Status status,
+                     uint8_t method, const std::string& error) {
+  switch (status) {
+    case BaseArchive::Status::kOpened:
+      break;
+    case BaseArchive::Status::kCannotOpen:
+      return start + base + " cannot open. " + error;
+    case BaseArchive::Status::kNotAnArchive:
+      return start + base + " not Dolmrath PAK archive";
+    case BaseArchive::Status::kDamagedDirectory:
+      return start + base + " damaged directory";
+  }
+  return start + base + console::MethodText(method);
+}
+
+std::string WrittenLine(const std::string& archive, uint64_t packed, uint64_t total,
+                        std::optional<uint64_t> unchanged) {
   return "Archive: " + archive + " written. " + std::to_string(packed) + " of " +
-         std::to_string(total) + " entries";
+         std::to_string(total) + " entries" +
+         (unchanged ? ", " + std::to_string(*unchanged) + " unchanged" : "");
 }
 
 std::string NotWrittenLine(const std::string& archive, const std::string& reason) {
   return "Archive: " + archive + " not written" + (reason.empty() ? "" : ". " + reason);
+}
+
+std::string DiffSummaryLine(const std::string& base, const std::string& folder,
+                            const DiffCounts& counts) {
+  const std::string unchanged = std::to_string(counts.unchanged) + " unchanged";
+  const std::string differences = std::to_string(counts.added) + " added, " +
+                                  std::to_string(counts.removed) + " removed, " +
+                                  std::to_string(counts.changed) + " changed, " + unchanged;
+  if (counts.unreadable != 0) {
+    return "Archive: " + base + " not compared in full. " + differences + ", " +
+           std::to_string(counts.unreadable) + " unreadable";
+  }
+  if (counts.added + counts.removed + counts.changed != 0) {
+    return "Archive: " + base + " differs. " + differences;
+  }
+  return "Archive: " + base + " matches " + folder + ". " + unchanged;
+}
+
+std::string NotComparedLine(const std::string& base, const std::string& reason) {
+  return "Archive: " + base + " not compared. " + reason;
 }
 
 }  // namespace pack

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -77,17 +76,6 @@ std::array<uint8_t, 2> ZlibHeader(int level) {
 std::array<uint8_t, 4> ZlibTrailer(uint32_t checksum) {
   return {static_cast<uint8_t>(checksum >> 24), static_cast<uint8_t>(checksum >> 16),
           static_cast<uint8_t>(checksum >> 8), static_cast<uint8_t>(checksum)};
-}
-
-uint32_t Adler32Of(const uint8_t* data, size_t size) {
-  uLong checksum = adler32(0, nullptr, 0);
-  while (size != 0) {
-    const uInt count = static_cast<uInt>(std::min<size_t>(size, kMostInOneCall));
-    checksum = adler32(checksum, data, count);
-    data += count;
-    size -= count;
-  }
-  return static_cast<uint32_t>(checksum);
 }
 
 uint32_t CombineChecksums(uint32_t first, uint32_t second, size_t second_size) {

@@ -45,9 +45,8 @@ std::array<uint8_t, 2> ZlibHeader(int level);
 // The four bytes that end a zlib stream of data with this Adler-32.
 std::array<uint8_t, 4> ZlibTrailer(uint32_t checksum);
 
-// Adler-32 of `data`, and of two runs of bytes put together (the second
-// at most a part, below 2 GiB).
-uint32_t Adler32Of(const uint8_t* data, size_t size);
+// Adler-32 of two runs of bytes put together (the second at most a part,
+// below 2 GiB).
 uint32_t CombineChecksums(uint32_t first, uint32_t second, size_t second_size);
 
 }  // namespace pack

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/file_system.h"
+
 namespace pack {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
 
 bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
                     std::string& error) {
@@ -36,6 +46,17 @@ bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
   std::sort(sources.begin(), sources.end(),
             [](const PackSource& a, const PackSource& b) { return a.name < b.name; });
   return true;
+}
+
+void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& sources) {
+  const std::string base_name = archive.substr(archive.find_last_of("/\\") + 1);
+  sources.erase(std::remove_if(sources.begin(), sources.end(),
+                               [&](const PackSource& source) {
+                                 return source.kind == platform::EntryKind::kFile &&
+                                        EndsWith(source.name, base_name) &&
+                                        platform::SameFile(source.path, archive);
+                               }),
+                sources.end());
 }
 
 }  // namespace pack

@@ -29,6 +29,10 @@ struct PackSource {
 bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
                     std::string& error);
 
+// Takes the file that is `archive` out of `sources`: an old archive inside
+// the packed folder is not packed into the new one.
+void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& sources);
+
 }  // namespace pack
 
 #endif  // QUORVANE_PACK_SOURCE_TREE_H_

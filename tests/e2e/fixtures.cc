@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "tests/temp_dir.h"
@@ -80,6 +81,23 @@ pak::Bytes NoiseBytes(size_t count, uint32_t seed) {
 
 void WriteText(const std::string& path, const std::string& text) {
   testing_support::WriteBytes(path, AsBytes(text));
+}
+
+void MakeTree(const std::string& root,
+              const std::vector<std::pair<std::string, pak::Bytes>>& files) {
+  for (const auto& [path, bytes] : files) {
+    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+    if (path.back() != '/') testing_support::WriteBytes(root + path, bytes);
+  }
+}
+
+std::vector<std::string> LeftoverTemporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".quorvane-", 0) == 0) found.push_back(name);
+  }
+  return found;
 }
 
 void MakeFolder(const std::string& path) { Check(::mkdir(path.c_str(), 0777), "mkdir " + path); }

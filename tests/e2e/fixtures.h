@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pak/pak_types.h"
 #include "tests/e2e/run_quorvane.h"
@@ -39,6 +41,12 @@ pak::Bytes StoredZlibStream(const pak::Bytes& data);
 pak::Bytes NoiseBytes(size_t count, uint32_t seed);
 
 void WriteText(const std::string& path, const std::string& text);
+// Writes a tree under `root`: a path ending in "/" is an empty folder, any
+// other path a file with the given bytes. Parent folders are made as needed.
+void MakeTree(const std::string& root,
+              const std::vector<std::pair<std::string, pak::Bytes>>& files);
+// Temporary files the packer or extractor left in `folder`.
+std::vector<std::string> LeftoverTemporaries(const std::string& folder);
 void MakeFolder(const std::string& path);
 void MakeSymlink(const std::string& target, const std::string& path);
 void MakeFifo(const std::string& path);

@@ -29,15 +29,6 @@ using testing_support::WriteBytes;
 
 const std::string kPackBanner = "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n";
 
-// Writes a tree under `root`: a path ending in "/" is an empty folder, any
-// other path a file with the given bytes. Parent folders are made as needed.
-void MakeTree(const std::string& root, const std::vector<std::pair<std::string, Bytes>>& files) {
-  for (const auto& [path, bytes] : files) {
-    std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
-    if (path.back() != '/') WriteBytes(root + path, bytes);
-  }
-}
-
 // A few MiB: compressible rows with noise between them.
 Bytes FewMebibytes() {
   Bytes bytes;
@@ -157,16 +148,6 @@ TEST(PackDeterminismTest, TheSameTreeGivesTheSameBytes) {
     EXPECT_EQ(ReadBytes(dir / "1.pak"), ReadBytes(dir / "2.pak"));
     EXPECT_EQ(ReadBytes(dir / "1.pak"), ReadBytes(dir / "3.pak"));
   }
-}
-
-// Temporary files the packer or extractor left in `folder`.
-std::vector<std::string> LeftoverTemporaries(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(".quorvane-", 0) == 0) found.push_back(name);
-  }
-  return found;
 }
 
 TEST(PackRefusalTest, WhatTheFormatCannotHoldIsLeftOutWithALine) {

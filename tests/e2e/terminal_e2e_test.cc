@@ -99,6 +99,34 @@ TEST(TerminalTest, PackerShowsNamesAndArgumentsSafely) {
   EXPECT_EQ(refused.out.rfind("Error: unknown option '--x\\x1B[31m'\r\n", 0), 0u) << refused.out;
 }
 
+TEST(TerminalTest, PackerShowsTheOldArchiveAndItsNamesSafely) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
+  TempDir dir;
+  MakeFolder(dir / "src");
+  WriteText(dir / "src/kept", "x");
+  tools::ArchiveBuilder builder(pak::kMethodStore);
+  builder.AddFile("gone\x1b[2J", AsBytes("y"));
+  builder.AddFile("kept", AsBytes("x"));
+  WriteBytes(dir / "o\x1b]0;t\x07.pak", builder.Finish());
+  RunOptions terminal;
+  terminal.stdout_terminal = true;
+  EXPECT_RUN(
+      RunPacker(dir.path(), {"--diff", "o\x1b]0;t\x07.pak", "src"}, terminal), 3,
+      "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n"
+      "Archive: o\\x1B]0;t\\x07.pak (store)\r\n"
+      "[1/2] gone\\x1B[2J...removed\r\n"
+      "[2/2] kept...unchanged\r\n"
+      "Archive: o\\x1B]0;t\\x07.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n");
+  EXPECT_RUN(
+      RunPacker(dir.path(), {"--store", "--base", "o\x1b]0;t\x07.pak", "new.pak", "src"}, terminal),
+      0,
+      "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n"
+      "Archive: new.pak (store)\r\n"
+      "Base: o\\x1B]0;t\\x07.pak (store)\r\n"
+      "[1/1] kept...unchanged\r\n"
+      "Archive: new.pak written. 1 of 1 entries, 1 unchanged\r\n");
+}
+
 // The program is stopped the moment it has created the temporary file of
 // the second entry. Its progress text must already be on the terminal: the
 // test waits for it there while the program cannot move on.

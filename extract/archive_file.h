@@ -1,13 +1,14 @@
-// An archive on disk, seen by the reader and the extractor as bytes.
-#ifndef QUORVANE_DRIVER_ARCHIVE_FILE_H_
-#define QUORVANE_DRIVER_ARCHIVE_FILE_H_
+// An archive on disk, seen by the reader, the extractor and the packer as
+// bytes.
+#ifndef QUORVANE_EXTRACT_ARCHIVE_FILE_H_
+#define QUORVANE_EXTRACT_ARCHIVE_FILE_H_
 
 #include <string>
 
 #include "pak/byte_source.h"
 #include "platform/file_system.h"
 
-namespace driver {
+namespace extract {
 
 class ArchiveFile : public pak::ByteSource {
  public:
@@ -18,11 +19,13 @@ class ArchiveFile : public pak::ByteSource {
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
     return file_.ReadAt(position, out, count);
   }
+  // Lets go of the file: Windows renames nothing over a file held open.
+  void Close() { file_.Close(); }
 
  private:
   platform::InputFile file_;
 };
 
-}  // namespace driver
+}  // namespace extract
 
-#endif  // QUORVANE_DRIVER_ARCHIVE_FILE_H_
+#endif  // QUORVANE_EXTRACT_ARCHIVE_FILE_H_
