@@ -182,12 +182,17 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     return outcome;
   }
   const std::string path = prefix_ + item.Name;
-  folders_->MakePathDirs(path);
+  const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
+    if (!folders.standing) return WriteError(folders.error);
     outcome.kind = EntryOutcomeKind::kFolder;
     return outcome;
   }
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
+  if (!folders.standing) {
+    if (decode != nullptr) decode->Finish(index);
+    return WriteError(folders.error);
+  }
   pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
   return WriteEntryFile(archive, method_, item, path, buffers_, decode, index);
 }

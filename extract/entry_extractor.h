@@ -17,10 +17,10 @@ namespace extract {
 
 enum class EntryOutcomeKind {
   kDone,        // all Size bytes written
-  kFolder,      // a folder entry: its folders made, no file
+  kFolder,      // a folder entry: its folders stand (made, or there already), no file
   kUnsafePath,  // the name reaches out of the output folder: nothing made
   kDamaged,     // the data was short or broken; what could be had is written
-  kWriteError,  // the output file could not be created or written
+  kWriteError,  // the output file, or a folder on its path, could not be made or written
   kFatal,       // memory ran out: the run ends
 };
 

@@ -11,16 +11,21 @@ namespace extract {
 
 class FolderMaker {
  public:
+  struct PathFolders {
+    bool standing = true;  // every folder along the path is a folder now
+    std::string error;     // else the system's reason for the first that is not
+  };
+
   // Creates every folder named along `path`, outermost first: one for each
-  // separator (see platform::PathSeparators), named by the text up to and
-  // including it. Text after the last separator is not made a folder.
-  // Failures are left to the file written afterwards.
+  // separator (see platform::PathSeparators) that follows a name, named by
+  // the text up to it. Text after the last separator is not made a folder,
+  // and a run of separators is one. Stops at the first folder that cannot
+  // be made: none inside it can be.
   //
-  // A path is remembered once something stands there, folder or not:
-  // extracting never removes a folder, and never turns anything into one
-  // except by making it, so asking again would change nothing. A folder
-  // that could not be made is asked for again next time.
-  void MakePathDirs(const std::string& path);
+  // A folder is remembered once it stands: extracting never removes a
+  // folder, so asking again would change nothing. One that could not be
+  // made is asked for again next time.
+  PathFolders MakePathDirs(const std::string& path);
 
  private:
   std::unordered_set<std::string> standing_;
