@@ -1,35 +1,59 @@
 #include "extract/folder_maker.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/entry_names.h"
-#include "platform/file_system.h"
 
 namespace extract {
 
+namespace {
+
+// What a remembered folder takes besides its key's and reason's bytes: the
+// map's node and bucket, and the strings' own room.
+constexpr size_t kFolderCost = 160;
+
+}  // namespace
+
+FolderMaker::FolderMaker(MakeOneFolder make_one, size_t memory_limit)
+    : make_one_(std::move(make_one)), memory_limit_(memory_limit) {}
+
+void FolderMaker::Forget() {
+  std::unordered_map<std::string, Folder>().swap(folders_);
+  memory_ = 0;
+  next_id_ = 1;
+}
+
 FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
+  // Forgetting only between paths keeps the ids of one path's folders valid.
+  if (memory_ > memory_limit_) Forget();
   PathFolders result;
   const std::string_view separators = platform::PathSeparators();
-  const size_t last = path.find_last_of(separators);
-  if (last == std::string::npos) return result;
-  // Folders are made outermost first, so when the innermost stands, so do
-  // all the others.
-  if (standing_.count(path.substr(0, last + 1)) != 0) return result;
-  for (size_t end = path.find_first_of(separators); end != std::string::npos;
-       end = path.find_first_of(separators, end + 1)) {
-    // An empty component names the folder before it again.
-    if (end == 0 || separators.find(path[end - 1]) != std::string_view::npos) continue;
-    std::string folder = path.substr(0, end + 1);
-    if (standing_.count(folder) != 0) continue;
-    // Asked without its final separator: Windows takes a file's name with one
-    // for no name at all.
-    const platform::FolderResult made = platform::MakeFolder(path.substr(0, end));
-    if (made.status == platform::FolderResult::Status::kFailed) {
+  uint32_t parent = 0;
+  folder_path_.clear();
+  for (size_t start = 0, end = path.find_first_of(separators); end != std::string::npos;
+       start = end + 1, end = path.find_first_of(separators, start)) {
+    const std::string_view name(path.data() + start, end - start);
+    if (name.empty() || name == ".") continue;
+    key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key_.append(name);
+    auto found = folders_.find(key_);
+    if (found == folders_.end()) {
+      // Grown, not copied, from one folder to the next: a path of many
+      // folders costs its length once. Asked without its final separator:
+      // Windows takes a file's name with one for no name at all.
+      folder_path_.append(path, folder_path_.size(), end - folder_path_.size());
+      Folder folder{next_id_++, make_one_(folder_path_)};
+      memory_ += kFolderCost + key_.size() + folder.result.error.size();
+      found = folders_.emplace(key_, std::move(folder)).first;
+    }
+    const Folder& folder = found->second;
+    if (folder.result.status == platform::FolderResult::Status::kFailed) {
       result.standing = false;
-      result.error = made.error;
+      result.error = folder.result.error;
       return result;
     }
-    standing_.insert(std::move(folder));
+    parent = folder.id;
   }
   return result;
 }
