@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,16 @@ FolderResult Failed(const std::string& reason) {
 }
 
 // Stands in for the system: records every folder asked for, and makes it
-// unless told to refuse it.
+// unless told another answer for it.
 struct System {
   std::vector<std::string> asked;
-  std::map<std::string, FolderResult> refusals;
+  std::map<std::string, FolderResult> answers;
 
   FolderMaker::MakeOneFolder Maker() {
     return [this](const std::string& path) {
       asked.push_back(path);
-      const auto refused = refusals.find(path);
-      if (refused != refusals.end()) return refused->second;
+      const auto answer = answers.find(path);
+      if (answer != answers.end()) return answer->second;
       FolderResult made;
       made.status = FolderResult::Status::kMade;
       return made;
@@ -52,7 +53,7 @@ TEST(FolderMakerTest, AsksForEachFolderOnceOutermostFirst) {
   const struct {
     const char* what;
     std::vector<std::string> paths;
-    std::map<std::string, FolderResult> refusals;
+    std::map<std::string, FolderResult> answers;
     std::vector<std::string> asked;
     std::vector<Outcome> outcomes;  // one per path
   } cases[] = {
@@ -94,7 +95,7 @@ TEST(FolderMakerTest, AsksForEachFolderOnceOutermostFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     System system;
-    system.refusals = c.refusals;
+    system.answers = c.answers;
     FolderMaker folders(system.Maker());
     std::vector<Outcome> outcomes;
     for (const std::string& path : c.paths) {
@@ -106,6 +107,35 @@ TEST(FolderMakerTest, AsksForEachFolderOnceOutermostFirst) {
   }
 }
 
+// The innermost folder of a path: made here, so that nothing in it was
+// there before, or found, with its identity; unknown without one.
+TEST(FolderMakerTest, TellsWhetherTheInnermostFolderWasThereBefore) {
+  System system;
+  FolderResult found;
+  found.status = FolderResult::Status::kFound;
+  found.identity = {7, 42};
+  system.answers = {{"o", found}};
+  FolderMaker folders(system.Maker());
+  const struct {
+    std::string path;
+    bool made;
+    std::optional<platform::FileIdentity> identity;
+  } cases[] = {
+      {"o/f", false, platform::FileIdentity{7, 42}},
+      {"o/a/f", true, std::nullopt},
+      {"o/a/./f", true, std::nullopt},
+      {"o//f", false, platform::FileIdentity{7, 42}},
+      {"f", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FolderMaker::PathFolders made = folders.MakePathDirs(c.path);
+    EXPECT_TRUE(made.standing);
+    EXPECT_EQ(made.innermost_made, c.made);
+    EXPECT_EQ(made.innermost, c.identity);
+  }
+}
+
 // What is remembered is bounded: when it fills the memory given, it is
 // forgotten and asked for again, with the same outcomes.
 TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {
@@ -113,7 +143,7 @@ TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {
   System roomy;
   FolderMaker remembering(roomy.Maker());
   System cramped;
-  cramped.refusals = roomy.refusals = {{"o/b", Failed("Not a directory")}};
+  cramped.answers = roomy.answers = {{"o/b", Failed("Not a directory")}};
   FolderMaker forgetting(cramped.Maker(), 1);
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);

@@ -58,9 +58,26 @@ struct FileIdentity {
   bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& identity) const {
+    return static_cast<size_t>(identity.index * 0x9E3779B97F4A7C15u ^ identity.volume);
+  }
+};
+
 // The identity of what `path` names, following symbolic links; none when
 // nothing is there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the folder entry `path` itself, a symbolic link there not
+// followed: what a file renamed to `path` would replace.
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path);
+
+// The file `path` names (following symbolic links), and whether `path` is
+// its only name: the file has one link, and `path` is no symbolic link.
+struct NamedFile {
+  FileIdentity identity;
+  bool only_name = false;
+};
+std::optional<NamedFile> LookUpFile(const std::string& path);
 
 struct FolderResult {
   enum class Status {

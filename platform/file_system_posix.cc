@@ -81,6 +81,18 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return Identity(info);
 }
 
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return Identity(info);
+}
+
+std::optional<NamedFile> LookUpFile(const std::string& path) {
+  struct stat entry, file;
+  if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0) return std::nullopt;
+  return NamedFile{Identity(file), !S_ISLNK(entry.st_mode) && file.st_nlink == 1};
+}
+
 FolderResult MakeFolder(const std::string& path) {
   FolderResult result;
   if (::mkdir(path.c_str(), 0777) == 0) {

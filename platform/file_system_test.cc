@@ -79,5 +79,45 @@ TEST(MakeFolderTest, AFolderInsideAFileGivesTheSystemsReason) {
   }
 }
 
+// A file's identity is shared by all its names; a symbolic link has one of
+// its own, which only EntryIdentityOf sees. Only a file with one name,
+// reached by that name, is known to have no other.
+TEST(FileIdentityTest, TellsNamesOfTheSameFileApart) {
+  TempDir dir;
+  WriteBytes(dir / "file", {1});
+  WriteBytes(dir / "other", {1});
+  WriteBytes(dir / "linked", {2});
+  fs::create_hard_link(dir / "linked", dir / "hard");
+  // Windows lets only some users make symbolic links.
+  const bool symbolic = !RunningOnWindows();
+  if (symbolic) fs::create_symlink("file", dir / "symbolic");
+
+  const std::optional<FileIdentity> file = IdentityOf(dir / "file");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(EntryIdentityOf(dir / "file"), file);
+  EXPECT_NE(IdentityOf(dir / "other"), file);
+  EXPECT_EQ(IdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
+  EXPECT_EQ(EntryIdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
+  EXPECT_FALSE(IdentityOf(dir / "missing").has_value());
+  if (symbolic) {
+    EXPECT_EQ(IdentityOf(dir / "symbolic"), file);
+    EXPECT_NE(EntryIdentityOf(dir / "symbolic"), file);
+  }
+
+  const struct {
+    const char* name;
+    bool only_name;
+  } names[] = {{"file", true}, {"linked", false}, {"hard", false}, {"symbolic", false}};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.name);
+    if (!symbolic && name.name == std::string("symbolic")) continue;
+    const std::optional<NamedFile> named = LookUpFile(dir / name.name);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->identity, IdentityOf(dir / name.name));
+    EXPECT_EQ(named->only_name, name.only_name);
+  }
+  EXPECT_FALSE(LookUpFile(dir / "missing").has_value());
+}
+
 }  // namespace
 }  // namespace platform

@@ -110,6 +110,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) { return IdentityWith(path, 0); }
 
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
+  return IdentityWith(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::optional<NamedFile> LookUpFile(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION file;
+  if (ReadInformation(path, 0, file) != 0) return std::nullopt;
+  const DWORD attributes = GetFileAttributesA(SystemPath(path));
+  const bool link =
+      attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return NamedFile{Identity(file), !link && file.nNumberOfLinks == 1};
+}
+
 FolderResult MakeFolder(const std::string& path) {
   FolderResult result;
   if (CreateDirectoryA(SystemPath(path), nullptr)) {
