@@ -30,6 +30,10 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
   PathFolders result;
   const std::string_view separators = platform::PathSeparators();
   uint32_t parent = 0;
+  // Once a folder of this path is not remembered, none inside it can be
+  // found, nor remembered without it.
+  bool remembering = true;
+  Folder unremembered;
   folder_path_.clear();
   for (size_t start = 0, end = path.find_first_of(separators); end != std::string::npos;
        start = end + 1, end = path.find_first_of(separators, start)) {
@@ -37,27 +41,33 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
     if (name.empty() || name == ".") continue;
     key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
     key_.append(name);
-    auto found = folders_.find(key_);
-    if (found == folders_.end()) {
+    const auto found = remembering ? folders_.find(key_) : folders_.end();
+    const Folder* folder = found != folders_.end() ? &found->second : nullptr;
+    if (folder == nullptr) {
       // Grown, not copied, from one folder to the next: a path of many
       // folders costs its length once. Asked without its final separator:
       // Windows takes a file's name with one for no name at all.
       folder_path_.append(path, folder_path_.size(), end - folder_path_.size());
-      Folder folder{next_id_++, make_one_(folder_path_)};
-      memory_ += kFolderCost + key_.size() + folder.result.error.size();
-      found = folders_.emplace(key_, std::move(folder)).first;
+      Folder asked{next_id_++, make_one_(folder_path_)};
+      remembering = remembering && memory_ <= memory_limit_;
+      if (remembering) {
+        memory_ += kFolderCost + key_.size() + asked.result.error.size();
+        folder = &folders_.emplace(key_, std::move(asked)).first->second;
+      } else {
+        unremembered = std::move(asked);
+        folder = &unremembered;
+      }
     }
-    const Folder& folder = found->second;
-    if (folder.result.status == platform::FolderResult::Status::kFailed) {
+    if (folder->result.status == platform::FolderResult::Status::kFailed) {
       result.standing = false;
-      result.error = folder.result.error;
+      result.error = folder->result.error;
       return result;
     }
-    parent = folder.id;
-    result.innermost_made = folder.result.status == platform::FolderResult::Status::kMade;
+    parent = folder->id;
+    result.innermost_made = folder->result.status == platform::FolderResult::Status::kMade;
     result.innermost = result.innermost_made
                            ? std::nullopt
-                           : std::optional<platform::FileIdentity>(folder.result.identity);
+                           : std::optional<platform::FileIdentity>(folder->result.identity);
   }
   return result;
 }

@@ -48,13 +48,14 @@ class FolderMaker {
   // reason, because extracting never removes what stood in its way nor
   // shortens its name (and a folder refused for want of space would leave
   // no room for its files either). So each folder is asked for once per
-  // archive, until what is remembered reaches the memory limit: then all
-  // of it is forgotten, and asked for again as it comes.
+  // archive, until what is remembered reaches the memory limit: then the
+  // rest of that path's folders are not remembered, and before the next
+  // path all of it is forgotten, to be asked for again as it comes.
   PathFolders MakePathDirs(const std::string& path);
 
  private:
   struct Folder {
-    uint32_t id;  // its key's first bytes in the keys of the folders in it
+    uint32_t id = 0;  // its key's first bytes in the keys of the folders in it
     platform::FolderResult result;
   };
 

@@ -153,6 +153,11 @@ TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {
     EXPECT_EQ(got.error, expected.error);
   }
   EXPECT_EQ(roomy.asked, (std::vector<std::string>{"o", "o/a", "o/b", "o/c"}));
+  // A path with more folders than fit asks for each once all the same.
+  System deep;
+  FolderMaker small(deep.Maker(), 1);
+  EXPECT_TRUE(small.MakePathDirs("o/a/b/c/f").standing);
+  EXPECT_EQ(deep.asked, (std::vector<std::string>{"o", "o/a", "o/a/b", "o/a/b/c"}));
   EXPECT_EQ(cramped.asked,
             (std::vector<std::string>{"o", "o/a", "o", "o/b", "o", "o/a", "o", "o/a", "o", "o/c"}));
 }
