@@ -73,6 +73,7 @@ std::optional<FileIdentity> EntryIdentityOf(const std::string& path);
 
 // The file `path` names (following symbolic links), and whether `path` is
 // its only name: the file has one link, and `path` is no symbolic link.
+// None when `path` names no file: nothing, a folder, a device or a pipe.
 struct NamedFile {
   FileIdentity identity;
   bool only_name = false;

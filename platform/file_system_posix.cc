@@ -89,7 +89,10 @@ std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
 
 std::optional<NamedFile> LookUpFile(const std::string& path) {
   struct stat entry, file;
-  if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0 ||
+      !S_ISREG(file.st_mode)) {
+    return std::nullopt;
+  }
   return NamedFile{Identity(file), !S_ISLNK(entry.st_mode) && file.st_nlink == 1};
 }
 

@@ -117,6 +117,8 @@ TEST(FileIdentityTest, TellsNamesOfTheSameFileApart) {
     EXPECT_EQ(named->only_name, name.only_name);
   }
   EXPECT_FALSE(LookUpFile(dir / "missing").has_value());
+  // No entry could replace a folder, nor is it an archive.
+  EXPECT_FALSE(LookUpFile(dir.path()).has_value());
 }
 
 }  // namespace

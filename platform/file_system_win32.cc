@@ -116,7 +116,9 @@ std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
 
 std::optional<NamedFile> LookUpFile(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION file;
-  if (ReadInformation(path, 0, file) != 0) return std::nullopt;
+  if (ReadInformation(path, 0, file) != 0 || (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
   const DWORD attributes = GetFileAttributesA(SystemPath(path));
   const bool link =
       attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
