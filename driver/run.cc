@@ -9,6 +9,7 @@
 #include "driver/transcript.h"
 #include "extract/archive_file.h"
 #include "extract/entry_extractor.h"
+#include "extract/run_archives.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "platform/process.h"
@@ -27,9 +28,10 @@ using OpenStatus = platform::InputFile::OpenStatus;
 
 ArchiveResult ExtractEntries(extract::ArchiveFile& archive, const pak::TPAKHeader& header,
                              const pak::TPAKDirectory& directory, const std::string& prefix,
-                             Console& console, platform::Fault& fault) {
+                             const extract::RunArchives& archives, Console& console,
+                             platform::Fault& fault) {
   extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix,
-                                      platform::WorkerThreadCount());
+                                      platform::WorkerThreadCount(), {}, &archives);
   ArchiveResult result = ArchiveResult::kComplete;
   const int64_t count = static_cast<int64_t>(directory.size());
   for (int64_t j = 0; j < count; ++j) {
@@ -52,7 +54,8 @@ ArchiveResult ExtractEntries(extract::ArchiveFile& archive, const pak::TPAKHeade
 
 // `folder` is where the search found `name`; the output goes to the working
 // folder all the same.
-ArchiveResult ProcessArchive(const std::string& folder, const std::string& name, Console& console,
+ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
+                             const extract::RunArchives& archives, Console& console,
                              platform::Fault& fault) {
   const bool in_working_folder = folder.empty() || platform::SameFile(folder + name, name);
   const std::string prefix = OutputPrefix(name, in_working_folder);
@@ -93,7 +96,7 @@ ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
     case pak::DirectoryStatus::kLoaded:
       break;
   }
-  return ExtractEntries(archive, header, directory.items, prefix, console, fault);
+  return ExtractEntries(archive, header, directory.items, prefix, archives, console, fault);
 }
 
 ExitCode ReportFailure(const platform::Fault& fault, Console& console) {
@@ -110,10 +113,14 @@ ExitCode ExtractAll(const std::string& mask, Console& console) {
     console.Line(NoMatchLine(console.Shown(mask)));
     return kExitSuccess;
   }
+  // Every match is taken before the first is extracted: an entry of one
+  // must not replace another before it is read.
+  extract::RunArchives archives;
+  for (const std::string& name : found.names) archives.Add(found.folder, name);
   ExitCode code = kExitSuccess;
   for (const std::string& name : found.names) {
     platform::Fault fault{};
-    switch (ProcessArchive(found.folder, name, console, fault)) {
+    switch (ProcessArchive(found.folder, name, archives, console, fault)) {
       case ArchiveResult::kFatal:
         return ReportFailure(fault, console);
       case ArchiveResult::kIncomplete:

@@ -7,6 +7,7 @@
 #include "extract/folder_maker.h"
 #include "extract/inflate_entry.h"
 #include "extract/read_ahead.h"
+#include "extract/run_archives.h"
 #include "platform/entry_names.h"
 #include "platform/replacing_file.h"
 
@@ -159,11 +160,13 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
 
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
                                    const pak::TPAKDirectory& items, std::string prefix,
-                                   unsigned workers, DecodeLimits limits)
+                                   unsigned workers, DecodeLimits limits,
+                                   const RunArchives* archives)
     : archive_(archive),
       method_(method),
       items_(items),
       prefix_(std::move(prefix)),
+      archives_(archives),
       folders_(std::make_unique<FolderMaker>()) {
   if (method_ == pak::kMethodZlib) {
     decode_ = std::make_unique<DecodeAhead>(archive_, items_, workers, limits);
@@ -182,12 +185,19 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     return outcome;
   }
   const std::string path = prefix_ + item.Name;
-  folders_->MakePathDirs(path);
+  const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
+    if (!folders.standing) return WriteError(folders.error);
     outcome.kind = EntryOutcomeKind::kFolder;
     return outcome;
   }
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
+  const bool replaces_archive =
+      folders.standing && archives_ != nullptr && archives_->WouldReplace(path, folders);
+  if (!folders.standing || replaces_archive) {
+    if (decode != nullptr) decode->Finish(index);
+    return WriteError(folders.standing ? kRunArchiveReason : folders.error);
+  }
   pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
   return WriteEntryFile(archive, method_, item, path, buffers_, decode, index);
 }

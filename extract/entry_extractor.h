@@ -17,10 +17,10 @@ namespace extract {
 
 enum class EntryOutcomeKind {
   kDone,        // all Size bytes written
-  kFolder,      // a folder entry: its folders made, no file
+  kFolder,      // a folder entry: its folders stand (made, or there already), no file
   kUnsafePath,  // the name reaches out of the output folder: nothing made
   kDamaged,     // the data was short or broken; what could be had is written
-  kWriteError,  // the output file could not be created or written
+  kWriteError,  // the output file, or a folder on its path, could not be made or written
   kFatal,       // memory ran out: the run ends
 };
 
@@ -33,6 +33,7 @@ struct EntryOutcome {
 
 class FolderMaker;
 class ReadAhead;
+class RunArchives;
 
 // Extracts the entries of one archive, one at a time in directory order,
 // each to `prefix` followed by its name. A file keeps at most Size bytes:
@@ -42,9 +43,11 @@ class ReadAhead;
 class ArchiveExtractor {
  public:
   // `workers` threads inflate ahead; with none, every entry is read and
-  // inflated by the calling thread as it comes.
+  // inflated by the calling thread as it comes. An entry that would replace
+  // one of `archives` is refused.
   ArchiveExtractor(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
-                   std::string prefix, unsigned workers, DecodeLimits limits = {});
+                   std::string prefix, unsigned workers, DecodeLimits limits = {},
+                   const RunArchives* archives = nullptr);
   ~ArchiveExtractor();
   ArchiveExtractor(const ArchiveExtractor&) = delete;
   ArchiveExtractor& operator=(const ArchiveExtractor&) = delete;
@@ -57,6 +60,7 @@ class ArchiveExtractor {
   const uint8_t method_;
   const pak::TPAKDirectory& items_;
   const std::string prefix_;
+  const RunArchives* const archives_;
   ExtractBuffers buffers_;
   std::unique_ptr<FolderMaker> folders_;
   std::unique_ptr<DecodeAhead> decode_;    // for compressed archives

@@ -1,25 +1,75 @@
 #include "extract/folder_maker.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/entry_names.h"
-#include "platform/file_system.h"
 
 namespace extract {
 
-void FolderMaker::MakePathDirs(const std::string& path) {
+namespace {
+
+// What a remembered folder takes besides its key's and reason's bytes: the
+// map's node and bucket, and the strings' own room.
+constexpr size_t kFolderCost = 160;
+
+}  // namespace
+
+FolderMaker::FolderMaker(MakeOneFolder make_one, size_t memory_limit)
+    : make_one_(std::move(make_one)), memory_limit_(memory_limit) {}
+
+void FolderMaker::Forget() {
+  std::unordered_map<std::string, Folder>().swap(folders_);
+  memory_ = 0;
+  next_id_ = 1;
+}
+
+FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
+  // Forgetting only between paths keeps the ids of one path's folders valid.
+  if (memory_ > memory_limit_) Forget();
+  PathFolders result;
   const std::string_view separators = platform::PathSeparators();
-  const size_t last = path.find_last_of(separators);
-  if (last == std::string::npos) return;
-  // Folders are made outermost first, so when the innermost stands, so do
-  // all the others.
-  if (standing_.count(path.substr(0, last + 1)) != 0) return;
-  for (size_t end = path.find_first_of(separators); end != std::string::npos;
-       end = path.find_first_of(separators, end + 1)) {
-    std::string folder = path.substr(0, end + 1);
-    if (standing_.count(folder) != 0) continue;
-    if (platform::MakeFolder(folder)) standing_.insert(std::move(folder));
+  uint32_t parent = 0;
+  // Once a folder of this path is not remembered, none inside it can be
+  // found, nor remembered without it.
+  bool remembering = true;
+  Folder unremembered;
+  folder_path_.clear();
+  for (size_t start = 0, end = path.find_first_of(separators); end != std::string::npos;
+       start = end + 1, end = path.find_first_of(separators, start)) {
+    const std::string_view name(path.data() + start, end - start);
+    if (name.empty() || name == ".") continue;
+    key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key_.append(name);
+    const auto found = remembering ? folders_.find(key_) : folders_.end();
+    const Folder* folder = found != folders_.end() ? &found->second : nullptr;
+    if (folder == nullptr) {
+      // Grown, not copied, from one folder to the next: a path of many
+      // folders costs its length once. Asked without its final separator:
+      // Windows takes a file's name with one for no name at all.
+      folder_path_.append(path, folder_path_.size(), end - folder_path_.size());
+      Folder asked{next_id_++, make_one_(folder_path_)};
+      remembering = remembering && memory_ <= memory_limit_;
+      if (remembering) {
+        memory_ += kFolderCost + key_.size() + asked.result.error.size();
+        folder = &folders_.emplace(key_, std::move(asked)).first->second;
+      } else {
+        unremembered = std::move(asked);
+        folder = &unremembered;
+      }
+    }
+    if (folder->result.status == platform::FolderResult::Status::kFailed) {
+      result.standing = false;
+      result.error = folder->result.error;
+      return result;
+    }
+    parent = folder->id;
+    result.innermost_made = folder->result.status == platform::FolderResult::Status::kMade;
+    result.innermost = result.innermost_made
+                           ? std::nullopt
+                           : std::optional<platform::FileIdentity>(folder->result.identity);
   }
+  return result;
 }
 
 }  // namespace extract

@@ -4,26 +4,71 @@
 #ifndef QUORVANE_EXTRACT_FOLDER_MAKER_H_
 #define QUORVANE_EXTRACT_FOLDER_MAKER_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "platform/file_system.h"
 
 namespace extract {
 
 class FolderMaker {
  public:
+  struct PathFolders {
+    bool standing = true;  // every folder along the path is a folder now
+    std::string error;     // else the system's reason for the first that is not
+    // When they stand, the innermost: whether this maker made it (so that
+    // nothing in it was there before), and if not, its identity, when known
+    // (not for a path that names no folder).
+    bool innermost_made = false;
+    std::optional<platform::FileIdentity> innermost;
+  };
+
+  // Makes one folder; platform::MakeFolder but in tests.
+  using MakeOneFolder = std::function<platform::FolderResult(const std::string& path)>;
+  // What is remembered is held to about this many bytes.
+  static constexpr size_t kMemoryLimit = 16 << 20;
+
+  explicit FolderMaker(MakeOneFolder make_one = platform::MakeFolder,
+                       size_t memory_limit = kMemoryLimit);
+
   // Creates every folder named along `path`, outermost first: one for each
-  // separator (see platform::PathSeparators), named by the text up to and
-  // including it. Text after the last separator is not made a folder.
-  // Failures are left to the file written afterwards.
+  // separator (see platform::PathSeparators) that follows a name, named by
+  // the text up to it. Text after the last separator is not made a folder;
+  // an empty name (a run of separators) and "." name the folder before them
+  // again on every system, so they are not asked for. Stops at the first
+  // folder that cannot be made: none inside it can be. The work grows with
+  // the length of `path`, not its square.
   //
-  // A path is remembered once something stands there, folder or not:
-  // extracting never removes a folder, and never turns anything into one
-  // except by making it, so asking again would change nothing. A folder
-  // that could not be made is asked for again next time.
-  void MakePathDirs(const std::string& path);
+  // Each folder asked for is remembered: one that stands, because
+  // extracting never removes a folder; one that could not be made, with its
+  // reason, because extracting never removes what stood in its way nor
+  // shortens its name (and a folder refused for want of space would leave
+  // no room for its files either). So each folder is asked for once per
+  // archive, until what is remembered reaches the memory limit: then the
+  // rest of that path's folders are not remembered, and before the next
+  // path all of it is forgotten, to be asked for again as it comes.
+  PathFolders MakePathDirs(const std::string& path);
 
  private:
-  std::unordered_set<std::string> standing_;
+  struct Folder {
+    uint32_t id = 0;  // its key's first bytes in the keys of the folders in it
+    platform::FolderResult result;
+  };
+
+  void Forget();
+
+  MakeOneFolder make_one_;
+  size_t memory_limit_;
+  size_t memory_ = 0;
+  uint32_t next_id_ = 1;  // 0 stands for the folder a path starts in
+  // By the id of the folder each is in, followed by its name.
+  std::unordered_map<std::string, Folder> folders_;
+  std::string key_;          // reused for every look-up
+  std::string folder_path_;  // the path up to the folder asked for
 };
 
 }  // namespace extract

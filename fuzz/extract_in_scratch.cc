@@ -150,7 +150,10 @@ std::string CheckOutcome(std::string_view& text, const pak::TPAKItem& item) {
   if (Consume(text, "directory. skip\r\n")) {
     return pak::IsFolderEntry(item) ? "" : "a file entry reported as a folder";
   }
-  if (pak::IsFolderEntry(item)) return "a folder entry not reported as a folder";
+  // A folder entry whose folder could not be made gets a write error.
+  if (pak::IsFolderEntry(item) && text.rfind("write error. ", 0) != 0) {
+    return "a folder entry reported as neither a folder nor a write error";
+  }
   if (Consume(text, "done\r\n")) return "";
   if (Consume(text, "damaged data. ")) {
     if (ConsumeNumber(text) &&

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -44,11 +45,57 @@ class InputFile {
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Creates one folder. Returns true when something stands at the path
-// afterwards: the new folder, or whatever was there before, folder or not.
-// A folder that cannot be made is no concern of the caller otherwise: a
-// file written inside it later reports the fault.
-bool MakeFolder(const std::string& path);
+// What tells one file or folder from every other while it exists: its
+// volume and its number there (device and inode on POSIX, volume serial
+// number and file index on Windows). Every name of a file, hard links
+// included, has the same identity.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& identity) const {
+    return static_cast<size_t>(identity.index * 0x9E3779B97F4A7C15u ^ identity.volume);
+  }
+};
+
+// The identity of what `path` names, following symbolic links; none when
+// nothing is there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the folder entry `path` itself, a symbolic link there not
+// followed: what a file renamed to `path` would replace.
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path);
+
+// The file `path` names (following symbolic links), and whether `path` is
+// its only name: the file has one link, and `path` is no symbolic link.
+// None when `path` names no file: nothing, a folder, a device or a pipe.
+struct NamedFile {
+  FileIdentity identity;
+  bool only_name = false;
+};
+std::optional<NamedFile> LookUpFile(const std::string& path);
+
+struct FolderResult {
+  enum class Status {
+    kMade,   // a new folder
+    kFound,  // a folder was there already, or a link to one
+    kFailed,
+  };
+  Status status = Status::kFailed;
+  FileIdentity identity;  // for kFound
+  std::string error;      // for kFailed: the system's reason
+};
+
+// Creates one folder, or finds one already at `path`. Something else there
+// (a file, a link to anything but a folder) fails with the system's text
+// for "not a directory"; a link that leads nowhere fails with the reason
+// following it gives.
+FolderResult MakeFolder(const std::string& path);
 
 }  // namespace platform
 

@@ -62,13 +62,61 @@ void InputFile::Close() {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  const std::optional<FileIdentity> second = IdentityOf(b);
+  return first && second && *first == *second;
 }
 
-bool MakeFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+namespace {
+
+FileIdentity Identity(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Identity(info);
+}
+
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return Identity(info);
+}
+
+std::optional<NamedFile> LookUpFile(const std::string& path) {
+  struct stat entry, file;
+  if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0 ||
+      !S_ISREG(file.st_mode)) {
+    return std::nullopt;
+  }
+  return NamedFile{Identity(file), !S_ISLNK(entry.st_mode) && file.st_nlink == 1};
+}
+
+FolderResult MakeFolder(const std::string& path) {
+  FolderResult result;
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    result.status = FolderResult::Status::kMade;
+    return result;
+  }
+  const int refusal = errno;
+  // Whatever the refusal, a folder already there will do.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      result.status = FolderResult::Status::kFound;
+      result.identity = Identity(info);
+    } else {
+      result.error = SystemMessage(ENOTDIR);
+    }
+    return result;
+  }
+  // Something is there that leads nowhere: a link to nothing, or a loop.
+  result.error = SystemMessage(refusal == EEXIST ? errno : refusal);
+  return result;
 }
 
 }  // namespace platform

@@ -75,30 +75,78 @@ void InputFile::Close() {
 
 namespace {
 
-// The volume and file index that identify an existing file or folder.
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  // Backup semantics let a folder be opened too; no access is asked for.
+// Reads what the system knows of the file or folder at `path`, opened
+// without asking for any access (backup semantics let a folder be opened
+// too); `flags` may add FILE_FLAG_OPEN_REPARSE_POINT, to look at a link
+// itself rather than where it leads. Returns 0, or the system's error code.
+DWORD ReadInformation(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
   const HANDLE file =
       CreateFileA(SystemPath(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  const DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
   CloseHandle(file);
-  return known;
+  return error;
+}
+
+FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<FileIdentity> IdentityWith(const std::string& path, DWORD flags) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (ReadInformation(path, flags, info) != 0) return std::nullopt;
+  return Identity(info);
 }
 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  return FileIdentity(a, first) && FileIdentity(b, second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  const std::optional<FileIdentity> second = IdentityOf(b);
+  return first && second && *first == *second;
 }
 
-bool MakeFolder(const std::string& path) {
-  return CreateDirectoryA(SystemPath(path), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+std::optional<FileIdentity> IdentityOf(const std::string& path) { return IdentityWith(path, 0); }
+
+std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
+  return IdentityWith(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::optional<NamedFile> LookUpFile(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION file;
+  if (ReadInformation(path, 0, file) != 0 || (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  const DWORD attributes = GetFileAttributesA(SystemPath(path));
+  const bool link =
+      attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return NamedFile{Identity(file), !link && file.nNumberOfLinks == 1};
+}
+
+FolderResult MakeFolder(const std::string& path) {
+  FolderResult result;
+  if (CreateDirectoryA(SystemPath(path), nullptr)) {
+    result.status = FolderResult::Status::kMade;
+    return result;
+  }
+  const DWORD refusal = GetLastError();
+  // Whatever the refusal, a folder already there will do.
+  BY_HANDLE_FILE_INFORMATION info;
+  const DWORD looked = ReadInformation(path, 0, info);
+  if (looked == 0) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      result.status = FolderResult::Status::kFound;
+      result.identity = Identity(info);
+    } else {
+      result.error = Win32Message(ERROR_DIRECTORY);
+    }
+    return result;
+  }
+  // Something is there that leads nowhere: a link to nothing, or a loop.
+  result.error = Win32Message(refusal == ERROR_ALREADY_EXISTS ? looked : refusal);
+  return result;
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // One entry at a time: what its line says, the exit code, and the exact
 // bytes it leaves on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -366,7 +368,7 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
   });
 }
 
-std::string NotADirectory() { return SystemText("Not a directory", "Path not found."); }
+std::string NotADirectory() { return SystemText("Not a directory", "Directory name invalid."); }
 std::string IsADirectory() { return SystemText("Is a directory", "Access denied."); }
 
 TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
@@ -381,11 +383,8 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
        },
        "Archive: t.pak (store)\r\n"
        "[1/3] a.txt...write error. " +
-           NotADirectory() +
-           "\r\n"
-           "[2/3] d/...directory. skip\r\n"
-           "[3/3] d/b.txt...write error. " +
-           NotADirectory() + "\r\n",
+           NotADirectory() + "\r\n" + "[2/3] d/...write error. " + NotADirectory() + "\r\n" +
+           "[3/3] d/b.txt...write error. " + NotADirectory() + "\r\n",
        2,
        {{"t", "a file, not a folder"}},
        [](const TempDir& dir) { WriteText(dir / "t", "a file, not a folder"); }},
@@ -438,6 +437,129 @@ TEST(EntryTest, WriteErrorsAreReportedAndTheRunGoesOn) {
        2,
        {{"t", kFolder}, {"t/d", kFolder}}},
   });
+}
+
+// An archive of `method` holding `names`: those ending in "/" are folder
+// entries, the others files holding "F".
+Bytes Entries(uint8_t method, std::initializer_list<std::string> names) {
+  tools::ArchiveBuilder builder(method);
+  for (const std::string& name : names) {
+    if (!name.empty() && name.back() == '/') {
+      builder.AddFolder(name);
+    } else {
+      builder.AddFile(name, AsBytes("F"));
+    }
+  }
+  return builder.Finish();
+}
+
+// A folder entry is a folder only when its folder stands afterwards; else it
+// gets the system's reason for the folder that could not be made, and so do
+// the files inside that folder.
+TEST(EntryTest, FoldersThatCannotBeMadeGiveWriteErrors) {
+  const std::string long_name(300, 'A');
+  // 20 folders of 250 bytes: with "t/" in front the path passes 4096 bytes
+  // at the 17th, so 16 of them can be made.
+  const std::string part(250, 'd');
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += part + "/";
+  Tree deep_tree = {{"t", kFolder}};
+  std::string folder = "t";
+  for (int i = 0; i < 16; ++i) {
+    folder += "/" + part;
+    deep_tree[folder] = kFolder;
+  }
+  deep_tree["t/ok"] = "F";
+  const std::string too_long = "File name too long";
+  for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
+    SCOPED_TRACE(pak::MethodName(method));
+    const std::string head = std::string("Archive: t.pak (") + pak::MethodName(method) + ")\r\n";
+    CheckEntryCases({
+        {"a folder name over 255 bytes",
+         [&] {
+           return Entries(method, {long_name + "/", long_name + "/f", "ok"});
+         },
+         head + "[1/3] " + long_name + "/...write error. " + too_long + "\r\n" + "[2/3] " +
+             long_name + "/f...write error. " + too_long + "\r\n" + "[3/3] ok...done\r\n",
+         2,
+         {{"t", kFolder}, {"t/ok", "F"}},
+         nullptr,
+         "Linux's own name limit"},
+        {"a path of 5 KB",
+         [&] {
+           return Entries(method, {deep, deep + "f", "ok"});
+         },
+         head + "[1/3] " + deep + "...write error. " + too_long + "\r\n" + "[2/3] " + deep +
+             "f...write error. " + too_long + "\r\n" + "[3/3] ok...done\r\n",
+         2, deep_tree, nullptr, "Linux's own path limit"},
+        {"a folder entry after a file of the same name",
+         [&] {
+           return Entries(method, {"x", "x/", "x/f", "ok"});
+         },
+         head + "[1/4] x...done\r\n" + "[2/4] x/...write error. " + NotADirectory() + "\r\n" +
+             "[3/4] x/f...write error. " + NotADirectory() + "\r\n" + "[4/4] ok...done\r\n",
+         2,
+         {{"t", kFolder}, {"t/x", "F"}, {"t/ok", "F"}}},
+        {"a folder entry inside a file",
+         [&] {
+           return Entries(method, {"f", "f/sub/", "f/sub/g", "ok"});
+         },
+         head + "[1/4] f...done\r\n" + "[2/4] f/sub/...write error. " + NotADirectory() + "\r\n" +
+             "[3/4] f/sub/g...write error. " + NotADirectory() + "\r\n" + "[4/4] ok...done\r\n",
+         2,
+         {{"t", kFolder}, {"t/f", "F"}, {"t/ok", "F"}}},
+        {"a file already at the folder's place",
+         [&] {
+           return Entries(method, {"d/", "d/g", "ok"});
+         },
+         head + "[1/3] d/...write error. " + NotADirectory() + "\r\n" +
+             "[2/3] d/g...write error. " + NotADirectory() + "\r\n" + "[3/3] ok...done\r\n",
+         2,
+         {{"t", kFolder}, {"t/d", "the user's file"}, {"t/ok", "F"}},
+         [](const TempDir& dir) {
+           MakeFolder(dir / "t");
+           WriteText(dir / "t/d", "the user's file");
+         }},
+        {"a link to nothing at the folder's place",
+         [&] {
+           return Entries(method, {"d/", "d/g", "ok"});
+         },
+         head + "[1/3] d/...write error. No such file or directory\r\n" +
+             "[2/3] d/g...write error. No such file or directory\r\n" + "[3/3] ok...done\r\n",
+         2,
+         {{"t", kFolder}, {"t/d", "<symlink to nowhere>"}, {"t/ok", "F"}},
+         [](const TempDir& dir) {
+           MakeFolder(dir / "t");
+           MakeSymlink("nowhere", dir / "t/d");
+         },
+         "symbolic links"},
+    });
+  }
+}
+
+// Where permission bits stop the program, a folder it may not make gives
+// that reason, for the folder entry and for the files inside it.
+TEST(EntryTest, AFolderThatMayNotBeMadeGivesItsReason) {
+  SKIP_UNDER_WINE("permission bits, and a user other than root");
+  for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
+    SCOPED_TRACE(pak::MethodName(method));
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const Bytes archive = Entries(method, {"f", "d/", "d/g"});
+    WriteBytes(dir / "t.pak", archive);
+    MakeFolder(dir / "t");
+    ASSERT_EQ(::chmod((dir / "t").c_str(), 0555), 0);
+    RunOptions options;
+    options.as_ordinary_user = true;
+    const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
+    if (run.err == kCannotDropRoot) GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_RUN(run, 2,
+               kBanner + "Archive: t.pak (" + pak::MethodName(method) + ")\r\n" +
+                   "[1/3] f...write error. Permission denied\r\n"
+                   "[2/3] d/...write error. Permission denied\r\n"
+                   "[3/3] d/g...write error. Permission denied\r\n");
+    EXPECT_EQ(SnapshotTree(dir.path()), (Tree{{"t.pak", AsText(archive)}, {"t", kFolder}}));
+  }
 }
 
 // With RLIMIT_FSIZE below an entry's size the write fails with EFBIG; the

@@ -44,7 +44,7 @@ TEST(LongNamesTest, NamesTheSystemRefusesGiveWriteErrors) {
     EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}), 2,
                kBanner + head + "[1/5] " + long_component +
                    "...write error. File name too long\r\n" + "[2/5] " + long_folder +
-                   "/...directory. skip\r\n" + "[3/5] " + long_folder +
+                   "/...write error. File name too long\r\n" + "[3/5] " + long_folder +
                    "/f...write error. File name too long\r\n" + "[4/5] " + deep +
                    "f...write error. File name too long\r\n" + "[5/5] ok...done\r\n");
     Tree expected = {{"t.pak", AsText(archive)}, {"t", kFolder}, {"t/ok", "fine"}};

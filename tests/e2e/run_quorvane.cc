@@ -1,6 +1,7 @@
 #include "tests/e2e/run_quorvane.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -58,6 +59,12 @@ namespace {
     limit.rlim_cur = static_cast<rlim_t>(*options.address_space_limit);
     limit.rlim_max = static_cast<rlim_t>(*options.address_space_limit);
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildExit("test harness: setrlimit failed\n");
+  }
+  if (options.as_ordinary_user && ::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ChildExit(kCannotDropRoot);
+    }
   }
   if (options.on_first_temporary_file && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
     ChildExit("test harness: ptrace failed\n");

@@ -26,6 +26,11 @@ struct RunOptions {
   std::optional<uint64_t> file_size_limit;
   // RLIMIT_AS of the child, in bytes, so that large allocations fail.
   std::optional<uint64_t> address_space_limit;
+  // When the tests run as root, the program runs as the user "nobody"
+  // (uid and gid 65534), so that permission bits stop it as they stop a
+  // user. If it cannot be, the child ends at once with kCannotDropRoot on
+  // stderr.
+  bool as_ordinary_user = false;
   // Stdout is a pipe whose read end is closed before the child starts, so
   // every write to it fails (and raises SIGPIPE unless the program copes).
   bool stdout_reader_closed = false;
@@ -46,6 +51,9 @@ struct RunOptions {
   // arrives as soon as it goes on.
   std::function<void(HeldChild& held)> on_first_temporary_file;
 };
+
+// What the child writes to stderr when it cannot run as an ordinary user.
+inline constexpr char kCannotDropRoot[] = "test harness: cannot run as an ordinary user\n";
 
 struct RunResult {
   int exit_code = -1;  // the status the program exited with; -1 if it did not exit

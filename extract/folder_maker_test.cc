@@ -1,0 +1,166 @@
+#include "extract/folder_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace extract {
+namespace {
+
+using platform::FolderResult;
+
+FolderResult Failed(const std::string& reason) {
+  FolderResult result;
+  result.status = FolderResult::Status::kFailed;
+  result.error = reason;
+  return result;
+}
+
+// Stands in for the system: records every folder asked for, and makes it
+// unless told another answer for it.
+struct System {
+  std::vector<std::string> asked;
+  std::map<std::string, FolderResult> answers;
+
+  FolderMaker::MakeOneFolder Maker() {
+    return [this](const std::string& path) {
+      asked.push_back(path);
+      const auto answer = answers.find(path);
+      if (answer != answers.end()) return answer->second;
+      FolderResult made;
+      made.status = FolderResult::Status::kMade;
+      return made;
+    };
+  }
+};
+
+struct Outcome {
+  bool standing;
+  std::string error;
+  bool operator==(const Outcome& other) const {
+    return standing == other.standing && error == other.error;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  return out << (outcome.standing ? "standing" : "not standing: " + outcome.error);
+}
+
+TEST(FolderMakerTest, AsksForEachFolderOnceOutermostFirst) {
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    std::map<std::string, FolderResult> answers;
+    std::vector<std::string> asked;
+    std::vector<Outcome> outcomes;  // one per path
+  } cases[] = {
+      {"folders shared by paths, in any order",
+       {"o/a/b/f", "o/c/g", "o/a/h", "o/a/b/i", "o/c/", "o/d/"},
+       {},
+       {"o", "o/a", "o/a/b", "o/c", "o/d"},
+       {{true, ""}, {true, ""}, {true, ""}, {true, ""}, {true, ""}, {true, ""}}},
+      {"nothing before the last separator, or no separator",
+       {"f", "/f", "//f", "./f"},
+       {},
+       {},
+       {{true, ""}, {true, ""}, {true, ""}, {true, ""}}},
+      {"runs of separators and . are the folder before them",
+       {"o//a/./b///f", "o/a/b/g", "./o/./a/f", "o/a/b/./c/"},
+       {},
+       {"o", "o//a", "o//a/./b", "o/a/b/./c"},
+       {{true, ""}, {true, ""}, {true, ""}, {true, ""}}},
+      {"a long run of separators",
+       {"o/" + std::string(100000, '/') + "x"},
+       {},
+       {"o"},
+       {{true, ""}}},
+      {"stops at the first refusal and remembers it with its reason",
+       {"o/a/b/f", "o/a/c/g", "o/a/", "o/d/h", "o/a"},
+       {{"o/a", Failed("Not a directory")}},
+       {"o", "o/a", "o/d"},
+       {{false, "Not a directory"},
+        {false, "Not a directory"},
+        {false, "Not a directory"},
+        {true, ""},
+        {true, ""}}},
+      {"a refusal deeper down leaves the folders above it",
+       {"o/a/b/c/f", "o/a/g"},
+       {{"o/a/b", Failed("File name too long")}},
+       {"o", "o/a", "o/a/b"},
+       {{false, "File name too long"}, {true, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    System system;
+    system.answers = c.answers;
+    FolderMaker folders(system.Maker());
+    std::vector<Outcome> outcomes;
+    for (const std::string& path : c.paths) {
+      const FolderMaker::PathFolders made = folders.MakePathDirs(path);
+      outcomes.push_back({made.standing, made.error});
+    }
+    EXPECT_EQ(system.asked, c.asked);
+    EXPECT_EQ(outcomes, c.outcomes);
+  }
+}
+
+// The innermost folder of a path: made here, so that nothing in it was
+// there before, or found, with its identity; unknown without one.
+TEST(FolderMakerTest, TellsWhetherTheInnermostFolderWasThereBefore) {
+  System system;
+  FolderResult found;
+  found.status = FolderResult::Status::kFound;
+  found.identity = {7, 42};
+  system.answers = {{"o", found}};
+  FolderMaker folders(system.Maker());
+  const struct {
+    std::string path;
+    bool made;
+    std::optional<platform::FileIdentity> identity;
+  } cases[] = {
+      {"o/f", false, platform::FileIdentity{7, 42}},
+      {"o/a/f", true, std::nullopt},
+      {"o/a/./f", true, std::nullopt},
+      {"o//f", false, platform::FileIdentity{7, 42}},
+      {"f", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FolderMaker::PathFolders made = folders.MakePathDirs(c.path);
+    EXPECT_TRUE(made.standing);
+    EXPECT_EQ(made.innermost_made, c.made);
+    EXPECT_EQ(made.innermost, c.identity);
+  }
+}
+
+// What is remembered is bounded: when it fills the memory given, it is
+// forgotten and asked for again, with the same outcomes.
+TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {
+  const std::vector<std::string> paths = {"o/a/f", "o/b/f", "o/a/g", "o/a/", "o/c/h"};
+  System roomy;
+  FolderMaker remembering(roomy.Maker());
+  System cramped;
+  cramped.answers = roomy.answers = {{"o/b", Failed("Not a directory")}};
+  FolderMaker forgetting(cramped.Maker(), 1);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const FolderMaker::PathFolders expected = remembering.MakePathDirs(path);
+    const FolderMaker::PathFolders got = forgetting.MakePathDirs(path);
+    EXPECT_EQ(got.standing, expected.standing);
+    EXPECT_EQ(got.error, expected.error);
+  }
+  EXPECT_EQ(roomy.asked, (std::vector<std::string>{"o", "o/a", "o/b", "o/c"}));
+  // A path with more folders than fit asks for each once all the same.
+  System deep;
+  FolderMaker small(deep.Maker(), 1);
+  EXPECT_TRUE(small.MakePathDirs("o/a/b/c/f").standing);
+  EXPECT_EQ(deep.asked, (std::vector<std::string>{"o", "o/a", "o/a/b", "o/a/b/c"}));
+  EXPECT_EQ(cramped.asked,
+            (std::vector<std::string>{"o", "o/a", "o", "o/b", "o", "o/a", "o", "o/a", "o", "o/c"}));
+}
+
+}  // namespace
+}  // namespace extract

@@ -1,0 +1,45 @@
+// The archives a run reads, which no entry may replace: not the one being
+// extracted, nor one still to be read. They are known by their identity,
+// so that any name of one, a hard link too, is found, and a symbolic link
+// to one is not (renaming over a link replaces the link alone).
+#ifndef QUORVANE_EXTRACT_RUN_ARCHIVES_H_
+#define QUORVANE_EXTRACT_RUN_ARCHIVES_H_
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "extract/folder_maker.h"
+#include "platform/file_system.h"
+
+namespace extract {
+
+// The reason an entry that would replace one gets.
+inline constexpr char kRunArchiveReason[] = "File is an archive being extracted";
+
+class RunArchives {
+ public:
+  // Takes the file `name` in `folder` ("" for the working folder, else
+  // ending in a separator), following links; nothing when there is none.
+  // Called for every archive of the run before the first is extracted.
+  void Add(const std::string& folder, const std::string& name);
+
+  // True when a file renamed to `path` would replace one of them. `folders`
+  // is what the folder maker found along `path`: the system is asked about
+  // `path` itself only when its folder was there before and may hold one.
+  bool WouldReplace(const std::string& path, const FolderMaker::PathFolders& folders) const;
+
+ private:
+  using IdentitySet = std::unordered_set<platform::FileIdentity, platform::FileIdentityHash>;
+
+  IdentitySet files_;
+  // Folders holding an archive's only name.
+  IdentitySet folders_;
+  // Volumes holding an archive with another name or more, which may be in
+  // any folder there.
+  std::unordered_set<uint64_t> volumes_;
+};
+
+}  // namespace extract
+
+#endif  // QUORVANE_EXTRACT_RUN_ARCHIVES_H_

@@ -1,0 +1,125 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/host_system.h"
+#include "tests/temp_dir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunningOnWindows;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+using Status = FolderResult::Status;
+
+// A folder is made where nothing is, found where one is (through a link
+// too), and refused where anything else is, with the reason the system
+// gives for that.
+TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> setup;  // puts something at "p"
+    Status status;
+    const char* linux_reason;  // for kFailed
+    bool needs_links = false;
+  } cases[] = {
+      {"nothing there", [](const TempDir&) {}, Status::kMade, ""},
+      {"a folder", [](const TempDir& dir) { fs::create_directory(dir / "p"); }, Status::kFound, ""},
+      {"a file", [](const TempDir& dir) { WriteBytes(dir / "p", {1}); }, Status::kFailed,
+       "Not a directory"},
+      {"a link to a folder",
+       [](const TempDir& dir) {
+         fs::create_directory(dir / "real");
+         fs::create_symlink("real", dir / "p");
+       },
+       Status::kFound, "", true},
+      {"a link to a file",
+       [](const TempDir& dir) {
+         WriteBytes(dir / "real", {1});
+         fs::create_symlink("real", dir / "p");
+       },
+       Status::kFailed, "Not a directory", true},
+      {"a link to nothing", [](const TempDir& dir) { fs::create_symlink("nowhere", dir / "p"); },
+       Status::kFailed, "No such file or directory", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_links && RunningOnWindows()) continue;
+    TempDir dir;
+    c.setup(dir);
+    const FolderResult result = MakeFolder(dir / "p");
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == Status::kFailed) {
+      EXPECT_FALSE(result.error.empty());
+      if (!RunningOnWindows()) {
+        EXPECT_EQ(result.error, c.linux_reason);
+      }
+    } else {
+      EXPECT_TRUE(fs::is_directory(dir / "p"));
+    }
+    if (c.status == Status::kFound) {
+      EXPECT_EQ(IdentityOf(dir / "p"), result.identity);
+    }
+  }
+}
+
+TEST(MakeFolderTest, AFolderInsideAFileGivesTheSystemsReason) {
+  TempDir dir;
+  WriteBytes(dir / "file", {1});
+  const FolderResult result = MakeFolder(dir / "file/p");
+  EXPECT_EQ(result.status, Status::kFailed);
+  EXPECT_FALSE(result.error.empty());
+  if (!RunningOnWindows()) {
+    EXPECT_EQ(result.error, "Not a directory");
+  }
+}
+
+// A file's identity is shared by all its names; a symbolic link has one of
+// its own, which only EntryIdentityOf sees. Only a file with one name,
+// reached by that name, is known to have no other.
+TEST(FileIdentityTest, TellsNamesOfTheSameFileApart) {
+  TempDir dir;
+  WriteBytes(dir / "file", {1});
+  WriteBytes(dir / "other", {1});
+  WriteBytes(dir / "linked", {2});
+  fs::create_hard_link(dir / "linked", dir / "hard");
+  // Windows lets only some users make symbolic links.
+  const bool symbolic = !RunningOnWindows();
+  if (symbolic) fs::create_symlink("file", dir / "symbolic");
+
+  const std::optional<FileIdentity> file = IdentityOf(dir / "file");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(EntryIdentityOf(dir / "file"), file);
+  EXPECT_NE(IdentityOf(dir / "other"), file);
+  EXPECT_EQ(IdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
+  EXPECT_EQ(EntryIdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
+  EXPECT_FALSE(IdentityOf(dir / "missing").has_value());
+  if (symbolic) {
+    EXPECT_EQ(IdentityOf(dir / "symbolic"), file);
+    EXPECT_NE(EntryIdentityOf(dir / "symbolic"), file);
+  }
+
+  const struct {
+    const char* name;
+    bool only_name;
+  } names[] = {{"file", true}, {"linked", false}, {"hard", false}, {"symbolic", false}};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.name);
+    if (!symbolic && name.name == std::string("symbolic")) continue;
+    const std::optional<NamedFile> named = LookUpFile(dir / name.name);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->identity, IdentityOf(dir / name.name));
+    EXPECT_EQ(named->only_name, name.only_name);
+  }
+  EXPECT_FALSE(LookUpFile(dir / "missing").has_value());
+  // No entry could replace a folder, nor is it an archive.
+  EXPECT_FALSE(LookUpFile(dir.path()).has_value());
+}
+
+}  // namespace
+}  // namespace platform
