@@ -37,7 +37,8 @@ void AppendJsonEscaped(std::string& out, uint32_t code_point) {
       out += "\\\\";
       return;
   }
-  if (code_point < 0x20 || code_point == 0x7F) {
+  // The controls, C1 included, so that the document is safe on a terminal too.
+  if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
     char text[8];
     std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(code_point));
     out += text;
@@ -77,17 +78,17 @@ std::string JsonString(std::string_view bytes) {
   return out + "\"";
 }
 
-std::string JsonNameFields(std::string_view name) {
-  std::string fields = "\"name\":" + JsonString(name);
-  if (pak::IsValidUtf8(name)) return fields;
+std::string JsonBytesFields(const std::string& key, std::string_view bytes) {
+  std::string fields = "\"" + key + "\":" + JsonString(bytes);
+  if (pak::IsValidUtf8(bytes)) return fields;
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string hex;
-  for (const char c : name) {
+  for (const char c : bytes) {
     const unsigned char byte = static_cast<unsigned char>(c);
     hex += kHexDigits[byte >> 4];
     hex += kHexDigits[byte & 0xF];
   }
-  return fields + ",\"name_hex\":\"" + hex + "\"";
+  return fields + ",\"" + key + "_hex\":\"" + hex + "\"";
 }
 
 std::string JsonEntry(const pak::TPAKItem& item, std::string_view name) {

@@ -23,8 +23,10 @@ std::string ListingTotal(uint64_t size, uint64_t packed, uint64_t entries);
 // UTF-8, each byte that is not part of a valid sequence becomes U+FFFD
 // here, and JsonNameFields also gives every byte in hex.
 std::string JsonString(std::string_view bytes);
-// "name":..., and "name_hex":... when the name is not valid UTF-8.
-std::string JsonNameFields(std::string_view name);
+// "KEY":"...", and "KEY_hex":"..." when `bytes` are not valid UTF-8.
+std::string JsonBytesFields(const std::string& key, std::string_view bytes);
+// The same for an entry's name.
+inline std::string JsonNameFields(std::string_view name) { return JsonBytesFields("name", name); }
 // One entry of an archive's "entries" array.
 std::string JsonEntry(const pak::TPAKItem& item, std::string_view name);
 

@@ -7,8 +7,12 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   platform::RemoveTemporariesOnInterrupt();
   console::StdoutSink stdout_sink;
-  console::Console console(stdout_sink);
-  const driver::ExitCode code = driver::Run(platform::CommandLineArguments(argc, argv), console);
-  console.Flush();
+  console::StderrSink stderr_sink;
+  console::Console output(stdout_sink);
+  console::Console errors(stderr_sink);
+  const driver::ExitCode code =
+      driver::Run(platform::CommandLineArguments(argc, argv), output, errors);
+  output.Flush();
+  errors.Flush();
   return code;
 }

@@ -1,17 +1,25 @@
 #include "driver/run.h"
 
 #include <new>
+#include <utility>
 
 #include "console/shared_texts.h"
 #include "driver/archive_search.h"
+#include "driver/entry_filter.h"
 #include "driver/failure_report.h"
+#include "driver/listing.h"
+#include "driver/options.h"
 #include "driver/output_prefix.h"
+#include "driver/progress_report.h"
 #include "driver/transcript.h"
 #include "extract/archive_file.h"
 #include "extract/entry_extractor.h"
 #include "extract/run_archives.h"
+#include "pak/code_page_1252.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
+#include "platform/entry_names.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
 
@@ -21,130 +29,294 @@ namespace {
 
 using console::MethodText;
 using console::ProgressText;
-
-enum class ArchiveResult { kComplete, kIncomplete, kFatal };
-
 using OpenStatus = platform::InputFile::OpenStatus;
 
-ArchiveResult ExtractEntries(extract::ArchiveFile& archive, const pak::TPAKHeader& header,
-                             const pak::TPAKDirectory& directory, const std::string& prefix,
-                             const extract::RunArchives& archives, Console& console,
-                             platform::Fault& fault) {
-  extract::ArchiveExtractor extractor(archive, header.Method, directory, prefix,
-                                      platform::WorkerThreadCount(), {}, &archives);
-  ArchiveResult result = ArchiveResult::kComplete;
-  const int64_t count = static_cast<int64_t>(directory.size());
-  for (int64_t j = 0; j < count; ++j) {
-    const pak::TPAKItem& item = directory[static_cast<size_t>(j)];
-    console.Write(ProgressText(j + 1, count, console.Shown(item.Name)));
-    console.FlushIfTerminal();
-    const extract::EntryOutcome outcome = extractor.ExtractEntry(static_cast<size_t>(j));
-    if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
-      fault = outcome.fault;
-      return ArchiveResult::kFatal;
-    }
-    console.Line(OutcomeText(outcome, item.Size));
-    if (outcome.kind != extract::EntryOutcomeKind::kDone &&
-        outcome.kind != extract::EntryOutcomeKind::kFolder) {
-      result = ArchiveResult::kIncomplete;
-    }
-  }
-  return result;
-}
+// What became of the archives and names of a run, for its exit code.
+struct Tally {
+  bool incomplete = false;  // some archive or entry not handled in full
+  bool no_archive = false;  // some name found no archive
+};
 
-// `folder` is where the search found `name`; the output goes to the working
-// folder all the same.
-ArchiveResult ProcessArchive(const std::string& folder, const std::string& name,
-                             const extract::RunArchives& archives, Console& console,
-                             platform::Fault& fault) {
-  const bool in_working_folder = folder.empty() || platform::SameFile(folder + name, name);
-  const std::string prefix = OutputPrefix(name, in_working_folder);
-  console.Write(kArchiveStart);
-  console.Write(console.Shown(name));
-  console.FlushIfTerminal();
-
-  extract::ArchiveFile archive;
-  std::string error;
-  switch (archive.Open(folder + name, error)) {
-    case OpenStatus::kFailed:
-      console.Line(kCannotOpen + error);
-      return ArchiveResult::kIncomplete;
-    case OpenStatus::kNotAFile:
-      console.Line(kNotArchive);
-      return ArchiveResult::kComplete;
-    case OpenStatus::kOpened:
-      break;
-  }
+// An archive whose directory is loaded, with the entries the run takes.
+struct LoadedArchive {
+  extract::ArchiveFile file;
   pak::TPAKHeader header;
-  if (!pak::CheckHeader(archive, header)) {
-    console.Line(kNotArchive);
-    return ArchiveResult::kComplete;
-  }
-  console.Line(MethodText(header.Method));
+  pak::TPAKDirectory entries;
+};
 
-  const pak::DirectoryResult directory = pak::ReadDirectory(archive, header);
-  switch (directory.status) {
-    case pak::DirectoryStatus::kRangeError:
-      fault = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
-      return ArchiveResult::kFatal;
-    case pak::DirectoryStatus::kOutOfMemory:
-      fault = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
-      return ArchiveResult::kFatal;
-    case pak::DirectoryStatus::kDamaged:
-      console.Line(kDamagedDirectory);
-      return ArchiveResult::kIncomplete;
-    case pak::DirectoryStatus::kLoaded:
-      break;
-  }
-  return ExtractEntries(archive, header, directory.items, prefix, archives, console, fault);
-}
+enum class LoadResult { kLoaded, kNotArchive, kIncomplete, kFatal };
 
-ExitCode ReportFailure(const platform::Fault& fault, Console& console) {
-  console.Flush();
-  console.Write(FailureReport(fault.kind, platform::ModuleFileName(),
-                              platform::ModuleRelativeAddress(fault.address)));
-  console.Flush();
-  return kExitFailure;
-}
+class Runner {
+ public:
+  Runner(const Options& options, Console& console)
+      : options_(options),
+        console_(console),
+        report_(console, options.quiet || options.json),
+        filter_(options.includes, options.excludes) {}
 
-ExitCode ExtractAll(const std::string& mask, Console& console) {
-  const FoundArchives found = FindArchives(mask);
-  if (found.names.empty()) {
-    console.Line(NoMatchLine(console.Shown(mask)));
-    return kExitSuccess;
+  ExitCode Run() {
+    if (!options_.quiet && !options_.json) console_.Line(BannerLine());
+    if (!options_.output_folder.empty() && !UseOutputFolder()) return kExitFailure;
+    // Every name is searched before the first archive is extracted: an
+    // entry of one archive must not replace another before it is read.
+    std::vector<std::pair<std::string, FoundArchives>> searches;
+    for (const std::string& name : options_.names) {
+      searches.emplace_back(name, FindArchives(name));
+      const FoundArchives& found = searches.back().second;
+      for (const std::string& match : found.names) run_archives_.Add(found.folder, match);
+    }
+    if (options_.json) console_.Line("{\"archives\":[");
+    for (const auto& [name, found] : searches) {
+      bool archive_found = false;
+      if (found.names.empty() && !options_.json) report_.Line(NoMatchLine(console_.Shown(name)));
+      for (const std::string& match : found.names) {
+        switch (ProcessArchive(found.folder, match)) {
+          case LoadResult::kFatal:
+            return ReportFailure();
+          case LoadResult::kIncomplete:
+            tally_.incomplete = true;
+            archive_found = true;  // it may have been one: it is not "nothing found"
+            break;
+          case LoadResult::kLoaded:
+            archive_found = true;
+            break;
+          case LoadResult::kNotArchive:
+            break;
+        }
+      }
+      if (!archive_found) {
+        tally_.no_archive = true;
+        not_found_.push_back(name);
+      }
+    }
+    if (options_.json) EndJson();
+    if (tally_.incomplete) return kExitIncomplete;
+    return tally_.no_archive ? kExitNoArchive : kExitSuccess;
   }
-  // Every match is taken before the first is extracted: an entry of one
-  // must not replace another before it is read.
-  extract::RunArchives archives;
-  for (const std::string& name : found.names) archives.Add(found.folder, name);
-  ExitCode code = kExitSuccess;
-  for (const std::string& name : found.names) {
-    platform::Fault fault{};
-    switch (ProcessArchive(found.folder, name, archives, console, fault)) {
-      case ArchiveResult::kFatal:
-        return ReportFailure(fault, console);
-      case ArchiveResult::kIncomplete:
-        code = kExitIncomplete;
-        break;
-      case ArchiveResult::kComplete:
+
+  ExitCode ReportFailure(platform::Fault fault) {
+    fault_ = fault;
+    return ReportFailure();
+  }
+
+ private:
+  // -C: the folder must exist; output folders are made inside it.
+  bool UseOutputFolder() {
+    std::string error;
+    if (!platform::IsFolder(options_.output_folder, error)) {
+      console_.Line(UsageErrorLine("cannot use the folder " +
+                                   console_.Shown(options_.output_folder) + ". " + error));
+      return false;
+    }
+    output_root_ = options_.output_folder;
+    if (platform::PathSeparators().find(output_root_.back()) == std::string::npos) {
+      output_root_ += '/';
+    }
+    return true;
+  }
+
+  // `folder` is where the search found `name`; the output goes to the
+  // working folder (or the -C folder) all the same.
+  LoadResult ProcessArchive(const std::string& folder, const std::string& name) {
+    LoadedArchive archive;
+    const LoadResult loaded = Load(folder, name, archive);
+    if (loaded != LoadResult::kLoaded) return loaded;
+    TakeEntries(archive);
+    if (options_.mode == Mode::kList) {
+      if (options_.json) {
+        ListJson(folder, name, archive);
+      } else {
+        ListTable(archive);
+      }
+      return LoadResult::kLoaded;
+    }
+    const bool in_output_folder = output_root_.empty()
+                                      ? folder.empty() || platform::SameFile(folder + name, name)
+                                      : platform::SameFile(folder + name, output_root_ + name);
+    return ExtractEntries(archive, output_root_ + OutputPrefix(name, in_output_folder));
+  }
+
+  LoadResult Load(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+    if (!options_.json) report_.BeginArchive(console_.Shown(name));
+    std::string error;
+    switch (archive.file.Open(folder + name, error)) {
+      case OpenStatus::kFailed:
+        ArchiveRefused(folder, name, kCannotOpen + error);
+        return LoadResult::kIncomplete;
+      case OpenStatus::kNotAFile:
+        ArchiveRefused(folder, name, kNotArchive);
+        return LoadResult::kNotArchive;
+      case OpenStatus::kOpened:
         break;
     }
+    if (!pak::CheckHeader(archive.file, archive.header)) {
+      ArchiveRefused(folder, name, kNotArchive);
+      return LoadResult::kNotArchive;
+    }
+    if (!options_.json) report_.EndArchiveLine(MethodText(archive.header.Method), true);
+    pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
+    switch (directory.status) {
+      case pak::DirectoryStatus::kRangeError:
+        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kOutOfMemory:
+        fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kDamaged:
+        if (options_.json) {
+          JsonRecord(folder, name,
+                     MethodField(archive.header) + ",\"error\":" + JsonString(kDamagedDirectory));
+        } else {
+          report_.ArchiveTrouble(kDamagedDirectory);
+        }
+        return LoadResult::kIncomplete;
+      case pak::DirectoryStatus::kLoaded:
+        break;
+    }
+    archive.entries = std::move(directory.items);
+    return LoadResult::kLoaded;
   }
-  return code;
-}
+
+  // An archive that is not read: the rest of its line (" not Dolmrath PAK
+  // archive", " cannot open. REASON"), or its record in the JSON.
+  void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text) {
+    if (options_.json) {
+      JsonRecord(folder, name, "\"error\":" + JsonString(text.substr(1)));
+    } else {
+      report_.EndArchiveLine(text, false);
+    }
+  }
+
+  // Names in the system's encoding, then only the entries the patterns take.
+  void TakeEntries(LoadedArchive& archive) const {
+    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
+      for (pak::TPAKItem& item : archive.entries) item.Name = pak::Cp1252ToUtf8(item.Name);
+    }
+    if (filter_.TakesAll()) return;
+    pak::TPAKDirectory taken;
+    for (pak::TPAKItem& item : archive.entries) {
+      if (filter_.Takes(item.Name)) taken.push_back(std::move(item));
+    }
+    archive.entries = std::move(taken);
+  }
+
+  LoadResult ExtractEntries(LoadedArchive& archive, const std::string& prefix) {
+    extract::ExtractSettings settings;
+    settings.destination = options_.mode == Mode::kToStdout ? extract::Destination::kStdout
+                           : options_.mode == Mode::kTest   ? extract::Destination::kNowhere
+                                                            : extract::Destination::kFiles;
+    settings.keep_existing = options_.keep_existing;
+    settings.archives = &run_archives_;
+    extract::ArchiveExtractor extractor(archive.file, archive.header.Method, archive.entries,
+                                        prefix, platform::WorkerThreadCount(), {}, settings);
+    bool complete = true;
+    const int64_t count = static_cast<int64_t>(archive.entries.size());
+    for (int64_t j = 0; j < count; ++j) {
+      const pak::TPAKItem& item = archive.entries[static_cast<size_t>(j)];
+      report_.BeginEntry(ProgressText(j + 1, count, console_.Shown(item.Name)));
+      const extract::EntryOutcome outcome = extractor.ExtractEntry(static_cast<size_t>(j));
+      if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
+        fault_ = outcome.fault;
+        return LoadResult::kFatal;
+      }
+      const bool went_through = WentThrough(outcome);
+      report_.EndEntry(options_.mode == Mode::kTest ? TestOutcomeText(outcome, item.Size)
+                                                    : OutcomeText(outcome, item.Size),
+                       went_through);
+      complete = complete && went_through;
+    }
+    return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
+  }
+
+  void ListTable(const LoadedArchive& archive) {
+    console_.Line(ListingHead());
+    console_.Line(ListingRule());
+    uint64_t size = 0;
+    uint64_t packed = 0;
+    for (const pak::TPAKItem& item : archive.entries) {
+      console_.Line(ListingLine(item, console_.Shown(item.Name)));
+      size += item.Size;
+      packed += item.PackedSize;
+    }
+    console_.Line(ListingRule());
+    console_.Line(ListingTotal(size, packed, archive.entries.size()));
+  }
+
+  void ListJson(const std::string& folder, const std::string& name, const LoadedArchive& archive) {
+    std::string fields = MethodField(archive.header) + ",\"entries\":[";
+    for (size_t i = 0; i < archive.entries.size(); ++i) {
+      const pak::TPAKItem& item = archive.entries[i];
+      fields += (i == 0 ? "\r\n" : ",\r\n") + JsonEntry(item, item.Name);
+    }
+    JsonRecord(folder, name, fields + "]");
+  }
+
+  static std::string MethodField(const pak::TPAKHeader& header) {
+    return std::string("\"method\":\"") + pak::MethodName(header.Method) + "\"";
+  }
+
+  // One archive's record in the document's "archives" list.
+  void JsonRecord(const std::string& folder, const std::string& name, const std::string& fields) {
+    console_.Line((json_records_++ == 0 ? "{" : ",{") + JsonBytesFields("archive", name) + "," +
+                  JsonBytesFields("path", folder + name) + "," + fields + "}");
+  }
+
+  void EndJson() {
+    std::string not_found = "],\"not_found\":[";
+    for (size_t i = 0; i < not_found_.size(); ++i) {
+      not_found += (i == 0 ? "" : ",") + JsonString(not_found_[i]);
+    }
+    console_.Line(not_found + "]}");
+  }
+
+  ExitCode ReportFailure() {
+    console_.Flush();
+    console_.Write(FailureReport(fault_.kind, platform::ModuleFileName(),
+                                 platform::ModuleRelativeAddress(fault_.address)));
+    console_.Flush();
+    return kExitFailure;
+  }
+
+  const Options& options_;
+  Console& console_;
+  ProgressReport report_;
+  const EntryFilter filter_;
+  std::string output_root_;  // "" or the -C folder with a separator at its end
+  extract::RunArchives run_archives_;
+  Tally tally_;
+  std::vector<std::string> not_found_;
+  size_t json_records_ = 0;
+  platform::Fault fault_{};
+};
 
 }  // namespace
 
-ExitCode Run(const std::vector<std::string>& arguments, Console& console) {
-  console.Line(BannerLine());
-  if (arguments.empty()) {
-    console.Line(UsageLine());
-    return kExitSuccess;
+ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console& errors) {
+  const Options options = ParseOptions(arguments);
+  switch (options.action) {
+    case Action::kUsage:
+      output.Line(BannerLine());
+      output.Line(UsageLine());
+      return kExitSuccess;
+    case Action::kHelp:
+      output.Write(HelpText());
+      return kExitSuccess;
+    case Action::kVersion:
+      output.Line(VersionLine());
+      return kExitSuccess;
+    case Action::kUsageError:
+      output.Line(UsageErrorLine(output.Shown(options.error)));
+      output.Write(HelpText());
+      return kExitFailure;
+    case Action::kRun:
+      break;
   }
+  Console& console = options.mode == Mode::kToStdout ? errors : output;
+  Runner runner(options, console);
   try {
-    return ExtractAll(arguments[0], console);
+    return runner.Run();
   } catch (const std::bad_alloc&) {
-    return ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()}, console);
+    return runner.ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()});
   }
 }
 

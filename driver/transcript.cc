@@ -13,6 +13,34 @@ std::string UsageLine() {
   return "Usage: Quorvane <filename or filemask> - extract files from archive";
 }
 
+std::string HelpText() {
+  return "Usage: quorvane [options] NAME... - extract files from archives\r\n"
+         "  NAME is an archive's file name or a mask (* and ? in its last part); each archive\r\n"
+         "  NAME.EXT is unpacked into the folder NAME\r\n"
+         "  -l, --list          list the entries: size, packed size, share saved, name\r\n"
+         "      --json          with --list: one JSON document for scripts\r\n"
+         "  -t, --test          read and check every entry, write nothing\r\n"
+         "  -i, --include PAT   only entries whose name matches PAT (* and ? match any bytes,\r\n"
+         "                      / included; PAT/ takes a folder and all below it); repeatable\r\n"
+         "  -x, --exclude PAT   leave out entries that match PAT; repeatable; wins over -i\r\n"
+         "  -C DIR              make the output folders in DIR, which must exist\r\n"
+         "  -p, --stdout        write the entries' bytes to standard output, the transcript\r\n"
+         "                      to standard error\r\n"
+         "  -n, --keep          never replace a file that exists (\"exists. skip\")\r\n"
+         "  -q, --quiet         print only what did not go through\r\n"
+         "      --names=cp1252  the archives' names are Windows code page 1252: show and\r\n"
+         "                      write them as this system's names\r\n"
+         "  -h, --help          show this text\r\n"
+         "      --version       show the version\r\n"
+         "  --                  every later argument is a name\r\n"
+         "Exit codes: 0 all done, 1 stopped early or wrong command line, 2 something not\r\n"
+         "done in full, 3 no archive found\r\n";
+}
+
+std::string VersionLine() { return "quorvane 1.0"; }
+
+std::string UsageErrorLine(const std::string& error) { return "Error: " + error; }
+
 std::string NoMatchLine(const std::string& argument) { return "0 files found (" + argument + ")"; }
 
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
@@ -29,10 +57,32 @@ std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
              " bytes written";
     case EntryOutcomeKind::kWriteError:
       return "write error. " + outcome.reason;
+    case EntryOutcomeKind::kExists:
+      return "exists. skip";
     case EntryOutcomeKind::kFatal:
       break;
   }
   return std::string();
+}
+
+std::string TestOutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
+  using extract::EntryOutcomeKind;
+  switch (outcome.kind) {
+    case EntryOutcomeKind::kDone:
+    case EntryOutcomeKind::kFolder:
+      return "ok";
+    case EntryOutcomeKind::kDamaged:
+      return "damaged data. " + std::to_string(outcome.written) + " of " + std::to_string(size) +
+             " bytes";
+    default:
+      return OutcomeText(outcome, size);
+  }
+}
+
+bool WentThrough(const extract::EntryOutcome& outcome) {
+  using extract::EntryOutcomeKind;
+  return outcome.kind == EntryOutcomeKind::kDone || outcome.kind == EntryOutcomeKind::kFolder ||
+         outcome.kind == EntryOutcomeKind::kExists;
 }
 
 }  // namespace driver

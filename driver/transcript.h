@@ -16,10 +16,21 @@ inline constexpr char kCannotOpen[] = " cannot open. ";
 inline constexpr char kDamagedDirectory[] = "damaged directory. skip";
 
 std::string BannerLine();
+// The line a run without arguments prints after the banner.
 std::string UsageLine();
+// Usage and options, for --help and after a usage error.
+std::string HelpText();
+std::string VersionLine();
+std::string UsageErrorLine(const std::string& error);
 std::string NoMatchLine(const std::string& argument);
-// The word that ends an entry's line.
+// The word that ends an entry's line when extracting (into files or to
+// standard output).
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size);
+// The same when testing: "ok" for what would be extracted in full.
+std::string TestOutcomeText(const extract::EntryOutcome& outcome, uint32_t size);
+// Whether an entry with this outcome went through: done, a folder, or a
+// file kept as the user asked.
+bool WentThrough(const extract::EntryOutcome& outcome);
 
 }  // namespace driver
 

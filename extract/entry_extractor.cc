@@ -9,6 +9,8 @@
 #include "extract/read_ahead.h"
 #include "extract/run_archives.h"
 #include "platform/entry_names.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/replacing_file.h"
 
 namespace extract {
@@ -21,11 +23,31 @@ class FileSink : public EntrySink {
   bool Write(const uint8_t* data, size_t count) override {
     return file_.Write(data, count, error_);
   }
+  // Starts the file afresh at `path`, dropping what was written.
+  bool Restart(const std::string& path) { return file_.Create(path, error_); }
   const std::string& error() const { return error_; }
 
  private:
   platform::ReplacingFile& file_;
   std::string error_;
+};
+
+// Standard output takes the bytes as they come; they cannot be taken back.
+class StdoutSink : public EntrySink {
+ public:
+  bool Write(const uint8_t* data, size_t count) override {
+    return platform::WriteStdoutData(data, count, error_);
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+};
+
+// Only checks: the bytes go nowhere.
+class DiscardingSink : public EntrySink {
+ public:
+  bool Write(const uint8_t*, size_t) override { return true; }
 };
 
 struct CopyResult {
@@ -116,6 +138,41 @@ class FinishedWith {
   size_t index_;
 };
 
+// Copies an entry's bytes to `sink`: from the workers when `decode` has
+// them, else read and inflated here, as also when the workers give up part
+// way; then `start_again` must first make the sink fresh.
+template <typename StartAgain>
+CopyResult CopyEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                     EntrySink& sink, ExtractBuffers& buffers, DecodeAhead* decode, size_t index,
+                     StartAgain start_again) {
+  if (decode != nullptr) {
+    CopyResult copy = CopyDecoded(*decode, index, item, sink);
+    if (!copy.redo) return copy;
+    if (!start_again()) {
+      copy.redo = false;
+      copy.sink_failed = true;
+      return copy;
+    }
+  }
+  return method == pak::kMethodZlib ? CopyInflated(archive, item, sink, buffers)
+                                    : CopyStored(archive, item, sink, buffers.output);
+}
+
+EntryOutcome OutOfMemory(const CopyResult& copy) {
+  EntryOutcome outcome;
+  outcome.kind = EntryOutcomeKind::kFatal;
+  outcome.fault = {platform::FaultKind::kOutOfMemory, copy.fault_address};
+  return outcome;
+}
+
+// Done or damaged, for a copy that neither failed nor ran out of memory.
+EntryOutcome CopiedOutcome(const CopyResult& copy) {
+  EntryOutcome outcome;
+  outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
+  outcome.written = copy.written;
+  return outcome;
+}
+
 // Writes the file of an entry whose folders are made. With `decode`, the
 // entry's bytes come from the workers; when they give up, and without
 // `decode`, they are read and inflated here.
@@ -130,20 +187,11 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
   std::string error;
   if (!file.Create(path, error)) return WriteError(error);
   FileSink sink(file);
-  CopyResult copy;
-  if (decode != nullptr) copy = CopyDecoded(*decode, index, item, sink);
-  if (decode == nullptr || copy.redo) {
-    // Start again from nothing, the way the entry is done without workers.
-    if (copy.redo && !file.Create(path, error)) return WriteError(error);
-    copy = method == pak::kMethodZlib ? CopyInflated(archive, item, sink, buffers)
-                                      : CopyStored(archive, item, sink, buffers.output);
-  }
-  EntryOutcome outcome;
+  const CopyResult copy = CopyEntry(archive, method, item, sink, buffers, decode, index,
+                                    [&] { return sink.Restart(path); });
   if (copy.out_of_memory) {
     file.Discard();
-    outcome.kind = EntryOutcomeKind::kFatal;
-    outcome.fault = {platform::FaultKind::kOutOfMemory, copy.fault_address};
-    return outcome;
+    return OutOfMemory(copy);
   }
   if (copy.sink_failed) {
     file.Discard();
@@ -151,23 +199,46 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
   }
   // A damaged entry is committed too: its file holds what could be had.
   if (!file.Commit(error)) return WriteError(error);
-  outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
-  outcome.written = copy.written;
-  return outcome;
+  return CopiedOutcome(copy);
+}
+
+// Writes an entry's bytes to standard output, read and inflated here: what
+// is written there cannot be taken back for a second try.
+EntryOutcome WriteEntryToStdout(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                                ExtractBuffers& buffers) {
+  StdoutSink sink;
+  const CopyResult copy =
+      CopyEntry(archive, method, item, sink, buffers, nullptr, 0, [] { return false; });
+  if (copy.out_of_memory) return OutOfMemory(copy);
+  if (copy.sink_failed) return WriteError(sink.error());
+  return CopiedOutcome(copy);
+}
+
+// Reads and inflates an entry as extracting it would, writing nothing.
+EntryOutcome TestEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                       ExtractBuffers& buffers, DecodeAhead* decode, size_t index) {
+  const FinishedWith finished(decode, index);
+  DiscardingSink sink;
+  const CopyResult copy =
+      CopyEntry(archive, method, item, sink, buffers, decode, index, [] { return true; });
+  if (copy.out_of_memory) return OutOfMemory(copy);
+  return CopiedOutcome(copy);
 }
 
 }  // namespace
 
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
                                    const pak::TPAKDirectory& items, std::string prefix,
-                                   unsigned workers, DecodeLimits limits,
-                                   const RunArchives* archives)
+                                   unsigned workers, DecodeLimits limits, ExtractSettings settings)
     : archive_(archive),
       method_(method),
       items_(items),
       prefix_(std::move(prefix)),
-      archives_(archives),
+      settings_(settings),
       folders_(std::make_unique<FolderMaker>()) {
+  // Bytes sent to standard output cannot be taken back if the workers give
+  // up part way: there the writer reads and inflates every entry itself.
+  if (settings_.destination == Destination::kStdout) workers = 0;
   if (method_ == pak::kMethodZlib) {
     decode_ = std::make_unique<DecodeAhead>(archive_, items_, workers, limits);
   } else {
@@ -184,6 +255,17 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     outcome.kind = EntryOutcomeKind::kUnsafePath;
     return outcome;
   }
+  DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
+  pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
+  if (settings_.destination != Destination::kFiles) {
+    if (pak::IsFolderEntry(item)) {
+      outcome.kind = EntryOutcomeKind::kFolder;
+      return outcome;
+    }
+    return settings_.destination == Destination::kStdout
+               ? WriteEntryToStdout(archive, method_, item, buffers_)
+               : TestEntry(archive, method_, item, buffers_, decode, index);
+  }
   const std::string path = prefix_ + item.Name;
   const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
@@ -191,14 +273,18 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     outcome.kind = EntryOutcomeKind::kFolder;
     return outcome;
   }
-  DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
-  const bool replaces_archive =
-      folders.standing && archives_ != nullptr && archives_->WouldReplace(path, folders);
-  if (!folders.standing || replaces_archive) {
+  const bool replaces_archive = folders.standing && settings_.archives != nullptr &&
+                                settings_.archives->WouldReplace(path, folders);
+  const bool kept = folders.standing && !replaces_archive && settings_.keep_existing &&
+                    platform::EntryIdentityOf(path).has_value();
+  if (!folders.standing || replaces_archive || kept) {
     if (decode != nullptr) decode->Finish(index);
+    if (kept) {
+      outcome.kind = EntryOutcomeKind::kExists;
+      return outcome;
+    }
     return WriteError(folders.standing ? kRunArchiveReason : folders.error);
   }
-  pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
   return WriteEntryFile(archive, method_, item, path, buffers_, decode, index);
 }
 

@@ -21,12 +21,13 @@ enum class EntryOutcomeKind {
   kUnsafePath,  // the name reaches out of the output folder: nothing made
   kDamaged,     // the data was short or broken; what could be had is written
   kWriteError,  // the output file, or a folder on its path, could not be made or written
+  kExists,      // something is at the entry's place, and existing files are kept
   kFatal,       // memory ran out: the run ends
 };
 
 struct EntryOutcome {
   EntryOutcomeKind kind = EntryOutcomeKind::kDone;
-  uint64_t written = 0;     // bytes in the output file
+  uint64_t written = 0;     // bytes in the output file (or written or checked)
   std::string reason;       // the system's message, for kWriteError
   platform::Fault fault{};  // for kFatal
 };
@@ -34,6 +35,21 @@ struct EntryOutcome {
 class FolderMaker;
 class ReadAhead;
 class RunArchives;
+
+// Where the entries' bytes go.
+enum class Destination {
+  kFiles,    // each into its file below the prefix, its folders made
+  kStdout,   // one after another to standard output; no folders
+  kNowhere,  // read and inflated only, to check them
+};
+
+struct ExtractSettings {
+  Destination destination = Destination::kFiles;
+  // A file (or anything) already at an entry's place stays as it is.
+  bool keep_existing = false;
+  // Files no entry may replace: the archives of the run.
+  const RunArchives* archives = nullptr;
+};
 
 // Extracts the entries of one archive, one at a time in directory order,
 // each to `prefix` followed by its name. A file keeps at most Size bytes:
@@ -43,11 +59,12 @@ class RunArchives;
 class ArchiveExtractor {
  public:
   // `workers` threads inflate ahead; with none, every entry is read and
-  // inflated by the calling thread as it comes. An entry that would replace
-  // one of `archives` is refused.
+  // inflated by the calling thread as it comes (always so to standard
+  // output). An entry that would replace one of `settings.archives` is
+  // refused.
   ArchiveExtractor(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
                    std::string prefix, unsigned workers, DecodeLimits limits = {},
-                   const RunArchives* archives = nullptr);
+                   ExtractSettings settings = {});
   ~ArchiveExtractor();
   ArchiveExtractor(const ArchiveExtractor&) = delete;
   ArchiveExtractor& operator=(const ArchiveExtractor&) = delete;
@@ -60,7 +77,7 @@ class ArchiveExtractor {
   const uint8_t method_;
   const pak::TPAKDirectory& items_;
   const std::string prefix_;
-  const RunArchives* const archives_;
+  const ExtractSettings settings_;
   ExtractBuffers buffers_;
   std::unique_ptr<FolderMaker> folders_;
   std::unique_ptr<DecodeAhead> decode_;    // for compressed archives

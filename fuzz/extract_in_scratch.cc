@@ -101,7 +101,7 @@ std::string RunInFolder(const fs::path& folder) {
   CaptureSink sink;
   {
     console::Console console(sink);
-    driver::Run({kArchiveName}, console);
+    driver::Run({kArchiveName}, console, console);
     console.Flush();
   }
 

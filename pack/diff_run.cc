@@ -15,8 +15,10 @@
 #include "pack/entry_packer.h"
 #include "pack/pack_transcript.h"
 #include "pack/source_tree.h"
+#include "pak/code_page_1252.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 namespace pack {
 
@@ -51,14 +53,14 @@ class Differ {
       return kDiffNotCompared;
     }
     LeaveOutArchive(options_.archive, sources_);
+    if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
     MakeRows();
     StartComparing();
 
     const int64_t count = static_cast<int64_t>(rows_.size());
     for (int64_t i = 0; i < count; ++i) {
       const Row& row = rows_[static_cast<size_t>(i)];
-      const std::string& name = row.source != nullptr ? row.source->name : row.old->Name;
-      console_.Write(console::ProgressText(i + 1, count, console_.Shown(name)));
+      console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(row))));
       console_.FlushIfTerminal();
       console_.Line(Compare(row));
     }
@@ -88,7 +90,7 @@ class Differ {
     std::vector<QueuedFile> files;
     for (Row& row : rows_) {
       if (row.source == nullptr || row.old == nullptr || row.source->kind != EntryKind::kFile ||
-          !platform::IsPortableEntryName(row.source->name)) {
+          !NameGoesIn(*row.source)) {
         continue;
       }
       QueuedFile file{&row.source->path, row.source->size};
@@ -133,9 +135,20 @@ class Differ {
     return opened;
   }
 
+  // A name of the tree as the user knows it; one only the old archive has,
+  // in this system's encoding.
+  std::string ShownName(const Row& row) const {
+    if (row.source != nullptr) return pack::ShownName(*row.source);
+    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
+      return pak::Cp1252ToUtf8(row.old->Name);
+    }
+    return row.old->Name;
+  }
+
   std::string Compare(const Row& row) {
     if (row.source == nullptr) return Counted(counts_.removed, kEntryRemoved);
     const PackSource& source = *row.source;
+    if (!source.name_fits) return LeftOut(row, kNotInCodePage);
     if (!platform::IsPortableEntryName(source.name)) return LeftOut(row, kUnsafeName);
     switch (source.kind) {
       case EntryKind::kLink:

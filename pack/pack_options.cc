@@ -55,6 +55,10 @@ PackOptions ParsePackOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       options.action = Action::kVersion;
       return options;
+    } else if (argument.rfind("--names=", 0) == 0) {
+      const std::string value = argument.substr(8);
+      if (value != "cp1252") return UsageError("--names takes cp1252, not '" + value + "'");
+      options.names_cp1252 = true;
     } else if (argument == "--store") {
       options.method = pak::kMethodStore;
     } else if (argument == "--zlib") {

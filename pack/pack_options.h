@@ -29,6 +29,8 @@ struct PackOptions {
   // The old archive whose entries a file may take unchanged (--base), or
   // that the folder is compared with (kDiff); empty for none.
   std::string base;
+  // The names go into the archive in code page 1252 (--names=cp1252).
+  bool names_cp1252 = false;
   std::string error;  // what is wrong, for kUsageError
 };
 

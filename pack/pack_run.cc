@@ -106,6 +106,7 @@ class Packer {
       return NotWritten("cannot read " + console_.Shown(options_.folder) + ". " + error);
     }
     LeaveOutArchive(options_.archive, sources_);
+    if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
     PlanEntries();
     if (options_.method == pak::kMethodStore &&
         StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
@@ -123,7 +124,7 @@ class Packer {
     for (int64_t i = 0; i < count; ++i) {
       const size_t index = static_cast<size_t>(i);
       const PackSource& source = sources_[index];
-      console_.Write(console::ProgressText(i + 1, count, console_.Shown(source.name)));
+      console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(source))));
       console_.FlushIfTerminal();
       const EntryResult result = PackEntry(source, plans_[index], writer);
       console_.Line(result.text);
@@ -160,8 +161,7 @@ class Packer {
   // to hold, else in parts. A file the format cannot hold is not.
   Ahead CompressedAhead(const PackSource& source) const {
     if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
-        source.size == 0 || source.size > kMaxEntrySize ||
-        !platform::IsPortableEntryName(source.name)) {
+        source.size == 0 || source.size > kMaxEntrySize || !NameGoesIn(source)) {
       return Ahead::kNo;
     }
     return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
@@ -251,6 +251,7 @@ class Packer {
   }
 
   EntryResult PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
+    if (!source.name_fits) return LeftOut(kNotInCodePage);
     if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {
       case EntryKind::kLink:

@@ -26,6 +26,9 @@ std::string HelpText() {
          "  --diff OLD   write nothing: list every name as added, removed, changed or "
          "unchanged\r\n"
          "  --dry-run    with --base: write nothing, and list what --diff OLD would\r\n"
+         "  --names=cp1252\r\n"
+         "               store the names in Windows code page 1252, as the game on Windows\r\n"
+         "               reads them (this system's names are taken as UTF-8)\r\n"
          "  --help       show this text\r\n"
          "  --version    show the version\r\n";
 }

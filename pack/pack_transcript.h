@@ -21,6 +21,7 @@ inline constexpr char kTooLarge[] = "4 GiB or more. skip";
 inline constexpr char kSymbolicLink[] = "symbolic link. skip";
 inline constexpr char kNotAFile[] = "not a file. skip";
 inline constexpr char kUnsafeName[] = "unsafe name. skip";
+inline constexpr char kNotInCodePage[] = "name not in code page 1252. skip";
 inline constexpr char kCannotRead[] = "cannot read. ";
 inline constexpr char kWriteError[] = "write error. ";
 

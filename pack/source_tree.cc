@@ -1,12 +1,22 @@
 #include "pack/source_tree.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "pak/code_page_1252.h"
+#include "platform/entry_names.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 namespace pack {
 
 namespace {
+
+// By the bytes of their names: the same tree always gives the same list.
+void SortByName(std::vector<PackSource>& sources) {
+  std::sort(sources.begin(), sources.end(),
+            [](const PackSource& a, const PackSource& b) { return a.name < b.name; });
+}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -43,8 +53,7 @@ bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
     prefix = subfolder.name;
     if (!platform::ListFolder(subfolder.path, listing, subfolder.error)) listing.clear();
   }
-  std::sort(sources.begin(), sources.end(),
-            [](const PackSource& a, const PackSource& b) { return a.name < b.name; });
+  SortByName(sources);
   return true;
 }
 
@@ -57,6 +66,23 @@ void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& source
                                         platform::SameFile(source.path, archive);
                                }),
                 sources.end());
+}
+
+bool NameGoesIn(const PackSource& source) {
+  return source.name_fits && platform::IsPortableEntryName(source.name);
+}
+
+void StoreNamesInCodePage1252(std::vector<PackSource>& sources) {
+  if (!platform::FileNamesAreUtf8()) return;
+  for (PackSource& source : sources) {
+    std::string stored;
+    if (pak::Utf8ToCp1252(source.name, stored)) {
+      if (stored != source.name) source.system_name = std::exchange(source.name, stored);
+    } else {
+      source.name_fits = false;
+    }
+  }
+  SortByName(sources);
 }
 
 }  // namespace pack

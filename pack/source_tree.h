@@ -20,7 +20,21 @@ struct PackSource {
   uint64_t size = 0;
   // For a folder whose contents could not be listed: the system's reason.
   std::string error;
+  // When the name is stored in another encoding than the system's: the
+  // name as the system has it, for the transcript.
+  std::string system_name;
+  // False when the name has no form in the archive's encoding.
+  bool name_fits = true;
 };
+
+// The name to show for `source`: as the user knows it.
+inline const std::string& ShownName(const PackSource& source) {
+  return source.system_name.empty() ? source.name : source.system_name;
+}
+
+// Whether the entry's name may go into the archive: it fits the encoding,
+// and the extractor and Windows read it as it is.
+bool NameGoesIn(const PackSource& source);
 
 // Every file, folder, link and special file under `folder`, at any depth,
 // sorted by the bytes of their names, so that the same tree always gives
@@ -28,6 +42,12 @@ struct PackSource {
 // system's reason when `folder` itself cannot be listed.
 bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
                     std::string& error);
+
+// Gives every entry its name in code page 1252 (where this system's names
+// are UTF-8; elsewhere they are the code page's already), and sorts them
+// again by the names stored. A name the code page cannot hold keeps its
+// own bytes, and `name_fits` false.
+void StoreNamesInCodePage1252(std::vector<PackSource>& sources);
 
 // Takes the file that is `archive` out of `sources`: an old archive inside
 // the packed folder is not packed into the new one.

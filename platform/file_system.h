@@ -42,6 +42,11 @@ class InputFile {
   uint64_t size_ = 0;
 };
 
+// True when `path` names a folder (following links); else false with the
+// system's reason (for something else there, its text for "not a
+// directory").
+bool IsFolder(const std::string& path, std::string& error);
+
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

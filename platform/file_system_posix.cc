@@ -61,6 +61,17 @@ void InputFile::Close() {
   size_ = 0;
 }
 
+bool IsFolder(const std::string& path, std::string& error) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    error = SystemMessage(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) return true;
+  error = SystemMessage(ENOTDIR);
+  return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const std::optional<FileIdentity> first = IdentityOf(a);
   const std::optional<FileIdentity> second = IdentityOf(b);

@@ -102,6 +102,17 @@ std::optional<FileIdentity> IdentityWith(const std::string& path, DWORD flags) {
 
 }  // namespace
 
+bool IsFolder(const std::string& path, std::string& error) {
+  const DWORD attributes = GetFileAttributesA(SystemPath(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    error = Win32Message(GetLastError());
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  error = Win32Message(ERROR_DIRECTORY);
+  return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const std::optional<FileIdentity> first = IdentityOf(a);
   const std::optional<FileIdentity> second = IdentityOf(b);

@@ -22,6 +22,9 @@ bool StderrIsTerminal();
 // Whether a terminal here reads its bytes as UTF-8 (POSIX terminals), rather
 // than as the characters of the ANSI code page (the Windows console).
 bool TerminalReadsUtf8();
+// Whether this system's file names are UTF-8 (POSIX, by custom), rather than
+// bytes of the ANSI code page (Windows' ...A functions).
+bool FileNamesAreUtf8();
 // Writes the transcript to standard output or standard error; failures are
 // ignored by design.
 void WriteStdout(const char* data, size_t count);

@@ -31,6 +31,8 @@ bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool TerminalReadsUtf8() { return true; }
 
+bool FileNamesAreUtf8() { return true; }
+
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void WriteStdout(const char* data, size_t count) {

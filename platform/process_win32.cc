@@ -53,6 +53,8 @@ bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
 bool TerminalReadsUtf8() { return false; }
 
+bool FileNamesAreUtf8() { return false; }
+
 void WriteStdout(const char* data, size_t count) {
   std::string ignored;
   WriteToStandard(STD_OUTPUT_HANDLE, data, count, ignored);

@@ -30,11 +30,14 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
     std::vector<std::string> arguments;
     std::string transcript;
     const char* linux_only = nullptr;  // why the case does not hold on Windows
+    int exit_code = 3;                 // no archive found
   };
   const Case cases[] = {
       {"no argument",
        {},
-       kBanner + "Usage: Quorvane <filename or filemask> - extract files from archive\r\n"},
+       kBanner + "Usage: Quorvane <filename or filemask> - extract files from archive\r\n",
+       nullptr,
+       0},
       {"empty argument", {""}, kBanner + "0 files found ()\r\n"},
       {"missing name", {"b.pak"}, kBanner + "0 files found (b.pak)\r\n"},
       {"mask matching nothing", {"*.zip"}, kBanner + "0 files found (*.zip)\r\n"},
@@ -50,7 +53,6 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
       {"[ is an ordinary byte", {"[a].pak"}, kBanner + "0 files found ([a].pak)\r\n"},
       {"\\ is an ordinary byte", {"\\a.pak"}, kBanner + "0 files found (\\a.pak)\r\n"},
       {"missing folder", {"nowhere/*.pak"}, kBanner + "0 files found (nowhere/*.pak)\r\n"},
-      {"only the first argument counts", {"b.pak", "a.pak"}, kBanner + "0 files found (b.pak)\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -58,7 +60,7 @@ TEST(FindArchivesTest, UsageAndArgumentsThatMatchNothing) {
     TempDir dir;
     WriteBytes(dir / "a.pak", OneFileArchive("f", "data"));
     const Tree before = SnapshotTree(dir.path());
-    EXPECT_RUN(RunQuorvane(dir.path(), c.arguments), 0, c.transcript);
+    EXPECT_RUN(RunQuorvane(dir.path(), c.arguments), c.exit_code, c.transcript);
     EXPECT_EQ(SnapshotTree(dir.path()), before);
   }
 }
@@ -72,6 +74,7 @@ TEST(FindArchivesTest, MasksMatchLastComponentInByteOrder) {
   struct Case {
     std::string mask;
     std::string transcript;
+    int exit_code = 0;
   };
   const Case cases[] = {
       {"*.pak",  // "*" takes a leading dot; bytes above 0x7F sort last
@@ -108,9 +111,10 @@ TEST(FindArchivesTest, MasksMatchLastComponentInByteOrder) {
       {".*", kBanner + "Archive: . not Dolmrath PAK archive\r\n"
                        "Archive: .. not Dolmrath PAK archive\r\n"
                        "Archive: .hidden.pak (store)\r\n"},
-      {"*.",  // "*" may match nothing at all
+      {"*.",  // "*" may match nothing at all; neither match is an archive
        kBanner + "Archive: . not Dolmrath PAK archive\r\n"
-                 "Archive: .. not Dolmrath PAK archive\r\n"},
+                 "Archive: .. not Dolmrath PAK archive\r\n",
+       3},
       {"[x]*", kBanner + "Archive: [x].pak (store)\r\n"},
       {"a\\*", kBanner + "Archive: a\\b.pak (store)\r\n"},
       {"c.pak", kBanner + "Archive: c.pak (store)\r\n"},
@@ -122,7 +126,7 @@ TEST(FindArchivesTest, MasksMatchLastComponentInByteOrder) {
     for (const std::string& name : names) WriteBytes(dir / name, EmptyArchive());
     WriteText(dir / "a.txt", "hello, not an archive");
     const Tree before = SnapshotTree(dir.path());
-    EXPECT_RUN(RunQuorvane(dir.path(), {c.mask}), 0, c.transcript);
+    EXPECT_RUN(RunQuorvane(dir.path(), {c.mask}), c.exit_code, c.transcript);
     EXPECT_EQ(SnapshotTree(dir.path()), before);
   }
 }

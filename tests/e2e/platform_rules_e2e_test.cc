@@ -117,7 +117,8 @@ TEST(PlatformRulesTest, SearchCaseAndSeparators) {
     WriteBytes(dir / "sub/c.pak", OneFileArchive("f", "from c"));
     Tree expected = SnapshotTree(dir.path());
     const std::string& transcript = TestingWindowsBuild() ? c.on_windows : c.on_linux;
-    EXPECT_RUN(RunQuorvane(dir.path(), {c.argument}), 0, kBanner + transcript);
+    const bool found = transcript == found_a || transcript == found_c;
+    EXPECT_RUN(RunQuorvane(dir.path(), {c.argument}), found ? 0 : 3, kBanner + transcript);
     if (transcript == found_a) AddWithFolders(expected, "a/f", "from a");
     if (transcript == found_c) AddWithFolders(expected, "c/f", "from c");
     EXPECT_EQ(SnapshotTree(dir.path()), expected);

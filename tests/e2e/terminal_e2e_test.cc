@@ -71,8 +71,8 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
   EXPECT_NE(shown.out.find("Exception ERangeError"), std::string::npos);
 
   const std::string mask = "no\x1b[1Amatch\x9b*";
-  EXPECT_RUN(RunQuorvane(dir.path(), {mask}), 0, kBanner + "0 files found (" + mask + ")\r\n");
-  EXPECT_RUN(RunQuorvane(dir.path(), {mask}, terminal), 0,
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}), 3, kBanner + "0 files found (" + mask + ")\r\n");
+  EXPECT_RUN(RunQuorvane(dir.path(), {mask}, terminal), 3,
              kBanner + "0 files found (no\\x1B[1Amatch\\x9B*)\r\n");
 }
 
