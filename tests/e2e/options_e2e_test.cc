@@ -324,6 +324,19 @@ TEST(OptionsTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(SnapshotTree(dir.path()), Tree{});
 }
 
+// The README shows the packer's usage as --help prints it.
+TEST(OptionsTest, TheReadmeShowsThePackersHelpAsItIs) {
+  TempDir dir;
+  std::string help = RunPacker(dir.path(), {"--help"}).out;
+  for (size_t at; (at = help.find('\r')) != std::string::npos;) help.erase(at, 1);
+  const pak::Bytes readme = testing_support::ReadBytes(QUORVANE_README);
+  const std::string text = AsText(readme);
+  const size_t block = text.find("## Packing\n\n```\n");
+  ASSERT_NE(block, std::string::npos);
+  const size_t start = block + std::string("## Packing\n\n```\n").size();
+  EXPECT_EQ(text.substr(start, text.find("```", start) - start), help);
+}
+
 // Names of archives made on Windows, every byte of the code page's upper
 // half, become UTF-8 on disk with --names=cp1252 and go back into an
 // archive byte for byte with the packer's --names=cp1252.
