@@ -124,7 +124,7 @@ TEST(MemoryLimitTest, EveryRunEndsInFullOrWithTheReport) {
   const std::string report = "Exception EOutOfMemory in module " + ModuleName() +
                              " at <address>.\r\nOut of memory.\r\n\r\n";
   int in_full = 0;
-  int reported = 0;
+  std::string reported_at;  // the limits of the runs that ended with the report
   for (uint64_t limit = lowest; limit <= highest; limit += kMiB) {
     SCOPED_TRACE("address-space limit " + std::to_string(limit / kMiB) + " MiB");
     TempDir dir;
@@ -143,7 +143,7 @@ TEST(MemoryLimitTest, EveryRunEndsInFullOrWithTheReport) {
       EXPECT_EQ(tree, full_tree);
       continue;
     }
-    ++reported;
+    reported_at += " " + std::to_string(limit / kMiB);
     EXPECT_EQ(run.exit_code, 1);
     run.out = WithoutAddress(run.out);
     const size_t at = run.out.size() - std::min(run.out.size(), report.size());
@@ -157,12 +157,11 @@ TEST(MemoryLimitTest, EveryRunEndsInFullOrWithTheReport) {
       EXPECT_EQ(what, expected->second) << path;
     }
   }
-  std::cout << "limits " << lowest / kMiB << " to " << highest / kMiB << " MiB: " << in_full
-            << " runs in full, " << reported << " with the out-of-memory report, "
-            << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                started)
-                   .count()
-            << " s\n";
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  std::cout << "limits of " << lowest / kMiB << " to " << highest / kMiB << " MiB: " << in_full
+            << " runs in full, the out-of-memory report at" << reported_at << " MiB; "
+            << seconds.count() << " s\n";
 }
 
 }  // namespace
