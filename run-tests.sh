@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: first the checks of the sources themselves (formatting,
 # layering), then the tests once in an ordinary build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and once against the
-# Windows build under wine (its unit tests, and the end-to-end tests of the
-# first build run against quorvane.exe).
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tests of the threaded
+# parts with ThreadSanitizer, and once against the Windows build under wine
+# (its unit tests, and the end-to-end tests of the first build run against
+# quorvane.exe).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -17,6 +18,14 @@ ctest --test-dir build --output-on-failure -j2
 scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j2
+
+# The tests of the threaded parts (the extractor's decode-ahead, the
+# packer's compression queue) once more under ThreadSanitizer. Only their
+# test program is built.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON >/dev/null
+cmake --build build-tsan --target quorvane_unit_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
+  -R '^(BothMethods/ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"

@@ -5,9 +5,12 @@
 // number of workers and the memory limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "extract/entry_extractor.h"
 #include "tests/temp_dir.h"
@@ -89,6 +92,7 @@ struct Result {
 
 std::map<std::string, Bytes> Tree(const std::string& root) {
   std::map<std::string, Bytes> tree;
+  if (!std::filesystem::exists(root)) return tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string name = entry.path().string().substr(root.size());
     tree[name] = entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path().string());
@@ -96,24 +100,52 @@ std::map<std::string, Bytes> Tree(const std::string& root) {
   return tree;
 }
 
+// Extracts the first `count` entries of the archive into a fresh folder and
+// stops; the files are listed once the extractor is gone.
+Result Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
+               size_t count, unsigned workers, const DecodeLimits& limits = {}) {
+  TempDir dir;
+  Result result;
+  {
+    ArchiveExtractor extractor(archive, method, items, dir / "out/", workers, limits);
+    for (size_t i = 0; i < count; ++i) {
+      const EntryOutcome outcome = extractor.ExtractEntry(i);
+      result.outcomes.emplace_back(outcome.kind, outcome.written);
+    }
+  }
+  result.files = Tree(dir / "out/");
+  return result;
+}
+
+// Reads as the archive does, except that reads on other threads than the
+// one that made it (the workers') throw std::bad_alloc, every `period`th
+// one, the way running out of memory would.
+class FailingOnWorkers : public pak::ByteSource {
+ public:
+  FailingOnWorkers(const Bytes& bytes, unsigned period) : archive_(bytes), period_(period) {}
+  uint64_t Size() const override { return archive_.Size(); }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
+    if (std::this_thread::get_id() != maker_ && ++worker_reads_ % period_ == 0) {
+      throw std::bad_alloc();
+    }
+    return archive_.ReadAt(position, out, count);
+  }
+
+ private:
+  pak::MemoryByteSource archive_;
+  const unsigned period_;
+  const std::thread::id maker_ = std::this_thread::get_id();
+  std::atomic<unsigned> worker_reads_{0};
+};
+
 class ArchiveExtractorTest : public testing::TestWithParam<uint8_t> {};
 
 TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
   const uint8_t method = GetParam();
   pak::TPAKDirectory items;
   const Bytes bytes = MixedArchive(method, items);
-
-  TempDir one_by_one;
-  Result expected;
-  {
-    pak::MemoryByteSource archive(bytes);
-    ArchiveExtractor extractor(archive, method, items, one_by_one / "out/", 0);
-    for (size_t i = 0; i < items.size(); ++i) {
-      const EntryOutcome outcome = extractor.ExtractEntry(i);
-      expected.outcomes.emplace_back(outcome.kind, outcome.written);
-    }
-    expected.files = Tree(one_by_one / "out/");
-  }
+  pak::MemoryByteSource one_by_one(bytes);
+  const Result expected = Extract(one_by_one, method, items, items.size(), 0);
   ASSERT_GT(expected.files.size(), 70u);
 
   struct Setting {
@@ -132,36 +164,52 @@ TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
   };
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
-    TempDir dir;
     pak::MemoryByteSource archive(bytes);
-    Result got;
-    {
-      ArchiveExtractor extractor(archive, method, items, dir / "out/", setting.workers,
-                                 setting.limits);
-      for (size_t i = 0; i < items.size(); ++i) {
-        const EntryOutcome outcome = extractor.ExtractEntry(i);
-        got.outcomes.emplace_back(outcome.kind, outcome.written);
-      }
-    }
-    got.files = Tree(dir / "out/");
+    const Result got =
+        Extract(archive, method, items, items.size(), setting.workers, setting.limits);
     EXPECT_EQ(got.outcomes, expected.outcomes);
     EXPECT_EQ(got.files, expected.files);
   }
 }
 
+// A worker that runs out of memory, in a run or part way through a streamed
+// entry, leaves what it has not done to the writer: the outcomes and files
+// are the same, and the run ends.
+TEST_P(ArchiveExtractorTest, GivesTheSameWhenWorkersRunOutOfMemory) {
+  const uint8_t method = GetParam();
+  pak::TPAKDirectory items;
+  const Bytes bytes = MixedArchive(method, items);
+  pak::MemoryByteSource one_by_one(bytes);
+  const Result expected = Extract(one_by_one, method, items, items.size(), 0);
+  const DecodeLimits small = {4000, 9000, 3, 1000, 12000, 2000, 3000};
+  for (unsigned period : {1u, 2u, 5u}) {
+    for (unsigned workers : {1u, 3u}) {
+      SCOPED_TRACE("every " + std::to_string(period) + " reads fail on " + std::to_string(workers) +
+                   " workers");
+      FailingOnWorkers archive(bytes, period);
+      const Result got = Extract(archive, method, items, items.size(), workers, small);
+      EXPECT_EQ(got.outcomes, expected.outcomes);
+      EXPECT_EQ(got.files, expected.files);
+    }
+  }
+}
+
 // The writer may stop anywhere: workers still holding entries ahead are
-// stopped and nothing is left behind.
+// stopped, no temporary file is left, and nothing is written beyond the
+// entries extracted.
 TEST_P(ArchiveExtractorTest, StopsCleanlyPartWay) {
   const uint8_t method = GetParam();
   pak::TPAKDirectory items;
   const Bytes bytes = MixedArchive(method, items);
   for (size_t stop : {size_t{0}, size_t{1}, size_t{30}, items.size() - 1}) {
     SCOPED_TRACE(stop);
-    TempDir dir;
+    pak::MemoryByteSource one_by_one(bytes);
+    const Result expected = Extract(one_by_one, method, items, stop, 0);
     pak::MemoryByteSource archive(bytes);
-    ArchiveExtractor extractor(archive, method, items, dir / "out/", 2,
-                               {4000, 9000, 3, 1000, 12000, 2000, 3000});
-    for (size_t i = 0; i < stop; ++i) extractor.ExtractEntry(i);
+    const Result got =
+        Extract(archive, method, items, stop, 2, {4000, 9000, 3, 1000, 12000, 2000, 3000});
+    EXPECT_EQ(got.outcomes, expected.outcomes);
+    EXPECT_EQ(got.files, expected.files);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "extract/buffer_pool.h"
 
+#include <new>
 #include <utility>
 
 namespace extract {
@@ -24,12 +25,17 @@ Buffer BufferPool::Take(size_t capacity) {
   return taken;
 }
 
-void BufferPool::Give(Buffer buffer) {
-  if (buffer.capacity() == 0) return;
+void BufferPool::Give(Buffer buffer) noexcept {
+  const size_t capacity = buffer.capacity();
+  if (capacity == 0) return;
+  try {
+    spare_.push_back(std::move(buffer));
+  } catch (const std::bad_alloc&) {
+    return;  // `buffer` was not moved from: it goes with this call
+  }
+  spare_bytes_ += capacity;
   // Over the limit, the biggest spare buffers go first: a few big entries
   // must not keep their memory for the rest of the archive.
-  spare_bytes_ += buffer.capacity();
-  spare_.push_back(std::move(buffer));
   while (spare_bytes_ > spare_limit_) {
     size_t biggest = 0;
     for (size_t i = 1; i < spare_.size(); ++i) {

@@ -43,7 +43,10 @@ class BufferPool {
   // A buffer of at least `capacity` bytes: the smallest spare one that is
   // big enough, or a new one.
   Buffer Take(size_t capacity);
-  void Give(Buffer buffer);
+  // Keeps `buffer` for use again if it can; without memory to note it, it
+  // is freed. Never throws, so that buffers can be given back on any way
+  // out, destructors included.
+  void Give(Buffer buffer) noexcept;
 
  private:
   void RemoveAt(size_t index);

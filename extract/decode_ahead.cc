@@ -9,7 +9,6 @@
 #include "extract/extract_buffers.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
-#include "platform/entry_names.h"
 #include "platform/worker_thread.h"
 
 namespace extract {
@@ -50,20 +49,19 @@ class MemoryView : public pak::ByteSource {
 
 }  // namespace
 
-// Inflated bytes handed over: a streamed piece owns its buffer; an entry
-// of a run lies in the run's buffer.
+// Streamed bytes handed over, in a buffer of their own.
 struct DecodeAhead::Piece {
   Buffer owned;
-  size_t offset = 0;
   size_t size = 0;
 };
 
-// Pieces in the order they came. Most entries have one: a vector, which
-// costs nothing until used, rather than a deque, which allocates at once.
+// Pieces in the order they came. A vector, which costs nothing until used,
+// rather than a deque, which allocates at once.
 class PieceQueue {
  public:
   bool empty() const { return head_ == pieces_.size(); }
-  void push_back(DecodeAhead::Piece piece) { pieces_.push_back(std::move(piece)); }
+  // Throws std::bad_alloc with `piece` left as it was.
+  void push_back(DecodeAhead::Piece&& piece) { pieces_.push_back(std::move(piece)); }
   DecodeAhead::Piece pop_front() {
     DecodeAhead::Piece piece = std::move(pieces_[head_]);
     if (++head_ == pieces_.size()) clear();
@@ -73,10 +71,6 @@ class PieceQueue {
     pieces_.clear();
     head_ = 0;
   }
-  std::vector<DecodeAhead::Piece>::iterator begin() {
-    return pieces_.begin() + static_cast<std::ptrdiff_t>(head_);
-  }
-  std::vector<DecodeAhead::Piece>::iterator end() { return pieces_.end(); }
 
  private:
   std::vector<DecodeAhead::Piece> pieces_;
@@ -86,40 +80,51 @@ class PieceQueue {
 struct DecodeAhead::Entry {
   explicit Entry(size_t entry) : index(entry) {}
   size_t index;
-  PieceQueue pieces;
-  Piece current;  // the piece the writer has
+  size_t offset = 0;  // where a run's entry lies in its output
   Ending ending;
-  bool done = false;  // inflated, or given up
-  bool redo = false;
+  bool done = false;    // inflated, or given up
+  bool redo = false;    // given up: the writer inflates it itself
+  bool handed = false;  // a run's entry was handed to the writer
 };
 
-// A run of whole entries, or one streamed entry.
 struct DecodeAhead::Job {
+  explicit Job(const JobPlan& plan)
+      : streamed(plan.streamed),
+        input_start(plan.input_start),
+        input_end(plan.input_end),
+        output_size(plan.output_size),
+        input_charge(static_cast<size_t>(plan.input_end - plan.input_start)) {
+    entries.reserve(plan.entries.size());
+    for (const size_t index : plan.entries) entries.emplace_back(index);
+  }
   std::vector<Entry> entries;
-  bool streamed = false;     // its bytes are handed over as they come
-  size_t writer_at = 0;      // entries before it are finished by the writer
-  uint64_t input_start = 0;  // where a run's stored bytes lie
-  uint64_t input_end = 0;
-  Buffer input;   // a run's stored bytes, while it is inflated
-  Buffer output;  // a run's inflated bytes
-  size_t input_reserved = 0;
-  size_t output_reserved = 0;
-  size_t queued = 0;       // streamed bytes handed over and not yet taken
+  const bool streamed;
+  const uint64_t input_start;
+  const uint64_t input_end;
+  const size_t output_size;
+  size_t input_charge;     // the part of the charge given back with the input
+  size_t writer_at = 0;    // entries before it are finished by the writer
+  Buffer input;            // a run's stored bytes, while it is inflated
+  Buffer output;           // a run's inflated bytes
+  PieceQueue pieces;       // a streamed entry's pieces, handed over and not taken
+  Piece current;           // the streamed piece the writer has
+  size_t queued = 0;       // the charge of `pieces`
+  size_t charged = 0;      // its part of held_
   bool finished = false;   // the worker is done with it
   bool cancelled = false;  // the writer is done with it
 };
 
-// Hands streamed bytes over in pieces, each reserved before it is filled.
+// Hands streamed bytes over in pieces, each charged before it is filled.
 class DecodeAhead::PieceSink : public EntrySink {
  public:
   PieceSink(DecodeAhead& owner, Job& job) : owner_(owner), job_(job) {}
   ~PieceSink() override {
     if (piece_.owned.capacity() == 0) return;
     std::lock_guard<std::mutex> lock(owner_.mutex_);
-    owner_.pool_.Give(std::move(piece_.owned));
-    owner_.reserved_ -= owner_.limits_.piece;
-    owner_.workers_wake_.notify_all();
+    owner_.GiveBack(job_, piece_);
   }
+  PieceSink(const PieceSink&) = delete;
+  PieceSink& operator=(const PieceSink&) = delete;
 
   bool Write(const uint8_t* data, size_t count) override {
     const size_t capacity = owner_.limits_.piece;
@@ -130,7 +135,7 @@ class DecodeAhead::PieceSink : public EntrySink {
         try {
           piece_.owned = owner_.pool_.Take(capacity);
         } catch (...) {
-          owner_.reserved_ -= capacity;
+          owner_.Release(job_, capacity);
           throw;
         }
       }
@@ -150,8 +155,8 @@ class DecodeAhead::PieceSink : public EntrySink {
     if (piece_.owned.capacity() == 0) return true;
     std::lock_guard<std::mutex> lock(owner_.mutex_);
     if (job_.cancelled) return false;  // the destructor gives the piece back
+    job_.pieces.push_back(std::move(piece_));
     job_.queued += owner_.limits_.piece;
-    job_.entries.front().pieces.push_back(std::move(piece_));
     piece_ = Piece{};
     owner_.writer_wakes_.notify_one();
     return true;
@@ -161,6 +166,21 @@ class DecodeAhead::PieceSink : public EntrySink {
   DecodeAhead& owner_;
   Job& job_;
   Piece piece_;
+};
+
+// However a worker leaves a job (done, stopped, out of memory), the job is
+// ended: what is left of it is the writer's to redo, and the writer, which
+// may be waiting on it, is told.
+class DecodeAhead::JobEnd {
+ public:
+  JobEnd(DecodeAhead& owner, Job& job) : owner_(owner), job_(job) {}
+  ~JobEnd() { owner_.EndJob(job_); }
+  JobEnd(const JobEnd&) = delete;
+  JobEnd& operator=(const JobEnd&) = delete;
+
+ private:
+  DecodeAhead& owner_;
+  Job& job_;
 };
 
 DecodeAhead::DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& items,
@@ -198,128 +218,78 @@ DecodeAhead::~DecodeAhead() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool DecodeAhead::Wanted(size_t index) const {
-  const pak::TPAKItem& item = items_[index];
-  return !pak::IsFolderEntry(item) && !platform::IsUnsafeEntryName(item.Name);
+bool DecodeAhead::Decodes(size_t index) const {
+  return !workers_.empty() && IsDecodedAhead(items_[index]);
 }
 
-bool DecodeAhead::Decodes(size_t index) const { return !workers_.empty() && Wanted(index); }
-
-size_t DecodeAhead::InputSize(const pak::TPAKItem& item) const {
-  if (item.Offset >= archive_size_) return 0;
-  return static_cast<size_t>(std::min<uint64_t>(item.PackedSize, archive_size_ - item.Offset));
-}
-
-bool DecodeAhead::Whole(const pak::TPAKItem& item) const {
-  return item.Size <= limits_.whole_entry && InputSize(item) <= limits_.whole_entry;
-}
-
-void DecodeAhead::Work() {
+void DecodeAhead::Work() noexcept {
   try {
     WholeInflater inflater;
     while (const std::shared_ptr<Job> job = TakeJob()) {
-      try {
-        if (job->streamed) {
-          DecodeStreamed(*job);
-        } else {
-          DecodeRun(*job, inflater);
-        }
-      } catch (...) {
-        // Out of memory, most likely: the writer does what is left itself,
-        // the way it does every entry when there are no workers.
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (Entry& entry : job->entries) entry.redo = entry.redo || !entry.done;
-      }
-      std::lock_guard<std::mutex> lock(mutex_);
-      pool_.Give(std::move(job->input));
-      reserved_ -= std::exchange(job->input_reserved, 0);
-      for (Entry& entry : job->entries) {
-        if (!entry.redo) continue;
-        for (Piece& piece : entry.pieces) {
-          if (piece.owned.capacity() == 0) continue;
-          pool_.Give(std::move(piece.owned));
-          job->queued -= limits_.piece;
-          reserved_ -= limits_.piece;
-        }
-        entry.pieces.clear();
-      }
-      job->finished = true;
-      writer_wakes_.notify_one();
-      workers_wake_.notify_all();
+      const JobEnd end(*this, *job);
+      if (!(job->streamed ? DecodeStreamed(*job) : DecodeRun(*job, inflater))) break;
     }
   } catch (...) {
-    // No memory to take another job: the other workers, or the writer
-    // itself, do the rest.
+    // Out of memory, most likely. The job in hand is the writer's to redo
+    // (see JobEnd); the rest, and the memory, are left to the other
+    // workers and the writer, the way every entry is when no worker is left.
   }
   std::lock_guard<std::mutex> lock(mutex_);
   --live_workers_;
-  writer_wakes_.notify_one();
+  writer_wakes_.notify_all();
 }
 
-std::shared_ptr<DecodeAhead::Job> DecodeAhead::TakeJob() {
+std::shared_ptr<DecodeAhead::Job> DecodeAhead::TakeJob() noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (stopping_) return nullptr;
-    while (next_index_ < items_.size() && !Wanted(next_index_)) ++next_index_;
-    if (next_index_ >= items_.size()) return nullptr;
-
-    auto job = std::make_shared<Job>();
-    if (!Whole(items_[next_index_])) {
-      job->streamed = true;
-      job->entries.emplace_back(next_index_);
-    } else {
-      // A run of whole entries, as many as fit; the unwanted ones among
-      // them are left to the writer. Entries far apart end the run, since
-      // the bytes between them would be read too.
-      size_t outputs = 0;
-      for (size_t i = next_index_; i < items_.size() && job->entries.size() < limits_.run_entries;
-           ++i) {
-        if (!Wanted(i)) continue;
-        const pak::TPAKItem& item = items_[i];
-        if (!Whole(item)) break;
-        const uint64_t item_start = std::min<uint64_t>(item.Offset, archive_size_);
-        const uint64_t item_end = item_start + InputSize(item);
-        const bool first = job->entries.empty();
-        const uint64_t start = first ? item_start : std::min(job->input_start, item_start);
-        const uint64_t end = first ? item_end : std::max(job->input_end, item_end);
-        if (!first && outputs + item.Size + (end - start) > limits_.run) break;
-        job->entries.emplace_back(i);
-        outputs += item.Size;
-        job->input_start = start;
-        job->input_end = end;
+  try {
+    JobPlan plan;
+    size_t planned_from = 0;
+    bool planned = false;
+    for (;;) {
+      if (stopping_) return nullptr;
+      if (!planned || planned_from != next_index_) {
+        plan = PlanJob(items_, archive_size_, next_index_, limits_);
+        planned_from = next_index_;
+        planned = true;
       }
-      job->output_reserved = outputs;
-      job->input_reserved = static_cast<size_t>(job->input_end - job->input_start);
+      if (plan.entries.empty()) return nullptr;
+      if (MayTake(held_, plan.charge, limits_)) {
+        auto job = std::make_shared<Job>(plan);
+        window_.push_back(job);
+        // Nothing from here on throws.
+        next_index_ = plan.next;
+        Charge(*job, plan.charge);
+        return job;
+      }
+      workers_wake_.wait(lock);
     }
-    const size_t need = job->output_reserved + job->input_reserved;
-    if (reserved_ == 0 || reserved_ + need <= limits_.budget) {
-      window_.push_back(job);
-      next_index_ = job->entries.back().index + 1;
-      reserved_ += need;
-      return job;
-    }
-    workers_wake_.wait(lock);
+  } catch (...) {
+    return nullptr;  // no memory to plan or take a job: nothing was taken
   }
 }
 
 Buffer DecodeAhead::TakeBuffer(size_t capacity) {
+  if (capacity == 0) return Buffer();
   std::lock_guard<std::mutex> lock(mutex_);
   return pool_.Take(capacity);
 }
 
-void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
+bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
   // The run is the worker's alone until it is finished: no lock needed for
   // what is written into it.
-  job.input = TakeBuffer(job.input_reserved);
-  job.output = TakeBuffer(job.output_reserved);
-  const size_t got = archive_.ReadAt(job.input_start, job.input.data(), job.input_reserved);
+  const size_t input_size = static_cast<size_t>(job.input_end - job.input_start);
+  job.input = TakeBuffer(input_size);
+  job.output = TakeBuffer(job.output_size);
+  const size_t got =
+      input_size != 0 ? archive_.ReadAt(job.input_start, job.input.data(), input_size) : 0;
   size_t at = 0;
   for (Entry& entry : job.entries) {
     const pak::TPAKItem& item = items_[entry.index];
     const size_t from =
         static_cast<size_t>(std::min<uint64_t>(item.Offset, archive_size_) - job.input_start);
     const uint8_t* stored = job.input.data() + std::min(from, got);
-    const size_t length = from < got ? std::min(InputSize(item), got - from) : 0;
+    const size_t length =
+        from < got ? static_cast<size_t>(std::min<uint64_t>(item.PackedSize, got - from)) : 0;
     uint8_t* out = job.output.data() + at;
     size_t produced = 0;
     if (inflater.Inflate(stored, length, out, item.Size, produced)) {
@@ -332,21 +302,17 @@ void DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
       ExtractBuffers buffers;
       const InflateOutcome streamed =
           InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
-      entry.redo = streamed.out_of_memory;
+      if (streamed.out_of_memory) return false;
       entry.ending = {streamed.stream_end, streamed.produced};
     }
-    if (!entry.redo) {
-      Piece piece;
-      piece.offset = at;
-      piece.size = static_cast<size_t>(entry.ending.produced);
-      entry.pieces.push_back(std::move(piece));
-    }
+    entry.offset = at;
     entry.done = true;
     at += item.Size;
   }
+  return true;
 }
 
-void DecodeAhead::DecodeStreamed(Job& job) {
+bool DecodeAhead::DecodeStreamed(Job& job) {
   Entry& entry = job.entries.front();
   const pak::TPAKItem& item = items_[entry.index];
   EntryData stored(archive_, item.Offset, item.PackedSize);
@@ -354,92 +320,144 @@ void DecodeAhead::DecodeStreamed(Job& job) {
   PieceSink sink(*this, job);
   const InflateOutcome streamed =
       InflateEntry(stored, item.Size, sink, buffers.input, buffers.output);
-  const bool handed = !streamed.sink_failed && sink.Hand();
+  if (streamed.out_of_memory) return false;
+  if (streamed.sink_failed || !sink.Hand()) return true;  // the writer is done with it
   std::lock_guard<std::mutex> lock(mutex_);
-  entry.done = true;
-  if (!handed) return;  // the writer is done with it
-  entry.redo = streamed.out_of_memory;
   entry.ending = {streamed.stream_end, streamed.produced};
+  entry.done = true;
+  return true;
+}
+
+void DecodeAhead::EndJob(Job& job) noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pool_.Give(std::move(job.input));
+  Release(job, std::exchange(job.input_charge, 0));
+  for (Entry& entry : job.entries) entry.redo = entry.redo || !entry.done;
+  // A streamed entry given up is inflated again from its start.
+  if (job.streamed && job.entries.front().redo) {
+    while (!job.pieces.empty()) {
+      Piece piece = job.pieces.pop_front();
+      job.queued -= limits_.piece;
+      GiveBack(job, piece);
+    }
+  }
+  job.finished = true;
+  if (job.cancelled) ReleaseAll(job);
+  writer_wakes_.notify_all();
 }
 
 bool DecodeAhead::Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock) {
   for (;;) {
     if (job.cancelled || stopping_) return false;
+    // The entry the writer waits on may go over the budget, by a few pieces
+    // (at least one), so that it never waits for the entries behind it.
     const bool writer_waits_on_it = !window_.empty() && window_.front().get() == &job;
-    if (reserved_ + count <= limits_.budget ||
-        (writer_waits_on_it && job.queued + count <= limits_.head_queue)) {
-      reserved_ += count;
+    if (held_ + count <= limits_.budget ||
+        (writer_waits_on_it && (job.queued == 0 || job.queued + count <= limits_.head_queue))) {
+      Charge(job, count);
       return true;
     }
     workers_wake_.wait(lock);
   }
 }
 
-DecodeAhead::Entry* DecodeAhead::EntryFor(size_t index, std::unique_lock<std::mutex>& lock) {
+void DecodeAhead::Charge(Job& job, size_t count) {
+  job.charged += count;
+  held_ += count;
+}
+
+void DecodeAhead::Release(Job& job, size_t count) noexcept {
+  if (count == 0) return;
+  job.charged -= count;
+  held_ -= count;
+  workers_wake_.notify_all();
+}
+
+void DecodeAhead::GiveBack(Job& job, Piece& piece) noexcept {
+  if (piece.owned.capacity() == 0) return;
+  pool_.Give(std::move(piece.owned));
+  piece = Piece{};
+  Release(job, limits_.piece);
+}
+
+void DecodeAhead::ReleaseAll(Job& job) noexcept {
+  GiveBack(job, job.current);
+  while (!job.pieces.empty()) {
+    Piece piece = job.pieces.pop_front();
+    GiveBack(job, piece);
+  }
+  job.queued = 0;
+  pool_.Give(std::move(job.input));
+  pool_.Give(std::move(job.output));
+  Release(job, job.charged);
+}
+
+DecodeAhead::Job* DecodeAhead::JobFor(size_t index, std::unique_lock<std::mutex>& lock) noexcept {
   // Entries are taken in directory order and finished by the writer in the
   // same order, so the writer's entry is the first unfinished one of the
   // first job as soon as a worker has taken it.
   writer_wakes_.wait(lock, [&] { return !window_.empty() || live_workers_ == 0; });
   if (window_.empty()) return nullptr;
   Job& job = *window_.front();
-  // A run is the worker's alone until it is finished.
+  // A run is the worker's alone until it is finished. The worker that took
+  // it finishes it however it leaves it (see JobEnd), so this wait ends.
   writer_wakes_.wait(lock, [&] { return job.finished || job.streamed; });
   if (job.writer_at >= job.entries.size() || job.entries[job.writer_at].index != index) {
     return nullptr;
   }
-  return &job.entries[job.writer_at];
+  return &job;
 }
 
-void DecodeAhead::DropCurrent(Job& job, Entry& entry) {
-  if (!job.streamed || entry.current.owned.capacity() == 0) return;
-  pool_.Give(std::move(entry.current.owned));
-  reserved_ -= limits_.piece;
-  workers_wake_.notify_all();
-}
-
-DecodeAhead::Take DecodeAhead::Next(size_t index, const uint8_t*& data, size_t& size) {
+DecodeAhead::Take DecodeAhead::Next(size_t index, const uint8_t*& data, size_t& size) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  Entry* entry = EntryFor(index, lock);
-  if (entry == nullptr) return Take::kRedo;
-  Job& job = *window_.front();
-  DropCurrent(job, *entry);
-  writer_wakes_.wait(lock, [&] { return !entry->pieces.empty() || job.finished; });
-  if (entry->pieces.empty()) return entry->redo ? Take::kRedo : Take::kEnd;
-  entry->current = entry->pieces.pop_front();
-  if (job.streamed) {
-    job.queued -= limits_.piece;
-    data = entry->current.owned.data();
-  } else {
-    data = job.output.data() + entry->current.offset;
+  Job* job = JobFor(index, lock);
+  if (job == nullptr) return Take::kRedo;
+  Entry& entry = job->entries[job->writer_at];
+  if (!job->streamed) {
+    if (entry.redo) return Take::kRedo;
+    if (entry.handed) return Take::kEnd;
+    entry.handed = true;
+    data = job->output.data() + entry.offset;
+    size = static_cast<size_t>(entry.ending.produced);
+    return Take::kPiece;
   }
-  size = entry->current.size;
+  GiveBack(*job, job->current);
+  writer_wakes_.wait(lock, [&] { return !job->pieces.empty() || job->finished; });
+  if (job->pieces.empty()) return entry.redo ? Take::kRedo : Take::kEnd;
+  job->current = job->pieces.pop_front();
+  job->queued -= limits_.piece;
+  data = job->current.owned.data();
+  size = job->current.size;
   return Take::kPiece;
 }
 
-DecodeAhead::Ending DecodeAhead::Ended(size_t index) {
+DecodeAhead::Ending DecodeAhead::Ended(size_t index) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  const Entry* entry = EntryFor(index, lock);
-  return entry != nullptr ? entry->ending : Ending{};
+  const Job* job = JobFor(index, lock);
+  return job != nullptr ? job->entries[job->writer_at].ending : Ending{};
 }
 
-void DecodeAhead::Finish(size_t index) {
+void DecodeAhead::Finish(size_t index) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  Entry* entry = EntryFor(index, lock);
-  if (entry == nullptr) return;
-  Job& job = *window_.front();
-  DropCurrent(job, *entry);
-  for (Piece& piece : entry->pieces) {
-    if (piece.owned.capacity() == 0) continue;
-    pool_.Give(std::move(piece.owned));
-    job.queued -= limits_.piece;
-    reserved_ -= limits_.piece;
-  }
-  entry->pieces.clear();
-  if (++job.writer_at < job.entries.size()) return;
-  job.cancelled = true;
-  pool_.Give(std::move(job.output));
-  reserved_ -= std::exchange(job.output_reserved, 0);
+  Job* job = JobFor(index, lock);
+  if (job == nullptr) return;
+  if (++job->writer_at < job->entries.size()) return;
+  // Kept alive here: a worker still on it may let go of it meanwhile.
+  const std::shared_ptr<Job> done = std::move(window_.front());
   window_.pop_front();
+  done->cancelled = true;
+  if (done->finished) {
+    ReleaseAll(*done);
+  } else {
+    // Streamed, and its worker still on it: the pieces go now, the rest
+    // once the worker sees it is cancelled (see EndJob).
+    GiveBack(*done, done->current);
+    while (!done->pieces.empty()) {
+      Piece piece = done->pieces.pop_front();
+      done->queued -= limits_.piece;
+      GiveBack(*done, piece);
+    }
+  }
   workers_wake_.notify_all();
 }
 

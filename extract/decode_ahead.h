@@ -4,7 +4,7 @@
 // them is no more work than writing them.) Workers only read the archive
 // and inflate into memory; every file is still made, written and reported by the
 // writer, entry by entry in directory order. What is held in memory stays
-// within a fixed budget whatever sizes the entries declare.
+// within a fixed budget whatever sizes and counts the entries declare.
 //
 // Entries small enough are taken in runs: their stored bytes are read
 // together where they lie together, and each is inflated whole by the
@@ -24,23 +24,13 @@
 #include <vector>
 
 #include "extract/buffer_pool.h"
+#include "extract/decode_plan.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
 namespace extract {
 
 class WholeInflater;
-
-// How an entry is inflated; the limits keep the memory held bounded.
-struct DecodeLimits {
-  size_t whole_entry = 4 << 20;  // larger entries (either side) are streamed
-  size_t run = 2 << 20;          // the most a run of whole entries holds
-  size_t run_entries = 1024;     // and the most entries in it
-  size_t piece = 1 << 20;        // streamed bytes are handed over in pieces
-  size_t budget = 16 << 20;      // inflated and read bytes held at once
-  size_t head_queue = 4 << 20;   // more allowed for the entry the writer waits on
-  size_t spare = 8 << 20;        // buffers kept for use again
-};
 
 class DecodeAhead {
  public:
@@ -69,14 +59,19 @@ class DecodeAhead {
   bool Decodes(size_t index) const;
 
   // For the writer, on the entries Decodes is true for, in directory order.
+  // None of them allocates, so running out of memory on the writer's path
+  // is the writer's own. A worker that runs out of memory gives its job
+  // up, and the writer inflates what is left of it itself, as it does every
+  // entry when no worker is left.
+  //
   // Waits for the next bytes of entry `index`: `size` bytes at `data`,
   // which stay there until the next call for the entry.
-  Take Next(size_t index, const uint8_t*& data, size_t& size);
+  Take Next(size_t index, const uint8_t*& data, size_t& size) noexcept;
   // After kEnd.
-  Ending Ended(size_t index);
+  Ending Ended(size_t index) noexcept;
   // The writer is done with entry `index`, whether or not it took all of
   // it; the rest is dropped and its worker stopped.
-  void Finish(size_t index);
+  void Finish(size_t index) noexcept;
 
  private:
   friend class PieceQueue;
@@ -84,24 +79,35 @@ class DecodeAhead {
   struct Entry;
   struct Job;
   class PieceSink;
+  class JobEnd;
 
-  void Work();
-  bool Wanted(size_t index) const;
-  bool Whole(const pak::TPAKItem& item) const;
-  std::shared_ptr<Job> TakeJob();
-  void DecodeRun(Job& job, WholeInflater& inflater);
-  void DecodeStreamed(Job& job);
-  // Waits for room for `count` more bytes of `job`; false if it was
-  // cancelled meanwhile.
+  void Work() noexcept;
+  // The next job, charged and in the window; null when there is none left,
+  // it is time to stop, or there was no memory to take one.
+  std::shared_ptr<Job> TakeJob() noexcept;
+  // Both false when memory ran out and the rest of the job is left to the
+  // writer.
+  bool DecodeRun(Job& job, WholeInflater& inflater);
+  bool DecodeStreamed(Job& job);
+  // The worker is done with `job`, however it left it.
+  void EndJob(Job& job) noexcept;
+  // Waits for room for a piece of `count` bytes of the streamed `job` and
+  // charges it; false if the writer is done with the job meanwhile.
   bool Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock);
   Buffer TakeBuffer(size_t capacity);
-  // Gives back the writer's current piece of `entry`; with the lock held.
-  void DropCurrent(Job& job, Entry& entry);
-  // The writer's current job and entry, once a worker has taken it.
-  Entry* EntryFor(size_t index, std::unique_lock<std::mutex>& lock);
-  // How many of the archive's bytes the entry's stream takes, cut at the
-  // end of the archive.
-  size_t InputSize(const pak::TPAKItem& item) const;
+
+  // The one account of what is held, with the lock held: `held_` is the
+  // sum of what the jobs are charged.
+  void Charge(Job& job, size_t count);
+  void Release(Job& job, size_t count) noexcept;
+  // Gives back a streamed piece and its charge.
+  void GiveBack(Job& job, Piece& piece) noexcept;
+  // Gives back everything `job` holds once both sides are done with it.
+  void ReleaseAll(Job& job) noexcept;
+
+  // The writer's current job, whose next entry is `index`, once a worker
+  // has taken it; null when no worker is left to take it.
+  Job* JobFor(size_t index, std::unique_lock<std::mutex>& lock) noexcept;
 
   pak::ByteSource& archive_;
   const pak::TPAKDirectory& items_;
@@ -113,8 +119,8 @@ class DecodeAhead {
   std::condition_variable writer_wakes_;  // bytes or an ending were handed over
   BufferPool pool_;
   std::deque<std::shared_ptr<Job>> window_;  // taken and not finished, in order
-  size_t next_index_ = 0;                    // where workers look for the next job
-  size_t reserved_ = 0;                      // bytes held, or about to be
+  size_t next_index_ = 0;                    // where the next job is planned from
+  size_t held_ = 0;                          // charged to the jobs, bytes and bookkeeping
   bool stopping_ = false;
   unsigned live_workers_ = 0;
   std::vector<std::thread> workers_;

@@ -20,23 +20,6 @@ using pak::Bytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-// The failure report names a code address: 8 or more upper-case hex digits.
-// They are replaced with "<address>" so that the rest can be compared byte
-// for byte; anything else is left as it is and shows in the comparison.
-std::string WithoutAddress(std::string text) {
-  const std::string marker = " in module " + ModuleName() + " at ";
-  const size_t at = text.find(marker);
-  if (at == std::string::npos) return text;
-  const size_t start = at + marker.size();
-  size_t end = start;
-  while (end < text.size() &&
-         std::string("0123456789ABCDEF").find(text[end]) != std::string::npos) {
-    ++end;
-  }
-  if (end - start >= 8) text.replace(start, end - start, "<address>");
-  return text;
-}
-
 TEST(DirectoryTest, EmptyDirectoryGivesTheMethodLineOnly) {
   const struct {
     uint8_t method;

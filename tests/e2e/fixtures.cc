@@ -112,6 +112,20 @@ std::string SystemText(const std::string& linux_text, const std::string& windows
   return TestingWindowsBuild() ? windows_text : linux_text;
 }
 
+std::string WithoutAddress(std::string text) {
+  const std::string marker = " in module " + ModuleName() + " at ";
+  const size_t at = text.find(marker);
+  if (at == std::string::npos) return text;
+  const size_t start = at + marker.size();
+  size_t end = start;
+  while (end < text.size() &&
+         std::string("0123456789ABCDEF").find(text[end]) != std::string::npos) {
+    ++end;
+  }
+  if (end - start >= 8) text.replace(start, end - start, "<address>");
+  return text;
+}
+
 void ExpectRunResult(const RunResult& run, int exit_code, const std::string& transcript) {
   EXPECT_EQ(run.signal, 0) << "the program was killed by a signal";
   EXPECT_EQ(run.exit_code, exit_code);

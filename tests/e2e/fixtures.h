@@ -55,6 +55,11 @@ void MakeFifo(const std::string& path);
 // the Windows one as wine's system messages word it.
 std::string SystemText(const std::string& linux_text, const std::string& windows_text);
 
+// The failure report names a code address: 8 or more upper-case hex digits.
+// They are replaced with "<address>" so that the rest can be compared byte
+// for byte; anything else is left as it is and shows in the comparison.
+std::string WithoutAddress(std::string text);
+
 // Checks that the program exited by itself with `exit_code`, wrote exactly
 // `transcript` to stdout and nothing to stderr.
 void ExpectRunResult(const RunResult& run, int exit_code, const std::string& transcript);

@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -89,17 +91,32 @@ void OpenTerminal(int& ours, int& programs) {
 // terminal whose other side has closed reports EIO: that is its end too.
 class OutputReader {
  public:
-  OutputReader(int out_fd, int err_fd, RunResult& result, const RunOptions& options)
-      : fds_{out_fd, err_fd}, sinks_{&result.out, &result.err}, options_(options) {}
+  // With a time limit, `pid` is killed when it runs out.
+  OutputReader(int out_fd, int err_fd, RunResult& result, const RunOptions& options, pid_t pid)
+      : fds_{out_fd, err_fd},
+        sinks_{&result.out, &result.err},
+        options_(options),
+        result_(result),
+        pid_(pid),
+        deadline_(std::chrono::steady_clock::now() +
+                  options.time_limit.value_or(std::chrono::milliseconds(0))) {}
 
   // Reads what has come; with `wait`, blocks until something comes or
   // both streams have ended. False once both have ended.
   bool ReadSome(bool wait) {
     if (fds_[0] < 0 && fds_[1] < 0) return false;
     struct pollfd polled[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
-    const int ready = ::poll(polled, 2, wait ? -1 : 0);
+    const int ready = ::poll(polled, 2, wait ? WaitMilliseconds() : 0);
     if (ready < 0 && errno == EINTR) return true;
     if (ready < 0) Fail("poll");
+    if (ready == 0) {
+      if (wait && options_.time_limit && !result_.timed_out) {
+        // The program's streams close as it dies.
+        result_.timed_out = true;
+        ::kill(pid_, SIGKILL);
+      }
+      return true;
+    }
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       if (fds_[i] < 0 || polled[i].revents == 0) continue;
@@ -127,9 +144,20 @@ class OutputReader {
   }
 
  private:
+  // How long poll may wait: without end, or until the time limit.
+  int WaitMilliseconds() const {
+    if (!options_.time_limit || result_.timed_out) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
+  }
+
   int fds_[2];
   std::string* sinks_[2];
   const RunOptions& options_;
+  RunResult& result_;
+  const pid_t pid_;
+  const std::chrono::steady_clock::time_point deadline_;
 };
 
 std::string ReadChildString(pid_t pid, uint64_t address) {
@@ -142,11 +170,6 @@ std::string ReadChildString(pid_t pid, uint64_t address) {
   if (n <= 0) return std::string();
   const std::string text(buffer, static_cast<size_t>(n));
   return text.substr(0, text.find('\0'));
-}
-
-bool IsTemporaryFile(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return path.compare(slash == std::string::npos ? 0 : slash + 1, 10, ".quorvane-") == 0;
 }
 
 // Follows the traced child from system call to system call until one that
@@ -214,6 +237,11 @@ const char* Environment(const char* name) {
 }
 
 }  // namespace
+
+bool IsTemporaryFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, 10, ".quorvane-") == 0;
+}
 
 std::string ProgramUnderTest() {
   const char* exe = Environment("QUORVANE_EXE");
@@ -284,7 +312,7 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
     ::kill(pid, options.signal_when_stdout_fills);
   }
   RunResult result;
-  OutputReader reader(out_pipe[0], err_pipe[0], result, options);
+  OutputReader reader(out_pipe[0], err_pipe[0], result, options, pid);
   int status = 0;
   bool ended = false;
   if (options.on_first_temporary_file) {

@@ -3,6 +3,7 @@
 #ifndef QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
 #define QUORVANE_TESTS_E2E_RUN_QUORVANE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,16 +51,21 @@ struct RunOptions {
   // this is called, then the child is let go. A signal sent to it here
   // arrives as soon as it goes on.
   std::function<void(HeldChild& held)> on_first_temporary_file;
+  // When set, the program is killed (SIGKILL) once it has run this long and
+  // RunResult::timed_out says so, so that a hang fails its case instead of
+  // stalling the test run.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // What the child writes to stderr when it cannot run as an ordinary user.
 inline constexpr char kCannotDropRoot[] = "test harness: cannot run as an ordinary user\n";
 
 struct RunResult {
-  int exit_code = -1;  // the status the program exited with; -1 if it did not exit
-  int signal = 0;      // the signal that ended the program; 0 if none did
-  std::string out;     // every byte written to stdout
-  std::string err;     // every byte written to stderr
+  int exit_code = -1;      // the status the program exited with; -1 if it did not exit
+  int signal = 0;          // the signal that ended the program; 0 if none did
+  bool timed_out = false;  // killed at RunOptions::time_limit
+  std::string out;         // every byte written to stdout
+  std::string err;         // every byte written to stderr
 };
 
 // The program under test: the quorvane built beside these tests, or the
@@ -75,6 +81,10 @@ std::string PackerUnderTest();
 bool TestingWindowsBuild();
 // The module name the failure report gives: "quorvane" or "quorvane.exe".
 std::string ModuleName();
+
+// Whether `path` names one of the program's temporary files
+// (".quorvane-..."), which no run may leave behind.
+bool IsTemporaryFile(const std::string& path);
 
 // Runs `quorvane arguments...` in `working_folder` with stdin from
 // /dev/null. SIGPIPE and SIGXFSZ are reset to their defaults in the child,
