@@ -7,6 +7,7 @@
 #include "extract/entry_data.h"
 #include "extract/entry_sink.h"
 #include "extract/extract_buffers.h"
+#include "extract/fast_inflate.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
 #include "platform/worker_thread.h"
@@ -158,14 +159,21 @@ class DecodeAhead::PieceSink : public EntrySink {
     job_.pieces.push_back(std::move(piece_));
     job_.queued += owner_.limits_.piece;
     piece_ = Piece{};
+    handed_any_ = true;
     owner_.writer_wakes_.notify_one();
     return true;
   }
+
+  // Whether any bytes have gone to the writer, past taking back.
+  bool handed_any() const { return handed_any_; }
+  // Drops the bytes not yet handed over, to begin the entry again.
+  void DropUnhanded() { piece_.size = 0; }
 
  private:
   DecodeAhead& owner_;
   Job& job_;
   Piece piece_;
+  bool handed_any_ = false;
 };
 
 // However a worker leaves a job (done, stopped, out of memory), the job is
@@ -225,9 +233,12 @@ bool DecodeAhead::Decodes(size_t index) const {
 void DecodeAhead::Work() noexcept {
   try {
     WholeInflater inflater;
+    StreamInflater stream_inflater;
     while (const std::shared_ptr<Job> job = TakeJob()) {
       const JobEnd end(*this, *job);
-      if (!(job->streamed ? DecodeStreamed(*job) : DecodeRun(*job, inflater))) break;
+      if (!(job->streamed ? DecodeStreamed(*job, stream_inflater) : DecodeRun(*job, inflater))) {
+        break;
+      }
     }
   } catch (...) {
     // Out of memory, most likely. The job in hand is the writer's to redo
@@ -312,14 +323,23 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
   return true;
 }
 
-bool DecodeAhead::DecodeStreamed(Job& job) {
+bool DecodeAhead::DecodeStreamed(Job& job, StreamInflater& inflater) {
   Entry& entry = job.entries.front();
   const pak::TPAKItem& item = items_[entry.index];
   EntryData stored(archive_, item.Offset, item.PackedSize);
   ExtractBuffers buffers;
   PieceSink sink(*this, job);
-  const InflateOutcome streamed =
-      InflateEntry(stored, item.Size, sink, buffers.input, buffers.output);
+  const FastInflateOutcome fast =
+      inflater.Inflate(stored, item.Size, sink, buffers.input, buffers.output);
+  InflateOutcome streamed = fast.inflated;
+  if (fast.gave_up) {
+    // zlib decides. Bytes the writer has may not be zlib's: it starts the
+    // entry again from nothing, and inflates it itself (see EndJob).
+    if (sink.handed_any()) return true;
+    sink.DropUnhanded();
+    EntryData again(archive_, item.Offset, item.PackedSize);
+    streamed = InflateEntry(again, item.Size, sink, buffers.input, buffers.output);
+  }
   if (streamed.out_of_memory) return false;
   if (streamed.sink_failed || !sink.Hand()) return true;  // the writer is done with it
   std::lock_guard<std::mutex> lock(mutex_);

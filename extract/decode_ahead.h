@@ -9,8 +9,11 @@
 // Entries small enough are taken in runs: their stored bytes are read
 // together where they lie together, and each is inflated whole by the
 // fast one-call inflater, or, when that does not report a clean end, by
-// the streaming one, which decides what a damaged entry gives. Bigger
-// entries are streamed and handed over in pieces as they come.
+// zlib's streaming one, which decides what a damaged entry gives. Bigger
+// entries are streamed by the fast streaming inflater and handed over in
+// pieces as they come; where it gives up, zlib decides again: in the
+// worker while nothing was handed over yet, else in the writer, from the
+// entry's start.
 #ifndef QUORVANE_EXTRACT_DECODE_AHEAD_H_
 #define QUORVANE_EXTRACT_DECODE_AHEAD_H_
 
@@ -30,6 +33,7 @@
 
 namespace extract {
 
+class StreamInflater;
 class WholeInflater;
 
 class DecodeAhead {
@@ -88,7 +92,7 @@ class DecodeAhead {
   // Both false when memory ran out and the rest of the job is left to the
   // writer.
   bool DecodeRun(Job& job, WholeInflater& inflater);
-  bool DecodeStreamed(Job& job);
+  bool DecodeStreamed(Job& job, StreamInflater& inflater);
   // The worker is done with `job`, however it left it.
   void EndJob(Job& job) noexcept;
   // Waits for room for a piece of `count` bytes of the streamed `job` and

@@ -136,5 +136,74 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
   }
 }
 
+// Packing over an old archive compares files with their old entries on the
+// same threads: whatever their number and budget, the same entries are
+// taken unchanged, and the archive and transcript are the same.
+TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
+  constexpr size_t kWhole = 64 * 1024;
+  constexpr size_t kPart = 24 * 1024;
+  TempDir dir;
+  std::map<std::string, Bytes> files = {
+      {"a/same", Content(5000, 1)},
+      {"a/changed in place", Content(kWhole - 1, 2)},
+      {"b/same in parts", Content(4 * kWhole + 3, 3)},
+      {"b/changed in parts", Content(3 * kWhole + 5, 4)},
+      {"c/grown", Content(700, 5)},
+  };
+  for (const auto& [name, content] : files) {
+    std::filesystem::create_directories(std::filesystem::path(dir / "src/" + name).parent_path());
+    WriteBytes(dir / "src/" + name, content);
+  }
+  {
+    TextSink sink;
+    console::Console console(sink);
+    ASSERT_EQ(RunPacker({dir / "old.pak", dir / "src"}, console), kPackSuccess);
+  }
+  files["a/changed in place"][100] ^= 1;
+  files["b/changed in parts"][3 * kWhole] ^= 1;
+  files["c/grown"].push_back('!');
+  for (const auto& [name, content] : files) WriteBytes(dir / "src/" + name, content);
+
+  struct Case {
+    const char* name;
+    unsigned workers;
+    uint64_t budget;
+  };
+  const Case cases[] = {
+      {"no workers: all on the main thread", 0, 1 << 30},
+      {"one worker", 1, 1 << 30},
+      {"many workers", 8, 1 << 30},
+      {"a budget for one file at a time", 3, 1},
+  };
+  std::string first_transcript;
+  Bytes first_archive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompressionLimits limits;
+    limits.worker_threads = c.workers;
+    limits.whole_file_bytes = kWhole;
+    limits.part_bytes = kPart;
+    limits.held_bytes = c.budget;
+    TextSink sink;
+    console::Console console(sink);
+    EXPECT_EQ(RunPacker({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, console, limits),
+              kPackSuccess);
+    console.Flush();
+    const Bytes archive = ReadBytes(dir / "new.pak");
+    EXPECT_EQ(Inflated(archive), files);
+    if (first_archive.empty()) {
+      first_transcript = sink.text;
+      first_archive = archive;
+      EXPECT_NE(sink.text.find("a/same...unchanged\r\n"), std::string::npos) << sink.text;
+      EXPECT_NE(sink.text.find("b/same in parts...unchanged\r\n"), std::string::npos);
+      EXPECT_NE(sink.text.find("a/changed in place...done\r\n"), std::string::npos);
+      EXPECT_NE(sink.text.find("b/changed in parts...done\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(sink.text, first_transcript);
+      EXPECT_EQ(archive, first_archive);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pack
