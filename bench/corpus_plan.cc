@@ -84,7 +84,7 @@ struct KindShare {
 };
 
 struct BigFile {
-  const char* path;
+  std::string path;
   Content kind;
   uint64_t megabytes;
 };
@@ -109,12 +109,9 @@ void AddKindShare(Random& random, const KindShare& share, uint64_t percent,
   }
 }
 
-void PlanGame(Random& random, uint64_t percent, CorpusPlan& plan) {
-  auto trees = AddTrees(
-      random,
-      {"data", "localization", "maps", "models", "music", "scripts", "sounds", "textures", "ui"},
-      {{3, 7}, {0, 4}, {0, 3}}, plan);
-  const KindShare shares[] = {
+// The kinds of the game corpus: text, meshes, records, pictures and media.
+std::vector<KindShare> GameShares() {
+  return {
       {Content::kLua, 1100, 60, 300, 400 * kKiB, {"scripts", "ui"}},
       {Content::kCsv, 300, 30, 500, 2 * kMiB, {"data", "localization"}},
       {Content::kXml, 800, 70, 400, 1 * kMiB, {"data", "localization", "maps", "ui"}},
@@ -123,19 +120,69 @@ void PlanGame(Random& random, uint64_t percent, CorpusPlan& plan) {
       {Content::kImage, 1500, 110, 4 * kKiB, 4 * kMiB, {"textures", "ui"}},
       {Content::kMedia, 1095, 50, 8 * kKiB, 4 * kMiB, {"music", "sounds"}},
   };
-  for (const KindShare& share : shares) AddKindShare(random, share, percent, trees, plan);
-  const BigFile big_files[] = {
-      {"movies/intro.bik", Content::kMedia, 40},
-      {"maps/world/terrain.mesh", Content::kMesh, 40},
-      {"textures/world_atlas.tex", Content::kImage, 32},
-      {"localization/strings.xml", Content::kXml, 24},
-      {"data/items.csv", Content::kCsv, 18},
-  };
-  plan.folders.push_back("movies");
-  plan.folders.push_back("maps/world");
+}
+
+std::map<std::string, std::vector<std::string>> AddGameTrees(Random& random, CorpusPlan& plan) {
+  return AddTrees(
+      random,
+      {"data", "localization", "maps", "models", "music", "scripts", "sounds", "textures", "ui"},
+      {{3, 7}, {0, 4}, {0, 3}}, plan);
+}
+
+void AddBigFiles(const std::vector<BigFile>& big_files, uint64_t percent, CorpusPlan& plan) {
   for (const BigFile& big : big_files) {
     plan.files.push_back({big.path, big.kind, big.megabytes * 1000 * 1000 * percent / 100, 0});
   }
+}
+
+void PlanGame(Random& random, uint64_t percent, CorpusPlan& plan) {
+  auto trees = AddGameTrees(random, plan);
+  for (const KindShare& share : GameShares()) AddKindShare(random, share, percent, trees, plan);
+  plan.folders.push_back("movies");
+  plan.folders.push_back("maps/world");
+  AddBigFiles({{"movies/intro.bik", Content::kMedia, 40},
+               {"maps/world/terrain.mesh", Content::kMesh, 40},
+               {"textures/world_atlas.tex", Content::kImage, 32},
+               {"localization/strings.xml", Content::kXml, 24},
+               {"data/items.csv", Content::kCsv, 18}},
+              percent, plan);
+}
+
+// The game corpus's kinds in 5,972 files of 275 MB, and 28 files over
+// 4 MiB holding 334 MB more, over half of all the bytes: videos, textures
+// and sounds at high resolution, as many games ship them.
+void PlanMedia(Random& random, uint64_t percent, CorpusPlan& plan) {
+  auto trees = AddGameTrees(random, plan);
+  for (KindShare share : GameShares()) {
+    share.files = share.files * 5972 / 5995;
+    share.megabytes = share.megabytes * 5 / 8;
+    AddKindShare(random, share, percent, trees, plan);
+  }
+  for (const char* folder : {"movies", "textures/hd", "sounds/hd", "models/hd"}) {
+    plan.folders.push_back(folder);
+  }
+  // Name stems and sizes in MB: videos and sounds are random bytes, as
+  // compressed media are; textures are pictures.
+  const struct {
+    const char* folder;
+    const char* extension;
+    Content kind;
+    std::vector<uint64_t> megabytes;
+  } groups[] = {
+      {"movies", "bik", Content::kMedia, {24, 22, 20, 18, 16, 14, 12, 10}},
+      {"textures/hd", "tex", Content::kImage, {16, 15, 14, 13, 12, 11, 10, 9, 8, 7}},
+      {"sounds/hd", "ogg", Content::kMedia, {10, 9, 8, 7, 6, 6, 5, 5}},
+      {"models/hd", "mesh", Content::kMesh, {14, 13}},
+  };
+  std::vector<BigFile> big_files;
+  for (const auto& group : groups) {
+    for (size_t i = 0; i < group.megabytes.size(); ++i) {
+      big_files.push_back({std::string(group.folder) + "/" + PickWord(random) + "_" +
+                               std::to_string(i) + "." + group.extension,
+                           group.kind, group.megabytes[i]});
+    }
+  }
+  AddBigFiles(big_files, percent, plan);
 }
 
 // Small files, mostly text, from 200 B to 8 KiB: half of them evenly spread
@@ -176,7 +223,7 @@ uint64_t SeedOf(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& CorpusNames() {
-  static const std::vector<std::string> kNames = {"game", "small", "huge"};
+  static const std::vector<std::string> kNames = {"game", "small", "huge", "media"};
   return kNames;
 }
 
@@ -189,6 +236,8 @@ bool PlanCorpus(const std::string& name, uint64_t percent, CorpusPlan& plan) {
     PlanSmall(random, percent, plan);
   } else if (name == "huge") {
     PlanHuge(percent, plan);
+  } else if (name == "media") {
+    PlanMedia(random, percent, plan);
   } else {
     return false;
   }

@@ -1,4 +1,4 @@
-// The three benchmark corpora as plans: which folders, and which files of
+// The benchmark corpora as plans: which folders, and which files of
 // what kind, size and seed. Writing a plan out gives its corpus.
 #pragma once
 
@@ -25,7 +25,7 @@ struct CorpusPlan {
 // The names PlanCorpus knows.
 const std::vector<std::string>& CorpusNames();
 
-// The plan of corpus `name` ("game", "small" or "huge"). `percent` scales
+// The plan of corpus `name` ("game", "small", "huge" or "media"). `percent` scales
 // file counts and sizes down from the real corpus (100), for trying the
 // benchmark out quickly. Returns false for an unknown name.
 bool PlanCorpus(const std::string& name, uint64_t percent, CorpusPlan& plan);

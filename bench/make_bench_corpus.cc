@@ -1,4 +1,4 @@
-// make_bench_corpus [--scale PERCENT] FOLDER [game|small|huge]...: writes
+// make_bench_corpus [--scale PERCENT] FOLDER [game|small|huge|media]...: writes
 // the benchmark's corpora into FOLDER/game/, FOLDER/small/ and FOLDER/huge/
 // (all three when none is named). The same arguments give the same bytes on
 // every machine. A corpus folder that already exists is refused, so that
@@ -61,7 +61,8 @@ bool WriteCorpus(const fs::path& root, const bench::CorpusPlan& plan) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: make_bench_corpus [--scale PERCENT] FOLDER [game|small|huge]...\n");
+  std::fprintf(stderr,
+               "usage: make_bench_corpus [--scale PERCENT] FOLDER [game|small|huge|media]...\n");
   return 2;
 }
 
