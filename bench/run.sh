@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# bench/run.sh [--runs N] [--corpus game|small|huge|repack]... [--work FOLDER]:
-# times quorvane against bsdtar, 7z, unzip and tar on the same trees and
-# prints a table per corpus with the ratios the speed targets are set in;
-# "repack" times updating the game corpus's archive after a change with
-# quorvane-pack --base against packing it afresh and zip -u (bench/repack.sh).
+# bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack]...
+#              [--work FOLDER]:
+# times quorvane against bsdtar, 7z, unzip and tar on the same trees, first
+# into an empty folder and again over the tree a first run made, times
+# quorvane-pack against zip -r -6 and tar | pigz -6, and prints a table per
+# corpus with the ratios the speed targets are set in; "repack" times
+# updating the game corpus's archive after a change with quorvane-pack
+# --base against packing it afresh and zip -u (bench/repack.sh).
 # Installs what it needs, builds in build-bench/, makes the corpora and
 # archives in the work folder (default bench/work/, or $QUORVANE_BENCH_WORK)
 # and reuses them while they are up to date. See bench/README.md.
@@ -12,6 +15,7 @@ export LC_ALL=C
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=7
+pack_runs=3
 corpora=()
 work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
 # Percent of the real corpus sizes, only for trying the script out quickly:
@@ -19,7 +23,8 @@ work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
 scale=${QUORVANE_BENCH_SCALE:-100}
 
 usage() {
-  echo "usage: bench/run.sh [--runs N] [--corpus game|small|huge|repack]... [--work FOLDER]" >&2
+  echo "usage: bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack]..." \
+    "[--work FOLDER]" >&2
   exit 2
 }
 
@@ -27,6 +32,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --runs=*) runs=${1#*=}; shift ;;
+    --pack-runs) [ $# -ge 2 ] || usage; pack_runs=$2; shift 2 ;;
+    --pack-runs=*) pack_runs=${1#*=}; shift ;;
     --corpus) [ $# -ge 2 ] || usage; IFS=, read -ra names <<<"$2"; corpora+=("${names[@]}"); shift 2 ;;
     --corpus=*) IFS=, read -ra names <<<"${1#*=}"; corpora+=("${names[@]}"); shift ;;
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
@@ -35,13 +42,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || usage
+[[ $pack_runs =~ ^[0-9]+$ ]] || usage
 [[ $scale =~ ^[1-9][0-9]*$ ]] && [ "$scale" -le 100 ] || usage
-[ ${#corpora[@]} -gt 0 ] || corpora=(game small huge repack)
+[ ${#corpora[@]} -gt 0 ] || corpora=(game media small huge repack)
 repack=no
 extraction=()
 for name in "${corpora[@]}"; do
   case "$name" in
-    game | small | huge) extraction+=("$name") ;;
+    game | small | huge | media) extraction+=("$name") ;;
     repack) repack=yes ;;
     *) usage ;;
   esac
@@ -150,28 +158,37 @@ done
 
 # --- Timed runs --------------------------------------------------------------
 
-# Every run, in this order in each round: tool, archive kind.
-runs_list=(
-  "quorvane zlib" "quorvane store"
-  "bsdtar zip6" "7z zip6" "unzip zip6"
-  "bsdtar zip0" "7z zip0" "unzip zip0"
-  "tar tar"
-)
+# Every run, in this order in each round: tool, archive kind. A tool ending
+# in "-again" extracts over the tree a first, untimed run of it made in the
+# same folder, as after a game update.
+runs_of() {
+  runs_list=(
+    "quorvane zlib" "quorvane store"
+    "bsdtar zip6" "7z zip6" "unzip zip6"
+    "bsdtar zip0" "7z zip0" "unzip zip0"
+    "tar tar"
+  )
+  case "$1" in
+    game | media | small) runs_list+=("quorvane-again zlib" "quorvane-again store" "tar-again tar") ;;
+  esac
+}
 
 # command_of TOOL ARCHIVE: sets `command` to the extraction command line.
 command_of() {
   case "$1" in
-    quorvane) command=("$build/quorvane" "$2") ;;
+    quorvane | quorvane-again) command=("$build/quorvane" "$2") ;;
     bsdtar) command=(bsdtar -xf "$2") ;;
     7z) command=(7z x -y -bd "$2") ;;
     unzip) command=(unzip -q "$2") ;;
-    tar) command=(tar -xf "$2") ;;
+    tar | tar-again) command=(tar -xf "$2") ;;
   esac
 }
 
 label_of_tool() {
   case "$1" in
     quorvane) echo "quorvane" ;;
+    quorvane-again) echo "quorvane again" ;;
+    tar-again) echo "tar -xf again" ;;
     bsdtar) echo "bsdtar -xf" ;;
     7z) echo "7z x" ;;
     unzip) echo "unzip -q" ;;
@@ -209,6 +226,10 @@ run_once() {
   command_of "$tool" "$(archive_of "$kind" "$name")"
   rm -rf "$out"
   mkdir "$out"
+  if [[ $tool == *-again ]]; then
+    (cd "$out" && "${command[@]}" >/dev/null 2>"$errors") || fail "${command[*]} (in $out, first)"
+    sync
+  fi
   if ! (cd "$out" && /usr/bin/time -f '%e %U %S %M' -o "$timing" "${command[@]}" >/dev/null 2>"$errors"); then
     cat "$errors" "$timing" >&2
     fail "${command[*]} (in $out)"
@@ -224,6 +245,7 @@ run_once() {
 
 time_corpus() {
   local name=$1 round entry
+  runs_of "$name"
   for round in $(seq 0 "$runs"); do
     round_walls=""
     for entry in "${runs_list[@]}"; do
@@ -237,14 +259,67 @@ time_corpus() {
   done
 }
 
+# --- Packing -----------------------------------------------------------------
+
+packers=(quorvane-pack zip pigz)
+sizes=$work/pack-sizes.txt
+
+label_of_packer() {
+  case "$1" in
+    quorvane-pack) echo "quorvane-pack --zlib" ;;
+    zip) echo "zip -r -6" ;;
+    pigz) echo "tar -cf - | pigz -6" ;;
+  esac
+}
+
+# pack_once NAME PACKER ROUND: packs corpus/NAME into a scratch file; round
+# 0 is the untimed warm-up.
+pack_once() {
+  local name=$1 packer=$2 round=$3 target=$work/packed wall user system rss
+  rm -f "$target" "$target.zip"
+  case "$packer" in
+    quorvane-pack) command=("$build/quorvane-pack" "$target" "$name") ;;
+    zip) target=$target.zip command=(zip -6 -r -q "$target" "$name") ;;
+    pigz) command=(sh -c 'tar -cf - "$1" | pigz -6 >"$2"' sh "$name" "$target") ;;
+  esac
+  if ! (cd "$work/corpus" && /usr/bin/time -f '%e %U %S %M' -o "$timing" "${command[@]}" \
+    >/dev/null 2>"$errors"); then
+    cat "$errors" "$timing" >&2
+    fail "${command[*]} (in $work/corpus)"
+  fi
+  echo "$name $packer $(stat -c %s "$target")" >>"$sizes"
+  rm -f "$target"
+  sync
+  read -r wall user system rss < <(tail -n 1 "$timing")
+  round_walls+=" $wall"
+  [ "$round" -eq 0 ] && return
+  echo "$name pack $packer $round $wall $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $rss" >>"$results"
+}
+
+time_packing() {
+  local name=$1 round packer
+  for round in $(seq 0 "$pack_runs"); do
+    round_walls=""
+    for packer in "${packers[@]}"; do pack_once "$name" "$packer" "$round"; done
+    echo "  $name packing, $([ "$round" -eq 0 ] && echo warm-up || echo "round $round/$pack_runs"):$round_walls"
+  done
+}
+
+packed_corpus() { [ "$pack_runs" -gt 0 ] && [[ $1 == game || $1 == media ]]; }
+
 : >"$results"
+: >"$sizes"
 echo
 echo "Timing (wall s, in the order of the table below; round 1 is checked against the corpus):"
-for name in "${extraction[@]}"; do time_corpus "$name"; done
+for name in "${extraction[@]}"; do
+  time_corpus "$name"
+  packed_corpus "$name" && time_packing "$name"
+done
 
 # --- Report ------------------------------------------------------------------
 
-# medians NAME: "TOOL KIND WALL CPU RSS_KIB" per run kind, medians over rounds.
+# medians NAME: "TOOL KIND WALL CPU RSS_KIB LEAST_WALL" per run kind: medians
+# over rounds, and the least wall time.
 medians() {
   awk -v corpus="$1" '
     function median(values, key, count,    sorted, i, j, held) {
@@ -262,33 +337,53 @@ medians() {
       wall[key, count[key]] = $5; cpu[key, count[key]] = $6; rss[key, count[key]] = $7
     }
     END {
-      for (key in count)
-        print key, median(wall, key, count[key]), median(cpu, key, count[key]), median(rss, key, count[key])
+      for (key in count) {
+        least = wall[key, 1] + 0
+        for (i = 2; i <= count[key]; i++) if (wall[key, i] + 0 < least) least = wall[key, i] + 0
+        print key, median(wall, key, count[key]), median(cpu, key, count[key]),
+              median(rss, key, count[key]), least
+      }
     }' "$results"
 }
 
 verdicts=()
 
-# judge TEXT VALUE TARGET: prints a ratio line, with PASS or MISS when the
-# value has a target ("-" for none).
+# judge TEXT A B TARGET: prints the ratio of run A's median wall time to run
+# B's (runs named "TOOL KIND"), and of their least times, with PASS or MISS
+# on the ratio of medians when there is a target ("-" for none).
 judge() {
+  local text=$1 value least verdict="" shown="  -"
+  value=$(ratio "${wall[$2]}" "${wall[$3]}")
+  least=$(ratio "${least_wall[$2]}" "${least_wall[$3]}")
+  if [ "$4" != - ]; then
+    shown="<= $4"
+    verdict=$(awk -v value="$value" -v target="$4" 'BEGIN { print (value <= target) ? "PASS" : "MISS" }')
+    verdicts+=("$verdict $current: $text $value (least $least)")
+  fi
+  printf '  %-56s %6s %6s  %-8s %s\n' "$text" "$value" "$least" "$shown" "$verdict"
+}
+
+# judge_value TEXT VALUE TARGET: the same for a figure that is no ratio.
+judge_value() {
   local verdict="" shown="  -"
   if [ "$3" != - ]; then
     shown="<= $3"
     verdict=$(awk -v value="$2" -v target="$3" 'BEGIN { print (value <= target) ? "PASS" : "MISS" }')
-    verdicts+=("$verdict $current: $1")
+    verdicts+=("$verdict $current: $1 $2")
   fi
-  printf '  %-52s %8s  %-8s %s\n' "$1" "$2" "$shown" "$verdict"
+  printf '  %-56s %6s %6s  %-8s %s\n' "$1" "$2" "" "$shown" "$verdict"
 }
 
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'
 }
 
-# The fastest peer on archive KIND: sets fastest_tool and fastest_wall.
+mebibytes() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
+
+# The fastest peer on archive KIND: sets fastest_tool.
 fastest_on() {
-  local tool
-  fastest_tool="" fastest_wall=""
+  local tool fastest_wall=""
+  fastest_tool=""
   for tool in bsdtar 7z unzip; do
     if [ -z "$fastest_wall" ] || awk -v a="${wall[$tool $1]}" -v b="$fastest_wall" 'BEGIN { exit !(a < b) }'; then
       fastest_tool=$tool fastest_wall=${wall[$tool $1]}
@@ -299,7 +394,10 @@ fastest_on() {
 report_archives() {
   local name=$1 raw kind size
   raw=$(tree_bytes "$work/corpus/$name")
-  echo "$name: $(find "$work/corpus/$name" -type f | wc -l) files, $(find "$work/corpus/$name" -mindepth 1 -type d | wc -l) folders, $(megabytes "$raw") MB"
+  echo "$name: $(find "$work/corpus/$name" -type f | wc -l) files, $(find "$work/corpus/$name" -mindepth 1 -type d | wc -l) folders, $(megabytes "$raw") MB;" \
+    "$(find "$work/corpus/$name" -type f -size +4M | wc -l) files over 4 MiB hold" \
+    "$(awk -v a="$(find "$work/corpus/$name" -type f -size +4M -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')" \
+      -v b="$raw" 'BEGIN { printf "%.0f%%", 100 * a / b }') of it"
   for kind in zlib store zip6 zip0 tar; do
     size=$(stat -c %s "$(archive_of "$kind" "$name")")
     printf '  %-22s %10s MB  %5s of the tree\n' "$(label_of_kind "$kind" "$name")" \
@@ -307,44 +405,84 @@ report_archives() {
   done
 }
 
+# The targets of the extraction runs; "-" where there is none.
+target_of() {
+  case "$1" in
+    "game zlib peer") echo 0.4 ;;
+    "game zlib tar") echo 1.3 ;;
+    "media zlib peer") echo 0.5 ;;
+    "media zlib tar") echo 1.5 ;;
+    "huge zlib bsdtar") echo 0.5 ;;
+    "game store tar" | "media store tar") echo 0.6 ;;
+    "game store again" | "media store again") echo 0.5 ;;
+    "game zlib again" | "media zlib again") echo 0.8 ;;
+    "small store tar") echo 0.9 ;;
+    "small zlib tar") echo 1.0 ;;
+    "game pack zip" | "media pack zip") echo 0.25 ;;
+    "game pack pigz" | "media pack pigz") echo 0.4 ;;
+    "game pack size" | "media pack size") echo 1.01 ;;
+    *) echo - ;;
+  esac
+}
+
 report_corpus() {
-  local name=$1 entry tool kind method peer_kind target_peer target_tar
+  local name=$1 entry tool kind method peer_kind packer size zip_size w c r l
   current=$name
-  declare -gA wall cpu rss
-  while read -r tool kind w c r; do
-    wall[$tool $kind]=$w cpu[$tool $kind]=$c rss[$tool $kind]=$r
+  unset wall cpu rss least_wall
+  declare -gA wall cpu rss least_wall
+  while read -r tool kind w c r l; do
+    wall[$tool $kind]=$w cpu[$tool $kind]=$c rss[$tool $kind]=$r least_wall[$tool $kind]=$l
   done < <(medians "$name")
+  runs_of "$name"
   echo
   echo "== $name, medians of $runs timed rounds =="
   report_archives "$name"
   echo
-  printf '  %-11s %-24s %8s %8s %14s\n' tool archive "wall s" "CPU s" "peak RSS MiB"
+  printf '  %-16s %-24s %8s %8s %14s\n' tool archive "wall s" "CPU s" "peak RSS MiB"
   for entry in "${runs_list[@]}"; do
     read -r tool kind <<<"$entry"
-    printf '  %-11s %-24s %8.2f %8.2f %14.1f\n' "$(label_of_tool "$tool")" \
+    printf '  %-16s %-24s %8.2f %8.2f %14.1f\n' "$(label_of_tool "$tool")" \
       "$(label_of_kind "$kind" "$name")" "${wall[$entry]}" "${cpu[$entry]}" \
-      "$(awk -v kib="${rss[$entry]}" 'BEGIN { print kib / 1024 }')"
+      "$(mebibytes "${rss[$entry]}")"
   done
   echo
-  printf '  %-52s %8s  %s\n' ratio value target
+  printf '  %-56s %6s %6s  %s\n' "ratio of wall times" median least target
   for method in zlib store; do
     peer_kind=zip6
     [ "$method" = store ] && peer_kind=zip0
-    target_peer=- target_tar=-
-    case "$name $method" in
-      "game zlib") target_peer=0.4 target_tar=1.3 ;;
-      "game store") target_tar=1.0 ;;
-      small\ *) target_tar=1.0 ;;
-    esac
     fastest_on "$peer_kind"
     judge "quorvane $method / fastest on $(label_of_kind "$peer_kind" "$name") ($fastest_tool)" \
-      "$(ratio "${wall[quorvane $method]}" "$fastest_wall")" "$target_peer"
-    judge "quorvane $method / tar -xf" "$(ratio "${wall[quorvane $method]}" "${wall[tar tar]}")" "$target_tar"
+      "quorvane $method" "$fastest_tool $peer_kind" "$(target_of "$name $method peer")"
+    [ "$name" = huge ] && judge "quorvane $method / bsdtar -xf on $(label_of_kind "$peer_kind" "$name")" \
+      "quorvane $method" "bsdtar $peer_kind" "$(target_of "$name $method bsdtar")"
+    judge "quorvane $method / tar -xf" "quorvane $method" "tar tar" "$(target_of "$name $method tar")"
+    if [ -n "${wall[quorvane-again $method]:-}" ]; then
+      judge "quorvane $method again / tar -xf again" "quorvane-again $method" "tar-again tar" \
+        "$(target_of "$name $method again")"
+    fi
   done
-  for method in zlib store; do
-    judge "quorvane $method peak RSS, MiB" \
-      "$(awk -v kib="${rss[quorvane $method]}" 'BEGIN { printf "%.1f", kib / 1024 }')" 64
+  for entry in "${runs_list[@]}"; do
+    [[ $entry == quorvane* ]] || continue
+    judge_value "$(label_of_tool "${entry% *}") ${entry#* } peak RSS, MiB" "$(mebibytes "${rss[$entry]}")" 64
   done
+  packed_corpus "$name" || return 0
+
+  echo
+  echo "  packing, medians of $pack_runs timed rounds:"
+  printf '  %-24s %8s %8s %14s %12s\n' packer "wall s" "CPU s" "peak RSS MiB" "size MB"
+  for packer in "${packers[@]}"; do
+    size=$(awk -v n="$name" -v p="$packer" '$1 == n && $2 == p { s = $3 } END { print s }' "$sizes")
+    [ "$packer" = zip ] && zip_size=$size
+    printf '  %-24s %8.2f %8.2f %14.1f %12s\n' "$(label_of_packer "$packer")" "${wall[pack $packer]}" \
+      "${cpu[pack $packer]}" "$(mebibytes "${rss[pack $packer]}")" "$(megabytes "$size")"
+  done
+  judge "quorvane-pack --zlib / zip -r -6" "pack quorvane-pack" "pack zip" "$(target_of "$name pack zip")"
+  judge "quorvane-pack --zlib / tar | pigz -6" "pack quorvane-pack" "pack pigz" \
+    "$(target_of "$name pack pigz")"
+  size=$(awk -v n="$name" '$1 == n && $2 == "quorvane-pack" { s = $3 } END { print s }' "$sizes")
+  judge_value "quorvane-pack --zlib archive / zip's" "$(ratio "$size" "$zip_size")" \
+    "$(target_of "$name pack size")"
+  judge_value "quorvane-pack peak RSS, MiB" "$(mebibytes "${rss[pack quorvane-pack]}")" 64
 }
 
 echo
