@@ -10,9 +10,10 @@ packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-d
 case "${1:-}" in
   build) ;;
   bench) packages+=(
-    # The peers (bsdtar, 7z, unzip, tar), zip to make their archives, and GNU
-    # time for wall time, CPU time and peak memory.
-    libarchive-tools p7zip-full unzip zip tar time
+    # The peers (bsdtar, 7z, unzip, tar; zip and pigz for packing), zip to
+    # make their archives, and GNU time for wall time, CPU time and peak
+    # memory.
+    libarchive-tools p7zip-full unzip zip tar time pigz
   ) ;;
   *) packages+=(
     # The formatting check.
