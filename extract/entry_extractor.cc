@@ -6,6 +6,7 @@
 #include "extract/entry_sink.h"
 #include "extract/folder_maker.h"
 #include "extract/inflate_entry.h"
+#include "extract/output_file.h"
 #include "extract/read_ahead.h"
 #include "extract/run_archives.h"
 #include "platform/entry_names.h"
@@ -16,21 +17,6 @@
 namespace extract {
 
 namespace {
-
-class FileSink : public EntrySink {
- public:
-  explicit FileSink(platform::ReplacingFile& file) : file_(file) {}
-  bool Write(const uint8_t* data, size_t count) override {
-    return file_.Write(data, count, error_);
-  }
-  // Starts the file afresh at `path`, dropping what was written.
-  bool Restart(const std::string& path) { return file_.Create(path, error_); }
-  const std::string& error() const { return error_; }
-
- private:
-  platform::ReplacingFile& file_;
-  std::string error_;
-};
 
 // Standard output takes the bytes as they come; they cannot be taken back.
 class StdoutSink : public EntrySink {
@@ -178,24 +164,35 @@ EntryOutcome CopiedOutcome(const CopyResult& copy) {
 // `decode`, they are read and inflated here.
 EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
                             const std::string& path, ExtractBuffers& buffers, DecodeAhead* decode,
-                            size_t index) {
+                            size_t index, const ExtractSettings& settings,
+                            std::vector<uint8_t>& compare_buffer) {
   const FinishedWith finished(decode, index);
-  // The entry is written beside its final path and renamed over it once
-  // written, so an old file there is never lost to a failed write, and a
-  // link or pipe in its place is replaced rather than written through.
-  platform::ReplacingFile file;
+  // Never written through whatever is at the path, nor leaving it half
+  // replaced: see output_file.h.
+  OutputFile file(compare_buffer);
   std::string error;
-  if (!file.Create(path, error)) return WriteError(error);
-  FileSink sink(file);
-  const CopyResult copy = CopyEntry(archive, method, item, sink, buffers, decode, index,
-                                    [&] { return sink.Restart(path); });
+  switch (file.Open(path, settings.keep_existing, settings.archives, error)) {
+    case OutputFile::Opened::kKept: {
+      EntryOutcome outcome;
+      outcome.kind = EntryOutcomeKind::kExists;
+      return outcome;
+    }
+    case OutputFile::Opened::kArchive:
+      return WriteError(kRunArchiveReason);
+    case OutputFile::Opened::kFailed:
+      return WriteError(error);
+    case OutputFile::Opened::kOpened:
+      break;
+  }
+  const CopyResult copy = CopyEntry(archive, method, item, file, buffers, decode, index,
+                                    [&] { return file.Restart(); });
   if (copy.out_of_memory) {
     file.Discard();
     return OutOfMemory(copy);
   }
   if (copy.sink_failed) {
     file.Discard();
-    return WriteError(sink.error());
+    return WriteError(file.error());
   }
   // A damaged entry is committed too: its file holds what could be had.
   if (!file.Commit(error)) return WriteError(error);
@@ -273,19 +270,13 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     outcome.kind = EntryOutcomeKind::kFolder;
     return outcome;
   }
-  const bool replaces_archive = folders.standing && settings_.archives != nullptr &&
-                                settings_.archives->WouldReplace(path, folders);
-  const bool kept = folders.standing && !replaces_archive && settings_.keep_existing &&
-                    platform::EntryIdentityOf(path).has_value();
-  if (!folders.standing || replaces_archive || kept) {
+  if (!folders.standing) {
     if (decode != nullptr) decode->Finish(index);
-    if (kept) {
-      outcome.kind = EntryOutcomeKind::kExists;
-      return outcome;
-    }
-    return WriteError(folders.standing ? kRunArchiveReason : folders.error);
+    return WriteError(folders.error);
   }
-  return WriteEntryFile(archive, method_, item, path, buffers_, decode, index);
+  if (compare_buffer_.empty()) compare_buffer_.resize(ExtractBuffers::kOutputChunk);
+  return WriteEntryFile(archive, method_, item, path, buffers_, decode, index, settings_,
+                        compare_buffer_);
 }
 
 }  // namespace extract

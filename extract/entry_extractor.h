@@ -79,6 +79,7 @@ class ArchiveExtractor {
   const std::string prefix_;
   const ExtractSettings settings_;
   ExtractBuffers buffers_;
+  std::vector<uint8_t> compare_buffer_;  // for files already at entries' places
   std::unique_ptr<FolderMaker> folders_;
   std::unique_ptr<DecodeAhead> decode_;    // for compressed archives
   std::unique_ptr<ReadAhead> read_ahead_;  // for stored ones

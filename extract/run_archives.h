@@ -24,6 +24,9 @@ class RunArchives {
   // Called for every archive of the run before the first is extracted.
   void Add(const std::string& folder, const std::string& name);
 
+  // True when `identity` is one of them.
+  bool Holds(const platform::FileIdentity& identity) const { return files_.count(identity) != 0; }
+
   // True when a file renamed to `path` would replace one of them. `folders`
   // is what the folder maker found along `path`: the system is asked about
   // `path` itself only when its folder was there before and may hold one.

@@ -76,6 +76,16 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // followed: what a file renamed to `path` would replace.
 std::optional<FileIdentity> EntryIdentityOf(const std::string& path);
 
+// What is at `path` itself, a symbolic link there not followed.
+struct PlaceInfo {
+  FileIdentity identity;
+  // A regular file with no other name: no link, pipe, device or folder, and
+  // no hard link that another name shares.
+  bool plain_file = false;
+  uint64_t size = 0;  // for a plain file
+};
+std::optional<PlaceInfo> LookAtPlace(const std::string& path);
+
 // The file `path` names (following symbolic links), and whether `path` is
 // its only name: the file has one link, and `path` is no symbolic link.
 // None when `path` names no file: nothing, a folder, a device or a pipe.

@@ -98,6 +98,16 @@ std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
   return Identity(info);
 }
 
+std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  PlaceInfo place;
+  place.identity = Identity(info);
+  place.plain_file = S_ISREG(info.st_mode) && info.st_nlink == 1;
+  place.size = place.plain_file ? static_cast<uint64_t>(info.st_size) : 0;
+  return place;
+}
+
 std::optional<NamedFile> LookUpFile(const std::string& path) {
   struct stat entry, file;
   if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0 ||

@@ -125,6 +125,20 @@ std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
   return IdentityWith(path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
+std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (ReadInformation(path, FILE_FLAG_OPEN_REPARSE_POINT, info) != 0) return std::nullopt;
+  PlaceInfo place;
+  place.identity = Identity(info);
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  place.plain_file = (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1;
+  if (place.plain_file) {
+    place.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  return place;
+}
+
 std::optional<NamedFile> LookUpFile(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION file;
   if (ReadInformation(path, 0, file) != 0 || (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -57,6 +57,32 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
   return false;
 }
 
+ReplacingFile::InPlace ReplacingFile::CreateInPlace(const std::string& final_path,
+                                                    std::string& error) {
+  Discard();
+  std::string path = final_path.substr(0, final_path.find('\0'));
+  if (!path.empty() && PathSeparators().find(path.back()) != std::string_view::npos) {
+    error = NamesAFolderMessage();
+    return InPlace::kFailed;
+  }
+  const InterruptsHeld held;
+  NativeHandle handle = kNoHandle;
+  switch (CreateNewFile(path, handle, error)) {
+    case NewFileResult::kCreated:
+      handle_ = handle;
+      // The file made is the one to remove until it is committed.
+      temporary_path_ = std::move(path);
+      in_place_ = true;
+      slot_ = RegisterTemporary(temporary_path_);
+      return InPlace::kCreated;
+    case NewFileResult::kExists:
+      return InPlace::kTaken;
+    case NewFileResult::kFailed:
+      break;
+  }
+  return InPlace::kFailed;
+}
+
 bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
   return WriteToFile(handle_, data, count, error);
 }
@@ -73,10 +99,11 @@ bool ReplacingFile::Commit(std::string& error) {
   // Held across the rename, so that an interrupt finds the temporary file
   // either registered and there, or gone.
   const InterruptsHeld held;
-  if (!RenameOver(temporary_path_, final_path_, error)) {
+  if (!in_place_ && !RenameOver(temporary_path_, final_path_, error)) {
     Discard();
     return false;
   }
+  in_place_ = false;
   UnregisterTemporary(std::exchange(slot_, -1));
   temporary_path_.clear();
   return true;
@@ -90,6 +117,7 @@ void ReplacingFile::Discard() {
   RemoveFile(temporary_path_);
   UnregisterTemporary(std::exchange(slot_, -1));
   temporary_path_.clear();
+  in_place_ = false;
 }
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 // the final path by Commit, so a reader of the final path sees the old file
 // or the finished new one, never a half-written one; and a link, named pipe
 // or device already at the path is replaced rather than written through.
-// Uncommitted, it is removed: on Discard, on destruction, and when the
-// process is interrupted (see RemoveTemporariesOnInterrupt).
+// Where nothing is at the path, it may be written there itself instead
+// (CreateInPlace), which costs no rename. Uncommitted, it is removed: on
+// Discard, on destruction, and when the process is interrupted (see
+// RemoveTemporariesOnInterrupt).
 #ifndef QUORVANE_PLATFORM_REPLACING_FILE_H_
 #define QUORVANE_PLATFORM_REPLACING_FILE_H_
 
@@ -25,20 +27,30 @@ class ReplacingFile {
 
   // Creates the temporary file beside `final_path`.
   bool Create(const std::string& final_path, std::string& error);
+
+  enum class InPlace { kCreated, kTaken, kFailed };
+  // Creates the file at `final_path` itself, when nothing at all is there
+  // (a link that leads nowhere counts as something): kTaken when something
+  // is, and nothing was done. Until it is committed, the file is removed as
+  // a temporary file is, so nothing half-written stays at the path.
+  InPlace CreateInPlace(const std::string& final_path, std::string& error);
   // Writes all of `data` or fails with the system's reason.
   bool Write(const void* data, size_t count, std::string& error);
   // Overwrites bytes already written, at `position` from the start.
   bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error);
-  // Closes the temporary file and renames it over the final path. On
-  // failure the temporary file is removed and the final path is untouched.
+  // Closes the temporary file and renames it over the final path (the file
+  // made in place is only closed). On failure the temporary file is
+  // removed and the final path is as it was.
   bool Commit(std::string& error);
-  // Closes and removes the temporary file; the final path is untouched.
+  // Closes and removes the temporary file (or the file made in place); the
+  // final path is as it was.
   void Discard();
 
  private:
   NativeHandle handle_ = kNoHandle;
   std::string final_path_;
-  std::string temporary_path_;
+  std::string temporary_path_;  // or, made in place, the final path
+  bool in_place_ = false;
   int slot_ = -1;  // where the temporary path is registered for interrupts
 };
 

@@ -68,7 +68,7 @@ namespace {
       ChildExit(kCannotDropRoot);
     }
   }
-  if (options.on_first_temporary_file && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+  if (options.on_first_created_file && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
     ChildExit("test harness: ptrace failed\n");
   }
   ::execv(argv[0], argv);
@@ -173,10 +173,10 @@ std::string ReadChildString(pid_t pid, uint64_t address) {
 }
 
 // Follows the traced child from system call to system call until one that
-// opened a temporary file returns, hands the stopped child to `hold`, and
-// lets it go. Returns early, with its wait status, if the child ends first.
-bool HoldAtFirstTemporaryFile(pid_t pid, OutputReader& reader,
-                              const std::function<void(HeldChild&)>& hold, int& status) {
+// created a file returns, hands the stopped child to `hold`, and lets it go.
+// Returns early, with its wait status, if the child ends first.
+bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader,
+                            const std::function<void(HeldChild&)>& hold, int& status) {
   bool options_set = false;
   std::string opened;  // the path of the open call under way, if any
   for (;;) {
@@ -197,12 +197,13 @@ bool HoldAtFirstTemporaryFile(pid_t pid, OutputReader& reader,
       if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) Fail("syscall info");
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
         opened.clear();
-        if (info.entry.nr == SYS_openat) opened = ReadChildString(pid, info.entry.args[1]);
-      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() && info.exit.rval >= 0 &&
-                 IsTemporaryFile(opened)) {
+        if (info.entry.nr == SYS_openat && (info.entry.args[2] & O_CREAT) != 0) {
+          opened = ReadChildString(pid, info.entry.args[1]);
+        }
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() && info.exit.rval >= 0) {
         HeldChild held;
         held.pid = pid;
-        held.temporary_path = opened;
+        held.created_path = opened;
         held.wait_for_output = [&reader](const std::string& text) { return reader.WaitFor(text); };
         hold(held);
         if (::ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0) Fail("ptrace detach");
@@ -315,8 +316,8 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
   OutputReader reader(out_pipe[0], err_pipe[0], result, options, pid);
   int status = 0;
   bool ended = false;
-  if (options.on_first_temporary_file) {
-    ended = !HoldAtFirstTemporaryFile(pid, reader, options.on_first_temporary_file, status);
+  if (options.on_first_created_file) {
+    ended = !HoldAtFirstCreatedFile(pid, reader, options.on_first_created_file, status);
   }
   reader.ReadAll();
   while (!ended && ::waitpid(pid, &status, 0) < 0) {

@@ -12,11 +12,12 @@
 
 namespace e2e {
 
-// The child as a test holds it: stopped just after it created a temporary
-// file, so every step before that is over and none after it has begun.
+// The child as a test holds it: stopped just after it created a file (an
+// entry's file made in place, or a temporary one beside its place), so
+// every step before that is over and none after it has begun.
 struct HeldChild {
   int pid = 0;
-  std::string temporary_path;  // as the program named it, from its working folder
+  std::string created_path;  // as the program named it, from its working folder
   // Reads stdout until `text` has arrived, waiting as long as that takes,
   // and returns everything read so far.
   std::function<std::string(const std::string& text)> wait_for_output;
@@ -47,10 +48,9 @@ struct RunOptions {
   // while the program runs.
   std::function<void(const std::string& out_so_far)> on_output;
   // When set, the child is traced (ptrace) and stopped when the system call
-  // that created its first temporary file (".quorvane-...") has returned;
-  // this is called, then the child is let go. A signal sent to it here
-  // arrives as soon as it goes on.
-  std::function<void(HeldChild& held)> on_first_temporary_file;
+  // that created its first file has returned; this is called, then the
+  // child is let go. A signal sent to it here arrives as soon as it goes on.
+  std::function<void(HeldChild& held)> on_first_created_file;
   // When set, the program is killed (SIGKILL) once it has run this long and
   // RunResult::timed_out says so, so that a hang fails its case instead of
   // stalling the test run.

@@ -127,9 +127,9 @@ TEST(TerminalTest, PackerShowsTheOldArchiveAndItsNamesSafely) {
       "Archive: new.pak written. 1 of 1 entries, 1 unchanged\r\n");
 }
 
-// The program is stopped the moment it has created the temporary file of
-// the second entry. Its progress text must already be on the terminal: the
-// test waits for it there while the program cannot move on.
+// The program is stopped the moment it has created the file of the second
+// entry. Its progress text must already be on the terminal: the test waits
+// for it there while the program cannot move on.
 TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
   SKIP_UNDER_WINE("a pseudo-terminal is no Windows console, and the program is held with ptrace");
   TempDir dir;
@@ -139,18 +139,18 @@ TEST(TerminalTest, ProgressTextShowsBeforeTheEntryIsWorkedOn) {
   WriteBytes(dir / "t.pak", builder.Finish());
 
   std::string shown_while_held;
-  bool final_file_there = true;
+  std::string created;
   RunOptions options;
   options.stdout_terminal = true;
-  options.on_first_temporary_file = [&](HeldChild& held) {
+  options.on_first_created_file = [&](HeldChild& held) {
     shown_while_held = held.wait_for_output("[2/2] sub/held.txt...");
-    final_file_there = testing_support::Exists(dir / "t/sub/held.txt");
+    created = held.created_path;
   };
   const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
   const std::string shown_before =
       kBanner + "Archive: t.pak (store)\r\n[1/2] sub/...directory. skip\r\n[2/2] sub/held.txt...";
   EXPECT_EQ(shown_while_held, shown_before);
-  EXPECT_FALSE(final_file_there);
+  EXPECT_EQ(created, "t/sub/held.txt");
   EXPECT_RUN(run, 0, shown_before + "done\r\n");
 }
 

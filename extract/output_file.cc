@@ -1,0 +1,116 @@
+#include "extract/output_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "extract/run_archives.h"
+
+namespace extract {
+
+OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
+                                    const RunArchives* archives, std::string& error) {
+  path_ = path;
+  mode_ = Mode::kWriting;
+  switch (file_.CreateInPlace(path, error)) {
+    case platform::ReplacingFile::InPlace::kCreated:
+      return Opened::kOpened;
+    case platform::ReplacingFile::InPlace::kFailed:
+      return Opened::kFailed;
+    case platform::ReplacingFile::InPlace::kTaken:
+      break;
+  }
+  if (keep_existing) return Opened::kKept;
+  const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
+  if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;
+  std::string ignored;
+  if (there && there->plain_file &&
+      old_.Open(path, ignored) == platform::InputFile::OpenStatus::kOpened) {
+    mode_ = Mode::kComparing;
+    old_size_ = old_.Size();
+    compared_ = 0;
+    return Opened::kOpened;
+  }
+  return file_.Create(path, error) ? Opened::kOpened : Opened::kFailed;
+}
+
+bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
+  while (count != 0) {
+    if (compared_ >= old_size_) return false;
+    const size_t n = static_cast<size_t>(
+        std::min<uint64_t>({count, compare_buffer_.size(), old_size_ - compared_}));
+    if (old_.ReadAt(compared_, compare_buffer_.data(), n) != n ||
+        std::memcmp(compare_buffer_.data(), data, n) != 0) {
+      return false;
+    }
+    compared_ += n;
+    data += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool OutputFile::StartReplacing() {
+  mode_ = Mode::kWriting;
+  if (!file_.Create(path_, error_)) return false;
+  for (uint64_t at = 0; at < compared_;) {
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(compare_buffer_.size(), compared_ - at));
+    if (old_.ReadAt(at, compare_buffer_.data(), n) != n) {
+      error_ = "the file there changed while it was read";
+      return false;
+    }
+    if (!file_.Write(compare_buffer_.data(), n, error_)) return false;
+    at += n;
+  }
+  old_.Close();
+  return true;
+}
+
+bool OutputFile::Write(const uint8_t* data, size_t count) {
+  if (mode_ == Mode::kComparing) {
+    // Bytes already found the same stay compared even when a later part of
+    // this piece differs: SameAsOld stops at the piece it reads.
+    const uint64_t before = compared_;
+    if (SameAsOld(data, count)) return true;
+    const size_t same = static_cast<size_t>(compared_ - before);
+    if (!StartReplacing()) return false;
+    data += same;
+    count -= same;
+  }
+  return file_.Write(data, count, error_);
+}
+
+bool OutputFile::Restart() {
+  if (mode_ == Mode::kComparing) {
+    compared_ = 0;
+    return true;
+  }
+  // A file made in place is made again; one written beside the old starts
+  // afresh beside it.
+  file_.Discard();
+  std::string ignored;
+  return Open(path_, false, nullptr, error_) == Opened::kOpened;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (mode_ == Mode::kComparing) {
+    if (compared_ == old_size_) {
+      old_.Close();
+      return true;  // the file there holds exactly the entry's bytes
+    }
+    if (!StartReplacing()) {
+      error = error_;
+      file_.Discard();
+      return false;
+    }
+  }
+  return file_.Commit(error);
+}
+
+void OutputFile::Discard() {
+  old_.Close();
+  file_.Discard();
+}
+
+}  // namespace extract

@@ -1,0 +1,77 @@
+// An entry's file at its place in the output tree, written the cheapest way
+// that keeps every promise:
+// - where nothing is, the file is made right there (no temporary name, no
+//   rename), and removed again if the entry fails or the run is interrupted;
+// - where a plain file is (a regular file with no other name), the entry's
+//   bytes are compared with it as they come: while they are the same,
+//   nothing is written, and a file that turns out to hold exactly the
+//   entry's bytes is left as it is (as after unpacking the same archive
+//   again, or a game update that kept most files). From the first byte
+//   that differs, the entry is written beside it, the bytes before copied
+//   from it, and renamed over it when complete;
+// - anything else there (a link, a pipe, a folder, a file with other names)
+//   is replaced by a file written beside it and renamed over it, never
+//   written through.
+#ifndef QUORVANE_EXTRACT_OUTPUT_FILE_H_
+#define QUORVANE_EXTRACT_OUTPUT_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extract/entry_sink.h"
+#include "platform/file_system.h"
+#include "platform/replacing_file.h"
+
+namespace extract {
+
+class RunArchives;
+
+class OutputFile : public EntrySink {
+ public:
+  // `compare_buffer` is working space of any non-zero size, reused.
+  explicit OutputFile(std::vector<uint8_t>& compare_buffer) : compare_buffer_(compare_buffer) {}
+
+  enum class Opened {
+    kOpened,
+    kKept,     // something is there, and `keep_existing` asked to keep it
+    kArchive,  // what is there is one of `archives`: nothing is done
+    kFailed,   // `error` says why
+  };
+  Opened Open(const std::string& path, bool keep_existing, const RunArchives* archives,
+              std::string& error);
+
+  bool Write(const uint8_t* data, size_t count) override;
+  // Forgets the bytes taken so far, to take the entry again from its start.
+  bool Restart();
+  // The bytes taken so far are the entry: the file at the path holds them
+  // once this succeeds.
+  bool Commit(std::string& error);
+  // The path is left as it was (a file made in place is removed).
+  void Discard();
+  // Why Write or Restart failed.
+  const std::string& error() const { return error_; }
+
+ private:
+  enum class Mode { kWriting, kComparing };
+
+  // Compares `data` with the old file from `compared_` on; false at the
+  // first byte that differs, or the old file's end.
+  bool SameAsOld(const uint8_t* data, size_t count);
+  // Leaves comparing: writes beside the old file, starting with the
+  // `compared_` bytes that were the same.
+  bool StartReplacing();
+
+  std::vector<uint8_t>& compare_buffer_;
+  std::string path_;
+  Mode mode_ = Mode::kWriting;
+  platform::ReplacingFile file_;
+  platform::InputFile old_;
+  uint64_t old_size_ = 0;
+  uint64_t compared_ = 0;  // bytes found the same as the old file's
+  std::string error_;
+};
+
+}  // namespace extract
+
+#endif  // QUORVANE_EXTRACT_OUTPUT_FILE_H_
