@@ -244,11 +244,17 @@ run_once() {
 }
 
 time_corpus() {
-  local name=$1 round entry
+  local name=$1 round entry i count
   runs_of "$name"
+  count=${#runs_list[@]}
   for round in $(seq 0 "$runs"); do
     round_walls=""
-    for entry in "${runs_list[@]}"; do
+    # Each round starts one run later than the one before: on a virtual
+    # machine, the first big write after another run's files were removed
+    # can cost far more system time than the next, and no tool should bear
+    # that in every round.
+    for i in $(seq 0 $((count - 1))); do
+      entry=${runs_list[$(((i + round) % count))]}
       run_once "$name" $entry "$round"
     done
     if [ "$round" -eq 0 ]; then
@@ -310,7 +316,8 @@ packed_corpus() { [ "$pack_runs" -gt 0 ] && [[ $1 == game || $1 == media ]]; }
 : >"$results"
 : >"$sizes"
 echo
-echo "Timing (wall s, in the order of the table below; round 1 is checked against the corpus):"
+echo "Timing (wall s, in the order they ran: the table's order, each round starting one run later"
+echo "than the one before; round 1 is checked against the corpus):"
 for name in "${extraction[@]}"; do
   time_corpus "$name"
   packed_corpus "$name" && time_packing "$name"
