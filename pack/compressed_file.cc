@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pack/adler32.h"
+#include "pack/stored_blocks.h"
 #include "platform/file_system.h"
 
 namespace pack {
@@ -36,6 +37,15 @@ bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
   return writer.AppendData(bytes.data(), bytes.size(), error);
 }
 
+// Files smaller than this are compressed whatever they hold: the test would
+// cost about as much as compressing them.
+constexpr size_t kStoreTestFrom = 64 * 1024;
+
+bool Stored(const uint8_t* data, size_t size, const StoreWhatDoesNotShrink& store) {
+  return store.test != nullptr && store.level != 0 && size >= kStoreTestFrom &&
+         store.test->LooksIncompressible(data, size);
+}
+
 }  // namespace
 
 void CompressionBuffers::Trim(size_t keep_bytes) {
@@ -46,7 +56,8 @@ void CompressionBuffers::Trim(size_t keep_bytes) {
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  WholeDeflater& deflater, CompressionBuffers& buffers,
-                                 const BaseEntry& base, extract::WholeInflater* inflater) {
+                                 const BaseEntry& base, extract::WholeInflater* inflater,
+                                 StoreWhatDoesNotShrink store) {
   CompressedFile compressed;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
@@ -71,6 +82,10 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     compressed.unchanged = true;
     return compressed;
   }
+  if (Stored(input, size, store)) {
+    StoredZlibStream(input, size, store.level, compressed.stream);
+    return compressed;
+  }
   const size_t room = deflater.Bound(size);
   uint8_t* output = Room(buffers.output, room);
   const size_t produced = deflater.Deflate(input, size, output, room);
@@ -84,7 +99,8 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
 }
 
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers) {
+                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
+                            StoreWhatDoesNotShrink store) {
   CompressedFile part;
   platform::InputFile file;
   const std::optional<FileOutcome> left_out = OpenToPack(path, file);
@@ -112,12 +128,16 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     return part;
   }
   const bool last = offset + size == file_size;
-  size_t produced = 0;
-  if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
-    part.needs_pieces = true;
-    return part;
+  if (Stored(input + history, size, store)) {
+    AppendStoredBlocks(input + history, size, last, part.stream);
+  } else {
+    size_t produced = 0;
+    if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
+      part.needs_pieces = true;
+      return part;
+    }
+    part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
   }
-  part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
   part.size = size;
   part.checksum = Adler32Of(input + history, size);
   return part;

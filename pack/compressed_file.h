@@ -15,6 +15,7 @@
 #include "extract/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/entry_packer.h"
+#include "pack/incompressible.h"
 #include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
 #include "pak/archive_writer.h"
@@ -49,19 +50,29 @@ struct CompressionBuffers {
   void Trim(size_t keep_bytes);
 };
 
+// Keeps data that `test` finds deflate cannot shrink in stored blocks, a
+// stream's header written as for `level`; no test, or level 0, compresses
+// everything.
+struct StoreWhatDoesNotShrink {
+  IncompressibleTest* test = nullptr;
+  int level = 0;
+};
+
 // Reads the file at `path` whole, when it holds at most `most_bytes`, and
 // compresses it, unless `base` is an old entry that holds exactly its
 // bytes (`inflater` is then needed to find out).
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  WholeDeflater& deflater, CompressionBuffers& buffers,
                                  const BaseEntry& base = {},
-                                 extract::WholeInflater* inflater = nullptr);
+                                 extract::WholeInflater* inflater = nullptr,
+                                 StoreWhatDoesNotShrink store = {});
 
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
 // of a file no longer as listed is kCannotRead.
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers);
+                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
+                            StoreWhatDoesNotShrink store = {});
 
 // The parts a file of `file_size` bytes is cut into.
 size_t PartCount(uint64_t file_size, uint64_t part_bytes);

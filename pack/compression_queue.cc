@@ -29,7 +29,7 @@ CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
       level_(level),
       limits_(limits),
       verdicts_(files_.size(), Verdict::kPending),
-      own_state_{level, {}, {}, {}, {}} {
+      own_state_{level, {}, {}, {}, {}, {}} {
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
@@ -78,7 +78,7 @@ CompressedFile CompressionQueue::Take() {
 }
 
 void CompressionQueue::Work() {
-  ThreadState state{level_, {}, {}, {}, {}};
+  ThreadState state{level_, {}, {}, {}, {}, {}};
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
@@ -154,17 +154,19 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadSta
     if (file.base.item != nullptr && !state.inflater) {
       state.inflater = std::make_unique<extract::WholeInflater>();
     }
+    if (!state.incompressible) state.incompressible = std::make_unique<IncompressibleTest>();
+    const StoreWhatDoesNotShrink store{state.incompressible.get(), state.level};
     if (file.compare_only) {
       result = CompareFile(*file.path, limits_.whole_file_bytes, file.base, *state.inflater,
                            state.buffers);
     } else if (file.part_size == 0) {
       if (!state.whole) state.whole = std::make_unique<WholeDeflater>(state.level);
       result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers,
-                                 file.base, state.inflater.get());
+                                 file.base, state.inflater.get(), store);
     } else {
       if (!state.part) state.part = std::make_unique<PartDeflater>(state.level);
       result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, *state.part,
-                            state.buffers);
+                            state.buffers, store);
     }
   } catch (const std::bad_alloc&) {
     // Even a reason's text could not be kept: the main thread packs the

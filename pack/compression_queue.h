@@ -91,6 +91,7 @@ class CompressionQueue {
     int level;
     std::unique_ptr<WholeDeflater> whole;
     std::unique_ptr<PartDeflater> part;
+    std::unique_ptr<IncompressibleTest> incompressible;
     std::unique_ptr<extract::WholeInflater> inflater;
     CompressionBuffers buffers;
   };

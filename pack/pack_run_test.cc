@@ -49,6 +49,16 @@ Bytes Content(size_t size, uint32_t seed) {
   return bytes;
 }
 
+// Random bytes, which deflate cannot shrink: kept in stored blocks.
+Bytes Noise(size_t size, uint32_t seed) {
+  Bytes bytes(size);
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+  return bytes;
+}
+
 // Name, then content, of every file entry, each stream inflated by zlib
 // and required to end exactly where the entry's data ends.
 std::map<std::string, Bytes> Inflated(const Bytes& archive) {
@@ -88,6 +98,8 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
       {"b/parts and one byte", Content(4 * kPart + 1, 8)},
       {"c", Content(3000, 6)},
       {"d/small", Content(100, 7)},
+      {"e/noise whole", Noise(kWhole, 9)},
+      {"e/noise in parts", Noise(3 * kWhole + 5, 10)},
   };
   for (const auto& [name, content] : files) {
     std::filesystem::create_directories(std::filesystem::path(dir / "src/" + name).parent_path());

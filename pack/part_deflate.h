@@ -1,10 +1,14 @@
 // Files too big to hold whole are compressed in parts, several at once,
-// into one zlib stream. Each part is raw deflate data primed with the
-// 32 KiB of the file before it, so it loses almost nothing to the cut, and
-// each but the last ends on a byte boundary (an empty stored block); put
-// end to end between the zlib header and the Adler-32 of the whole file,
-// the parts read as one stream. Always zlib: libdeflate can only finish a
-// stream, not leave it open for the next part.
+// into one zlib stream. Each part is raw deflate data, and each but the
+// last ends on a byte boundary with an empty stored block; put end to end
+// between the zlib header and the Adler-32 of the whole file, the parts
+// read as one stream. Where the build has libdeflate (the Linux build),
+// each part is compressed by it on its own, not primed with the bytes
+// before it (libdeflate takes none): at parts of 1 MiB that loses far less
+// than libdeflate gains over zlib, in size as in time. Its stream, which
+// libdeflate always finishes, is then left open (stream_opener.h). With
+// zlib, each part is primed with the 32 KiB of the file before it and ends
+// with a sync flush.
 #ifndef QUORVANE_PACK_PART_DEFLATE_H_
 #define QUORVANE_PACK_PART_DEFLATE_H_
 
@@ -26,17 +30,18 @@ class PartDeflater {
   PartDeflater(const PartDeflater&) = delete;
   PartDeflater& operator=(const PartDeflater&) = delete;
 
-  // False when zlib could not get the memory it needs.
-  bool ready() const { return stream_ != nullptr; }
-  // Puts the deflate data of `part`, primed with `history`, the at most
-  // kPartHistoryBytes bytes just before it, at the start of `output`,
-  // which grows as needed; `produced` is their count. False only when
-  // memory runs short.
+  // False when the library could not get the memory it needs.
+  bool ready() const { return state_ != nullptr; }
+  // Puts the deflate data of `part` at the start of `output`, which grows
+  // as needed; `produced` is their count. `history` is the at most
+  // kPartHistoryBytes bytes just before the part, which the data may refer
+  // to. False only when memory runs short.
   bool Deflate(const uint8_t* history, size_t history_size, const uint8_t* part, size_t part_size,
                bool last, std::vector<uint8_t>& output, size_t& produced);
 
  private:
-  void* stream_ = nullptr;  // zlib's z_stream
+  struct State;  // each library's own
+  State* state_ = nullptr;
 };
 
 // The two bytes that begin a zlib stream made at `level`.
