@@ -10,10 +10,19 @@ namespace pack {
 namespace {
 
 constexpr size_t kMostInABlock = 65535;
+constexpr size_t kBlockHeaderBytes = 5;
+
+size_t StoredBlocksBytes(size_t size) {
+  const size_t blocks = size == 0 ? 1 : (size + kMostInABlock - 1) / kMostInABlock;
+  return size + blocks * kBlockHeaderBytes;
+}
 
 }  // namespace
 
 void AppendStoredBlocks(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
+  // Exactly the room needed: a stream is held until it is written, and
+  // the vector's own growth would hold up to twice its size.
+  out.reserve(out.size() + StoredBlocksBytes(size));
   do {
     const size_t n = std::min(size, kMostInABlock);
     const bool final_block = last && n == size;
@@ -33,9 +42,10 @@ void AppendStoredBlocks(const uint8_t* data, size_t size, bool last, std::vector
 void StoredZlibStream(const uint8_t* data, size_t size, int level, std::vector<uint8_t>& out) {
   out.clear();
   const auto header = ZlibHeader(level);
+  const auto trailer = ZlibTrailer(Adler32Of(data, size));
+  out.reserve(header.size() + StoredBlocksBytes(size) + trailer.size());
   out.insert(out.end(), header.begin(), header.end());
   AppendStoredBlocks(data, size, true, out);
-  const auto trailer = ZlibTrailer(Adler32Of(data, size));
   out.insert(out.end(), trailer.begin(), trailer.end());
 }
 

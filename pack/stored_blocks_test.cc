@@ -41,6 +41,12 @@ TEST(StoredBlocksTest, AZlibStreamOfStoredBlocksInflatesToTheData) {
     out.resize(produced);
     EXPECT_EQ(out, data) << size;
     EXPECT_EQ(stream.size(), size + 2 + 4 + 5 * ((size + 65534) / 65535)) << size;
+    // A stream is held until written and counted at its capacity: no
+    // growth room on top.
+    EXPECT_EQ(stream.capacity(), stream.size()) << size;
+    Bytes part;
+    AppendStoredBlocks(data.data(), data.size(), false, part);
+    EXPECT_EQ(part.capacity(), part.size()) << size;
   }
 }
 
