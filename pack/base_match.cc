@@ -7,6 +7,7 @@
 #include "extract/entry_data.h"
 #include "extract/entry_sink.h"
 #include "extract/extract_buffers.h"
+#include "extract/fast_inflate.h"
 #include "extract/inflate_entry.h"
 #include "pack/adler32.h"
 
@@ -87,6 +88,26 @@ StreamedMatch InflatesToFile(const BaseEntry& entry, pak::ByteSource& file, uint
   return same ? StreamedMatch::kSame : StreamedMatch::kDifferent;
 }
 
+// The fast inflater first, where the build has one: a clean end with every
+// byte the file's is what zlib gives too. On anything else zlib decides,
+// from the start.
+StreamedMatch InflatesToFileFast(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
+  {
+    extract::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
+    MatchingSink sink(file, size);
+    extract::ExtractBuffers buffers;
+    extract::StreamInflater inflater;
+    const extract::FastInflateOutcome fast =
+        inflater.Inflate(stored, size, sink, buffers.input, buffers.output);
+    if (sink.unreadable()) return StreamedMatch::kFileUnreadable;
+    const extract::InflateOutcome& outcome = fast.inflated;
+    if (!fast.gave_up && outcome.stream_end && outcome.produced == size && !outcome.sink_failed) {
+      return StreamedMatch::kSame;
+    }
+  }
+  return InflatesToFile(entry, file, size);
+}
+
 StreamedMatch StoredBytesAreFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
   std::vector<uint8_t> old_piece(kPieceBytes);
   std::vector<uint8_t> file_piece(kPieceBytes);
@@ -161,7 +182,7 @@ StreamedMatch HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file, uint6
     position += n;
   }
   if (!ChecksumMayMatch(entry, checksum)) return StreamedMatch::kDifferent;
-  return InflatesToFile(entry, file, size);
+  return InflatesToFileFast(entry, file, size);
 }
 
 }  // namespace pack
