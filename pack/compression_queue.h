@@ -42,8 +42,10 @@ struct CompressionLimits {
   // compressed it counts its bytes and as much again for its stream; once
   // compressed, its stream. A worker begins another only while the sum
   // stays within the budget, or when nothing is held at all, so a whole
-  // file of the largest size counts half of it while it is compressed.
-  uint64_t held_bytes = 32 << 20;
+  // file of the largest size counts two thirds of it while it is
+  // compressed. 24 MiB packs as fast as 32 did on the trees measured, and
+  // keeps the packer's peak under 48 MiB.
+  uint64_t held_bytes = 24 << 20;
 };
 
 // A file, or one part of it.

@@ -5,6 +5,11 @@
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
+  // Whole files and parts of every size pass through the compressing
+  // threads: measured, the heaps' high-water marks took the packer past
+  // 64 MiB otherwise (the extractor, whose buffers are pooled, is faster
+  // without it).
+  platform::GiveBigBlocksBackWhenFreed();
   platform::RemoveTemporariesOnInterrupt();
   console::StdoutSink stdout_sink;
   console::Console console(stdout_sink);

@@ -13,6 +13,11 @@ namespace platform {
 // Called once at start: a closed pipe or a file-size limit must fail the
 // one write concerned, not end the process.
 void PrepareProcess();
+// Has memory blocks of 256 KiB and more taken from the system for each
+// use and given back when freed, rather than kept in the heap of the
+// thread that freed them, where a freed block cannot always serve a bigger
+// one and the heaps grow past what the program's budgets count.
+void GiveBigBlocksBackWhenFreed();
 
 // The command-line arguments after the program's own name, as bytes.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include "platform/process.h"
 
 namespace platform {
+
+void GiveBigBlocksBackWhenFreed() { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
 void PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);

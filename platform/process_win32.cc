@@ -13,6 +13,9 @@ int _dowildcard = 0;
 
 namespace platform {
 
+// The Windows heap hands big blocks back to the system by itself.
+void GiveBigBlocksBackWhenFreed() {}
+
 void PrepareProcess() {
   // A failing drive or a missing disk must fail the call concerned, not
   // stop the run with a dialog box.
