@@ -31,23 +31,6 @@ class MemorySink : public EntrySink {
   size_t used_ = 0;
 };
 
-// Stored bytes already in memory, for the streaming inflater.
-class MemoryView : public pak::ByteSource {
- public:
-  MemoryView(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-  uint64_t Size() const override { return size_; }
-  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
-    if (position >= size_) return 0;
-    const size_t n = std::min(count, static_cast<size_t>(size_ - position));
-    std::memcpy(out, bytes_ + position, n);
-    return n;
-  }
-
- private:
-  const uint8_t* bytes_;
-  size_t size_;
-};
-
 }  // namespace
 
 // Streamed bytes handed over, in a buffer of their own.
@@ -307,7 +290,7 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
       entry.ending = {true, produced};
     } else {
       // Not a clean end: the streaming inflater decides what the entry gives.
-      MemoryView view(stored, length);
+      pak::MemoryView view(stored, length);
       EntryData data(view, 0, length);
       MemorySink sink(out);
       ExtractBuffers buffers;

@@ -25,23 +25,6 @@ uint8_t* Room(std::vector<uint8_t>& buffer, size_t size) {
   return buffer.data();
 }
 
-// Bytes already in memory, as a source.
-class MemoryBytes : public pak::ByteSource {
- public:
-  MemoryBytes(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-  uint64_t Size() const override { return size_; }
-  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
-    if (position >= size_) return 0;
-    const size_t n = std::min(count, static_cast<size_t>(size_ - position));
-    std::memcpy(out, bytes_ + position, n);
-    return n;
-  }
-
- private:
-  const uint8_t* bytes_;
-  size_t size_;
-};
-
 // Takes inflated bytes only while they go on being the file's, and no
 // more of them than it has.
 class MatchingSink : public extract::EntrySink {
@@ -162,8 +145,8 @@ bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
   }
   // Not a clean end for the fast inflater (or no memory for it): zlib
   // decides.
-  MemoryBytes stream_bytes(stream, packed_size);
-  MemoryBytes file_bytes(file, size);
+  pak::MemoryView stream_bytes(stream, packed_size);
+  pak::MemoryView file_bytes(file, size);
   const pak::TPAKItem in_memory_item =
       pak::MakeItem("", 0, entry.item->Size, entry.item->PackedSize);
   const BaseEntry in_memory{&stream_bytes, entry.method, &in_memory_item};

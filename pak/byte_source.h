@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace pak {
@@ -19,20 +20,37 @@ class ByteSource {
   virtual size_t ReadAt(uint64_t position, uint8_t* out, size_t count) = 0;
 };
 
-class MemoryByteSource : public ByteSource {
+// Bytes someone else holds in memory, for as long as this is used.
+class MemoryView : public ByteSource {
  public:
-  explicit MemoryByteSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() const override { return bytes_.size(); }
+  MemoryView(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  uint64_t Size() const override { return size_; }
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
-    if (position >= bytes_.size()) return 0;
-    size_t available = static_cast<size_t>(bytes_.size() - position);
-    size_t n = count < available ? count : available;
-    if (n != 0) std::memcpy(out, bytes_.data() + position, n);
+    if (position >= size_) return 0;
+    const size_t available = static_cast<size_t>(size_ - position);
+    const size_t n = count < available ? count : available;
+    if (n != 0) std::memcpy(out, bytes_ + position, n);
     return n;
   }
 
  private:
+  const uint8_t* bytes_;
+  size_t size_;
+};
+
+// Bytes it holds itself.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::vector<uint8_t> bytes)
+      : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size()) {}
+  uint64_t Size() const override { return view_.Size(); }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
+    return view_.ReadAt(position, out, count);
+  }
+
+ private:
   std::vector<uint8_t> bytes_;
+  MemoryView view_;
 };
 
 }  // namespace pak
