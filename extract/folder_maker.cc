@@ -64,10 +64,6 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
       return result;
     }
     parent = folder->id;
-    result.innermost_made = folder->result.status == platform::FolderResult::Status::kMade;
-    result.innermost = result.innermost_made
-                           ? std::nullopt
-                           : std::optional<platform::FileIdentity>(folder->result.identity);
   }
   return result;
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,11 +19,6 @@ class FolderMaker {
   struct PathFolders {
     bool standing = true;  // every folder along the path is a folder now
     std::string error;     // else the system's reason for the first that is not
-    // When they stand, the innermost: whether this maker made it (so that
-    // nothing in it was there before), and if not, its identity, when known
-    // (not for a path that names no folder).
-    bool innermost_made = false;
-    std::optional<platform::FileIdentity> innermost;
   };
 
   // Makes one folder; platform::MakeFolder but in tests.

@@ -107,35 +107,6 @@ TEST(FolderMakerTest, AsksForEachFolderOnceOutermostFirst) {
   }
 }
 
-// The innermost folder of a path: made here, so that nothing in it was
-// there before, or found, with its identity; unknown without one.
-TEST(FolderMakerTest, TellsWhetherTheInnermostFolderWasThereBefore) {
-  System system;
-  FolderResult found;
-  found.status = FolderResult::Status::kFound;
-  found.identity = {7, 42};
-  system.answers = {{"o", found}};
-  FolderMaker folders(system.Maker());
-  const struct {
-    std::string path;
-    bool made;
-    std::optional<platform::FileIdentity> identity;
-  } cases[] = {
-      {"o/f", false, platform::FileIdentity{7, 42}},
-      {"o/a/f", true, std::nullopt},
-      {"o/a/./f", true, std::nullopt},
-      {"o//f", false, platform::FileIdentity{7, 42}},
-      {"f", false, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const FolderMaker::PathFolders made = folders.MakePathDirs(c.path);
-    EXPECT_TRUE(made.standing);
-    EXPECT_EQ(made.innermost_made, c.made);
-    EXPECT_EQ(made.innermost, c.identity);
-  }
-}
-
 // What is remembered is bounded: when it fills the memory given, it is
 // forgotten and asked for again, with the same outcomes.
 TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {

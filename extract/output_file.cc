@@ -89,7 +89,6 @@ bool OutputFile::Restart() {
   // A file made in place is made again; one written beside the old starts
   // afresh beside it.
   file_.Discard();
-  std::string ignored;
   return Open(path_, false, nullptr, error_) == Opened::kOpened;
 }
 

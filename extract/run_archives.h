@@ -5,11 +5,9 @@
 #ifndef QUORVANE_EXTRACT_RUN_ARCHIVES_H_
 #define QUORVANE_EXTRACT_RUN_ARCHIVES_H_
 
-#include <cstdint>
 #include <string>
 #include <unordered_set>
 
-#include "extract/folder_maker.h"
 #include "platform/file_system.h"
 
 namespace extract {
@@ -24,23 +22,12 @@ class RunArchives {
   // Called for every archive of the run before the first is extracted.
   void Add(const std::string& folder, const std::string& name);
 
-  // True when `identity` is one of them.
+  // True when `identity` is one of them. The extractor asks only where
+  // something is at an entry's place already, and looks at it anyway then.
   bool Holds(const platform::FileIdentity& identity) const { return files_.count(identity) != 0; }
 
-  // True when a file renamed to `path` would replace one of them. `folders`
-  // is what the folder maker found along `path`: the system is asked about
-  // `path` itself only when its folder was there before and may hold one.
-  bool WouldReplace(const std::string& path, const FolderMaker::PathFolders& folders) const;
-
  private:
-  using IdentitySet = std::unordered_set<platform::FileIdentity, platform::FileIdentityHash>;
-
-  IdentitySet files_;
-  // Folders holding an archive's only name.
-  IdentitySet folders_;
-  // Volumes holding an archive with another name or more, which may be in
-  // any folder there.
-  std::unordered_set<uint64_t> volumes_;
+  std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> files_;
 };
 
 }  // namespace extract

@@ -72,9 +72,6 @@ struct FileIdentityHash {
 // The identity of what `path` names, following symbolic links; none when
 // nothing is there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
-// The identity of the folder entry `path` itself, a symbolic link there not
-// followed: what a file renamed to `path` would replace.
-std::optional<FileIdentity> EntryIdentityOf(const std::string& path);
 
 // What is at `path` itself, a symbolic link there not followed.
 struct PlaceInfo {
@@ -82,18 +79,12 @@ struct PlaceInfo {
   // A regular file with no other name: no link, pipe, device or folder, and
   // no hard link that another name shares.
   bool plain_file = false;
-  uint64_t size = 0;  // for a plain file
 };
 std::optional<PlaceInfo> LookAtPlace(const std::string& path);
 
-// The file `path` names (following symbolic links), and whether `path` is
-// its only name: the file has one link, and `path` is no symbolic link.
-// None when `path` names no file: nothing, a folder, a device or a pipe.
-struct NamedFile {
-  FileIdentity identity;
-  bool only_name = false;
-};
-std::optional<NamedFile> LookUpFile(const std::string& path);
+// The identity of the file `path` names, following symbolic links; none
+// when `path` names no file: nothing, a folder, a device or a pipe.
+std::optional<FileIdentity> IdentityOfFile(const std::string& path);
 
 struct FolderResult {
   enum class Status {
@@ -102,8 +93,7 @@ struct FolderResult {
     kFailed,
   };
   Status status = Status::kFailed;
-  FileIdentity identity;  // for kFound
-  std::string error;      // for kFailed: the system's reason
+  std::string error;  // for kFailed: the system's reason
 };
 
 // Creates one folder, or finds one already at `path`. Something else there

@@ -92,29 +92,19 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return Identity(info);
 }
 
-std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return Identity(info);
-}
-
 std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   PlaceInfo place;
   place.identity = Identity(info);
   place.plain_file = S_ISREG(info.st_mode) && info.st_nlink == 1;
-  place.size = place.plain_file ? static_cast<uint64_t>(info.st_size) : 0;
   return place;
 }
 
-std::optional<NamedFile> LookUpFile(const std::string& path) {
-  struct stat entry, file;
-  if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &file) != 0 ||
-      !S_ISREG(file.st_mode)) {
-    return std::nullopt;
-  }
-  return NamedFile{Identity(file), !S_ISLNK(entry.st_mode) && file.st_nlink == 1};
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return Identity(info);
 }
 
 FolderResult MakeFolder(const std::string& path) {
@@ -129,7 +119,6 @@ FolderResult MakeFolder(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
       result.status = FolderResult::Status::kFound;
-      result.identity = Identity(info);
     } else {
       result.error = SystemMessage(ENOTDIR);
     }

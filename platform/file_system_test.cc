@@ -62,9 +62,6 @@ TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
     } else {
       EXPECT_TRUE(fs::is_directory(dir / "p"));
     }
-    if (c.status == Status::kFound) {
-      EXPECT_EQ(IdentityOf(dir / "p"), result.identity);
-    }
   }
 }
 
@@ -79,9 +76,8 @@ TEST(MakeFolderTest, AFolderInsideAFileGivesTheSystemsReason) {
   }
 }
 
-// A file's identity is shared by all its names; a symbolic link has one of
-// its own, which only EntryIdentityOf sees. Only a file with one name,
-// reached by that name, is known to have no other.
+// A file's identity is shared by all its names, a symbolic link to it
+// included; IdentityOfFile gives it for files alone.
 TEST(FileIdentityTest, TellsNamesOfTheSameFileApart) {
   TempDir dir;
   WriteBytes(dir / "file", {1});
@@ -94,31 +90,23 @@ TEST(FileIdentityTest, TellsNamesOfTheSameFileApart) {
 
   const std::optional<FileIdentity> file = IdentityOf(dir / "file");
   ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(EntryIdentityOf(dir / "file"), file);
   EXPECT_NE(IdentityOf(dir / "other"), file);
   EXPECT_EQ(IdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
-  EXPECT_EQ(EntryIdentityOf(dir / "hard"), IdentityOf(dir / "linked"));
   EXPECT_FALSE(IdentityOf(dir / "missing").has_value());
   if (symbolic) {
     EXPECT_EQ(IdentityOf(dir / "symbolic"), file);
-    EXPECT_NE(EntryIdentityOf(dir / "symbolic"), file);
   }
 
-  const struct {
-    const char* name;
-    bool only_name;
-  } names[] = {{"file", true}, {"linked", false}, {"hard", false}, {"symbolic", false}};
-  for (const auto& name : names) {
-    SCOPED_TRACE(name.name);
-    if (!symbolic && name.name == std::string("symbolic")) continue;
-    const std::optional<NamedFile> named = LookUpFile(dir / name.name);
+  for (const char* name : {"file", "linked", "hard", "symbolic"}) {
+    SCOPED_TRACE(name);
+    if (!symbolic && name == std::string("symbolic")) continue;
+    const std::optional<FileIdentity> named = IdentityOfFile(dir / name);
     ASSERT_TRUE(named.has_value());
-    EXPECT_EQ(named->identity, IdentityOf(dir / name.name));
-    EXPECT_EQ(named->only_name, name.only_name);
+    EXPECT_EQ(named, IdentityOf(dir / name));
   }
-  EXPECT_FALSE(LookUpFile(dir / "missing").has_value());
-  // No entry could replace a folder, nor is it an archive.
-  EXPECT_FALSE(LookUpFile(dir.path()).has_value());
+  EXPECT_FALSE(IdentityOfFile(dir / "missing").has_value());
+  // A folder is no archive.
+  EXPECT_FALSE(IdentityOfFile(dir.path()).has_value());
 }
 
 }  // namespace

@@ -94,12 +94,6 @@ FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::optional<FileIdentity> IdentityWith(const std::string& path, DWORD flags) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (ReadInformation(path, flags, info) != 0) return std::nullopt;
-  return Identity(info);
-}
-
 }  // namespace
 
 bool IsFolder(const std::string& path, std::string& error) {
@@ -119,10 +113,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first && second && *first == *second;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) { return IdentityWith(path, 0); }
-
-std::optional<FileIdentity> EntryIdentityOf(const std::string& path) {
-  return IdentityWith(path, FILE_FLAG_OPEN_REPARSE_POINT);
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (ReadInformation(path, 0, info) != 0) return std::nullopt;
+  return Identity(info);
 }
 
 std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
@@ -133,21 +127,15 @@ std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
   constexpr DWORD kNotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   place.plain_file = (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1;
-  if (place.plain_file) {
-    place.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  }
   return place;
 }
 
-std::optional<NamedFile> LookUpFile(const std::string& path) {
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION file;
   if (ReadInformation(path, 0, file) != 0 || (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::nullopt;
   }
-  const DWORD attributes = GetFileAttributesA(SystemPath(path));
-  const bool link =
-      attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return NamedFile{Identity(file), !link && file.nNumberOfLinks == 1};
+  return Identity(file);
 }
 
 FolderResult MakeFolder(const std::string& path) {
@@ -163,7 +151,6 @@ FolderResult MakeFolder(const std::string& path) {
   if (looked == 0) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       result.status = FolderResult::Status::kFound;
-      result.identity = Identity(info);
     } else {
       result.error = Win32Message(ERROR_DIRECTORY);
     }

@@ -4,12 +4,12 @@
 # files (make_many_entries) three ways, five times each, with every
 # executable given in turn (default build/quorvane), and prints the wall
 # and processor (user + system) seconds of every run:
-#   fresh    into no folder: every folder is made, no file is checked;
-#   again    over the tree of an earlier run: every folder is found, and
-#            none holds an archive, so no file is checked either;
-#   linked   again, with a hard link to the archive elsewhere on the disk:
-#            any folder there may hold one of its names, so every file
-#            already there is checked.
+#   fresh    into no folder: nothing is at any entry's place, so no
+#            place is checked;
+#   again    over the tree of an earlier run: every file there is looked
+#            at (which comparing its bytes needs anyway) and checked;
+#   linked   again, with a hard link to the archive elsewhere on the disk
+#            (a second name, which used to make every place checked).
 # Give the executable of an older build too, to compare. Needs a release
 # build in build/ for the archive maker, and GNU time (Debian package
 # time). Not a test: the figures depend on the machine.
