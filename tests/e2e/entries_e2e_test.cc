@@ -581,6 +581,8 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
     builder.AddFile("exact.bin", exact);
     builder.AddFile("big.bin", big);
     builder.AddFile("small.bin", small);
+    // Nothing is at its place: it is made there, and removed on the error.
+    builder.AddFile("fresh.bin", big);
     const Bytes archive = builder.Finish();
     TempDir dir;
     WriteBytes(dir / "t.pak", archive);
@@ -591,9 +593,10 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
     options.file_size_limit = 1000;
     EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}, options), 2,
                kBanner + "Archive: t.pak (" + method.name + ")\r\n" +
-                   "[1/3] exact.bin...done\r\n"
-                   "[2/3] big.bin...write error. File too large\r\n"
-                   "[3/3] small.bin...done\r\n");
+                   "[1/4] exact.bin...done\r\n"
+                   "[2/4] big.bin...write error. File too large\r\n"
+                   "[3/4] small.bin...done\r\n"
+                   "[4/4] fresh.bin...write error. File too large\r\n");
     const Tree expected = {{"t.pak", AsText(archive)},
                            {"t", kFolder},
                            {"t/exact.bin", AsText(exact)},
