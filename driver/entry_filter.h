@@ -9,20 +9,22 @@
 
 namespace driver {
 
-// A pattern matches an entry's whole name: "*" any run of bytes, "/"
-// included, "?" any one byte, every other byte itself, case and all. A
-// pattern ending in "/" names a folder: it takes the entry of that name and
-// every entry below it.
-bool PatternMatches(std::string_view pattern, std::string_view name);
+// A pattern matches a whole place: "*" any run of bytes, "/" included, "?"
+// any one byte, every other byte itself, case and all. A pattern ending in
+// "/" names a folder: it takes the entry of that name and every entry below
+// it.
+bool PatternMatches(std::string_view pattern, std::string_view place);
 
 class EntryFilter {
  public:
   EntryFilter() = default;
-  EntryFilter(std::vector<std::string> includes, std::vector<std::string> excludes)
-      : includes_(std::move(includes)), excludes_(std::move(excludes)) {}
+  EntryFilter(const std::vector<std::string>& includes, const std::vector<std::string>& excludes);
 
   // An entry is taken when no include was given or one matches, and no
-  // exclude matches: an exclude wins.
+  // exclude matches: an exclude wins. Patterns see the place the entry is
+  // written to (platform::PlaceOfEntry), not the name as the archive holds
+  // it, so that what a pattern leaves out is never written; on Windows
+  // they match as Windows names do ("\" a separator, case-blind).
   bool Takes(std::string_view name) const;
   bool TakesAll() const { return includes_.empty() && excludes_.empty(); }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/host_system.h"
+
 namespace driver {
 namespace {
 
@@ -41,6 +45,35 @@ TEST(EntryFilterTest, ExcludesWinOverIncludes) {
   const EntryFilter only_excludes({}, {"*.raw"});
   EXPECT_TRUE(only_excludes.Takes("readme.txt"));
   EXPECT_FALSE(only_excludes.Takes("textures/stone.raw"));
+}
+
+TEST(EntryFilterTest, PatternsSeeThePlaceAnEntryIsWrittenTo) {
+  using namespace std::string_literals;
+  const bool windows = testing_support::RunningOnWindows();
+  const struct {
+    std::vector<std::string> includes, excludes;
+    std::string name;
+    bool taken;
+  } cases[] = {
+      {{}, {"*.exe"}, "evil.exe\0.txt"s, false},  // written as evil.exe
+      {{"*.txt"}, {}, "evil.exe\0.txt"s, false},
+      {{}, {"scripts/"}, "/scripts/a.lua", false},
+      {{}, {"scripts/"}, "./scripts/b.lua", false},
+      {{}, {"scripts/"}, ".//scripts/./c.lua", false},
+      {{}, {"scripts/a.lua"}, "scripts//a.lua", false},
+      {{}, {"scripts/"}, "/scripts/", false},
+      {{}, {"scripts/"}, "scripts", true},  // a file, not the folder
+      {{"scripts/*"}, {}, "/scripts/a.lua", true},
+      {{"/scripts/*"}, {}, "/scripts/a.lua", false},  // the place has no leading "/"
+      {{}, {"*.exe"}, "evil.EXE", !windows},
+      {{}, {"SCRIPTS/"}, "scripts/a.lua", !windows},
+      {{}, {"scripts\\"}, "scripts/a.lua", !windows},
+      {{}, {"scripts/"}, "scripts\\a.lua", !windows},
+      {{}, {"scripts/"}, "\\scripts\\a.lua", !windows},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryFilter(c.includes, c.excludes).Takes(c.name), c.taken) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,29 @@
 #include "driver/options.h"
 
+#include <string_view>
 #include <utility>
+
+#include "platform/file_system.h"
 
 namespace driver {
 
 namespace {
+
+// The short options without a value, and those that take one.
+constexpr std::string_view kShortFlags = "hltpnq";
+constexpr std::string_view kShortWithValue = "ixC";
 
 Options UsageError(std::string error) {
   Options options;
   options.action = Action::kUsageError;
   options.error = std::move(error);
   return options;
+}
+
+Options UnknownShortOption(const std::string& argument) {
+  return UsageError("unknown option '" + argument +
+                    "'; to name a file that starts with '-', put -- before it: quorvane -- " +
+                    argument);
 }
 
 // "--name=VALUE": true with `value` set when `argument` is that option.
@@ -21,9 +34,14 @@ bool WithValue(const std::string& argument, const char* name, std::string& value
   return true;
 }
 
-bool IsOneOf(const std::string& argument, const char* short_name, const char* long_name) {
-  return (short_name != nullptr && argument == short_name) ||
-         (long_name != nullptr && argument == long_name);
+// Whether `argument` ("-" and letters) is a bundle of short options: every
+// letter is one, up to the first that takes a value, which takes the rest.
+bool IsShortBundle(const std::string& argument) {
+  for (size_t i = 1; i < argument.size(); ++i) {
+    if (kShortWithValue.find(argument[i]) != std::string_view::npos) return true;
+    if (kShortFlags.find(argument[i]) == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 // Whether the options fit together; the reason when they do not.
@@ -40,76 +58,151 @@ std::string Conflict(const Options& options, int modes) {
   return "";
 }
 
-}  // namespace
+// Reads the arguments in turn; an option's letter or long name is applied
+// the same way whichever form it came in.
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& arguments, const NameExists& exists)
+      : arguments_(arguments), exists_(exists) {}
 
-Options ParseOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  if (arguments.empty()) {
-    options.action = Action::kUsage;
-    return options;
-  }
-  int modes = 0;
-  bool names_only = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    std::string value;
-    // The value of an option given as "--name=VALUE" or as the next argument.
-    const auto value_of = [&](const char* short_name, const char* long_name) {
-      if (long_name != nullptr && WithValue(argument, long_name, value)) return true;
-      if (!IsOneOf(argument, short_name, long_name)) return false;
-      if (i + 1 < arguments.size()) {
-        value = arguments[++i];
+  Options Parse() {
+    if (arguments_.empty()) {
+      options_.action = Action::kUsage;
+      return options_;
+    }
+    bool names_only = false;
+    for (next_ = 0; next_ < arguments_.size() && !done_;) {
+      const std::string& argument = arguments_[next_++];
+      if (names_only || argument.size() < 2 || argument[0] != '-') {
+        options_.names.push_back(argument);
+      } else if (argument == "--") {
+        names_only = true;
+      } else if (argument[1] == '-') {
+        LongOption(argument);
+      } else if (IsShortBundle(argument)) {
+        ShortBundle(argument);
+      } else if (exists_(argument)) {
+        options_.names.push_back(argument);  // such as "-old.pak", a file that is there
       } else {
-        value.clear();
+        return UnknownShortOption(argument);
       }
-      return true;
-    };
-    if (names_only || argument.size() < 2 || argument[0] != '-') {
-      options.names.push_back(argument);
-    } else if (argument == "--") {
-      names_only = true;
-    } else if (IsOneOf(argument, "-h", "--help")) {
-      options.action = Action::kHelp;
-      return options;
-    } else if (argument == "--version") {
-      options.action = Action::kVersion;
-      return options;
-    } else if (IsOneOf(argument, "-l", "--list")) {
-      options.mode = Mode::kList;
-      ++modes;
-    } else if (IsOneOf(argument, "-t", "--test")) {
-      options.mode = Mode::kTest;
-      ++modes;
-    } else if (IsOneOf(argument, "-p", "--stdout")) {
-      options.mode = Mode::kToStdout;
-      ++modes;
+    }
+    if (done_) return options_;
+    const std::string conflict = Conflict(options_, modes_);
+    if (!conflict.empty()) return UsageError(conflict);
+    return options_;
+  }
+
+ private:
+  void LongOption(const std::string& argument) {
+    static constexpr struct {
+      const char* name;
+      char letter;
+    } kLongNames[] = {{"--help", 'h'}, {"--list", 'l'},  {"--test", 't'},    {"--stdout", 'p'},
+                      {"--keep", 'n'}, {"--quiet", 'q'}, {"--include", 'i'}, {"--exclude", 'x'}};
+    std::string value;
+    for (const auto& long_name : kLongNames) {
+      const bool takes_value = kShortWithValue.find(long_name.letter) != std::string_view::npos;
+      if (argument == long_name.name) {
+        Apply(long_name.letter, takes_value ? NextArgument() : std::string());
+        return;
+      }
+      if (takes_value && WithValue(argument, long_name.name, value)) {
+        Apply(long_name.letter, value);
+        return;
+      }
+    }
+    if (argument == "--version") {
+      Finish(Action::kVersion);
     } else if (argument == "--json") {
-      options.json = true;
-    } else if (IsOneOf(argument, "-n", "--keep")) {
-      options.keep_existing = true;
-    } else if (IsOneOf(argument, "-q", "--quiet")) {
-      options.quiet = true;
-    } else if (value_of("-i", "--include")) {
-      if (value.empty()) return UsageError("--include needs a pattern");
-      options.includes.push_back(value);
-    } else if (value_of("-x", "--exclude")) {
-      if (value.empty()) return UsageError("--exclude needs a pattern");
-      options.excludes.push_back(value);
-    } else if (value_of("-C", nullptr)) {
-      if (value.empty()) return UsageError("-C needs a folder");
-      options.output_folder = value;
+      options_.json = true;
     } else if (WithValue(argument, "--names", value)) {
-      if (value != "cp1252") return UsageError("--names takes cp1252, not '" + value + "'");
-      options.names_cp1252 = true;
-    } else if (argument.rfind("--", 0) == 0) {
-      return UsageError("unknown option '" + argument + "'");
+      if (value != "cp1252") return Fail("--names takes cp1252, not '" + value + "'");
+      options_.names_cp1252 = true;
     } else {
-      options.names.push_back(argument);  // such as "-x.pak": a name, not an option
+      Fail("unknown option '" + argument + "'");
     }
   }
-  const std::string conflict = Conflict(options, modes);
-  if (!conflict.empty()) return UsageError(conflict);
-  return options;
+
+  void ShortBundle(const std::string& argument) {
+    for (size_t i = 1; i < argument.size() && !done_; ++i) {
+      const char letter = argument[i];
+      if (kShortWithValue.find(letter) != std::string_view::npos) {
+        Apply(letter, i + 1 < argument.size() ? argument.substr(i + 1) : NextArgument());
+        return;
+      }
+      Apply(letter, std::string());
+    }
+  }
+
+  // The next argument as an option's value; "" when there is none.
+  std::string NextArgument() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
+
+  void Apply(char letter, const std::string& value) {
+    switch (letter) {
+      case 'h':
+        return Finish(Action::kHelp);
+      case 'l':
+        return SetMode(Mode::kList);
+      case 't':
+        return SetMode(Mode::kTest);
+      case 'p':
+        return SetMode(Mode::kToStdout);
+      case 'n':
+        options_.keep_existing = true;
+        return;
+      case 'q':
+        options_.quiet = true;
+        return;
+      case 'i':
+        if (value.empty()) return Fail("--include needs a pattern");
+        options_.includes.push_back(value);
+        return;
+      case 'x':
+        if (value.empty()) return Fail("--exclude needs a pattern");
+        options_.excludes.push_back(value);
+        return;
+      case 'C':
+        if (value.empty()) return Fail("-C needs a folder");
+        options_.output_folder = value;
+        return;
+    }
+  }
+
+  void SetMode(Mode mode) {
+    options_.mode = mode;
+    ++modes_;
+  }
+
+  // Help and version end the reading, whatever follows; so does an error.
+  void Finish(Action action) {
+    options_ = Options();
+    options_.action = action;
+    done_ = true;
+  }
+
+  void Fail(std::string error) {
+    options_ = UsageError(std::move(error));
+    done_ = true;
+  }
+
+  const std::vector<std::string>& arguments_;
+  const NameExists& exists_;
+  Options options_;
+  size_t next_ = 0;
+  int modes_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& arguments, const NameExists& exists) {
+  return Parser(arguments, exists).Parse();
+}
+
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  return ParseOptions(
+      arguments, [](const std::string& name) { return platform::LookAtPlace(name).has_value(); });
 }
 
 }  // namespace driver

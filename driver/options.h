@@ -2,6 +2,7 @@
 #ifndef QUORVANE_DRIVER_OPTIONS_H_
 #define QUORVANE_DRIVER_OPTIONS_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,22 @@ struct Options {
   std::string error;               // what is wrong, for kUsageError
 };
 
-// `arguments` excludes the program's name. An argument is an option only
-// when it is one of the options exactly (or a long option with "=VALUE");
-// any other argument is a name, also one starting with "-" (a file
-// "-x.pak" may also be given after "--", which ends the options), except
-// that an unknown argument starting with "--" is a usage error. No
-// argument at all is kUsage: the banner's usage line, as always.
+// Whether a file or folder of the given name is there.
+using NameExists = std::function<bool(const std::string&)>;
+
+// `arguments` excludes the program's name. A long option is one of the
+// options exactly or "--name=VALUE"; any other argument starting with "--"
+// is a usage error. An argument starting with "-" whose letters are all
+// short options is that bundle ("-tq" is "-t -q"); an option that takes a
+// value ends it, and the rest of the argument is the value ("-iPAT"), or
+// the next argument when nothing is left ("-i PAT"). Any other argument
+// starting with "-" is a name only when `exists` finds it (a file
+// "-old.pak"), else a usage error that says to put "--" before it; after
+// "--" every argument is a name, and "-" alone is always one. No argument
+// at all is kUsage: the banner's usage line, as always.
+Options ParseOptions(const std::vector<std::string>& arguments, const NameExists& exists);
+
+// ParseOptions looking for names in the working folder.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 }  // namespace driver

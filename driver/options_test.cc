@@ -45,22 +45,101 @@ TEST(OptionsTest, NamesAndOptionsInAnyOrder) {
   }
 }
 
-TEST(OptionsTest, WhatIsNotExactlyAnOptionIsAName) {
+// Bundles, values run on, and names that start with "-": what each
+// argument list comes to, with `existing` the files that are there.
+TEST(OptionsTest, ShortOptionsBundleAndOtherDashArgumentsNeedAFile) {
+  const std::string unknown_z =
+      "unknown option '-z'; to name a file that starts with '-', put -- before it: quorvane -- -z";
   const struct {
     Arguments arguments;
-    Arguments names;
+    Arguments existing;
+    Mode mode;
+    bool quiet;
+    Arguments includes, excludes, names;
+    std::string error;  // "" for a run
   } cases[] = {
-      {{"-out.pak"}, {"-out.pak"}},  // no option: a name, as it always was
-      {{"-"}, {"-"}},
-      {{"-lq", "a"}, {"-lq", "a"}},  // options are not run together
-      {{"--", "-x.pak", "--list"}, {"-x.pak", "--list"}},
-      {{"-l", "--", "-l"}, {"-l"}},
+      {{"-tq", "data.pak"}, {}, Mode::kTest, true, {}, {}, {"data.pak"}, ""},
+      {{"-lq", "data.pak"}, {}, Mode::kList, true, {}, {}, {"data.pak"}, ""},
+      {{"-qt", "data.pak"}, {}, Mode::kTest, true, {}, {}, {"data.pak"}, ""},
+      {{"-tq", "data.pak"}, {"-tq"}, Mode::kTest, true, {}, {}, {"data.pak"}, ""},  // always
+                                                                                    // options
+      {{"-iPAT", "a"}, {}, Mode::kExtract, false, {"PAT"}, {}, {"a"}, ""},
+      {{"-i", "PAT", "a"}, {}, Mode::kExtract, false, {"PAT"}, {}, {"a"}, ""},
+      {{"-i", "-q", "a"}, {}, Mode::kExtract, false, {"-q"}, {}, {"a"}, ""},  // a value
+      {{"-ti", "PAT", "a"}, {}, Mode::kTest, false, {"PAT"}, {}, {"a"}, ""},
+      {{"-qix", "a"}, {}, Mode::kExtract, true, {"x"}, {}, {"a"}, ""},
+      {{"-x.pak", "a"}, {}, Mode::kExtract, false, {}, {".pak"}, {"a"}, ""},
+      {{"-x.pak", "a"}, {"-x.pak"}, Mode::kExtract, false, {}, {".pak"}, {"a"}, ""},
+      {{"-z", "data.pak"}, {}, Mode::kExtract, false, {}, {}, {}, unknown_z},
+      {{"-z", "data.pak"}, {"-z"}, Mode::kExtract, false, {}, {}, {"-z", "data.pak"}, ""},
+      {{"-old.pak"}, {"-old.pak"}, Mode::kExtract, false, {}, {}, {"-old.pak"}, ""},
+      {{"-old.pak"},
+       {},
+       Mode::kExtract,
+       false,
+       {},
+       {},
+       {},
+       "unknown option '-old.pak'; to name a file that starts with '-', put -- before it: "
+       "quorvane -- -old.pak"},
+      {{"-tz", "a"},
+       {},
+       Mode::kExtract,
+       false,
+       {},
+       {},
+       {},
+       "unknown option '-tz'; to name a file "
+       "that starts with '-', put -- before it: "
+       "quorvane -- -tz"},
+      {{"--", "-z"}, {}, Mode::kExtract, false, {}, {}, {"-z"}, ""},
+      {{"--", "-x.pak", "--list"}, {}, Mode::kExtract, false, {}, {}, {"-x.pak", "--list"}, ""},
+      {{"-l", "--", "-l"}, {}, Mode::kList, false, {}, {}, {"-l"}, ""},
+      {{"-"}, {}, Mode::kExtract, false, {}, {}, {"-"}, ""},
+      {{"--bogus", "a"},
+       {"--bogus"},
+       Mode::kExtract,
+       false,
+       {},
+       {},
+       {},
+       "unknown option '--bogus'"},
+      {{"-ti"}, {}, Mode::kExtract, false, {}, {}, {}, "--include needs a pattern"},
+      {{"-tl", "a"},
+       {},
+       Mode::kExtract,
+       false,
+       {},
+       {},
+       {},
+       "choose one of --list, --test and --stdout"},
+      {{"--help=x", "a"}, {}, Mode::kExtract, false, {}, {}, {}, "unknown option '--help=x'"},
   };
   for (const auto& c : cases) {
-    const Options options = ParseOptions(c.arguments);
-    EXPECT_EQ(options.action, Action::kRun) << options.error;
-    EXPECT_EQ(options.names, c.names);
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    const Options options = ParseOptions(c.arguments, [&](const std::string& name) {
+      for (const std::string& existing : c.existing) {
+        if (name == existing) return true;
+      }
+      return false;
+    });
+    if (!c.error.empty()) {
+      EXPECT_EQ(options.action, Action::kUsageError) << shown;
+      EXPECT_EQ(options.error, c.error) << shown;
+      continue;
+    }
+    EXPECT_EQ(options.action, Action::kRun) << shown << options.error;
+    EXPECT_EQ(options.mode, c.mode) << shown;
+    EXPECT_EQ(options.quiet, c.quiet) << shown;
+    EXPECT_EQ(options.includes, c.includes) << shown;
+    EXPECT_EQ(options.excludes, c.excludes) << shown;
+    EXPECT_EQ(options.names, c.names) << shown;
   }
+}
+
+TEST(OptionsTest, HelpInABundleShowsHelp) {
+  EXPECT_EQ(ParseOptions({"-qh"}, [](const std::string&) { return false; }).action, Action::kHelp);
 }
 
 TEST(OptionsTest, HelpVersionUsageAndErrors) {

@@ -20,8 +20,9 @@ std::string HelpText() {
          "  -l, --list          list the entries: size, packed size, share saved, name\r\n"
          "      --json          with --list: one JSON document for scripts\r\n"
          "  -t, --test          read and check every entry, write nothing\r\n"
-         "  -i, --include PAT   only entries whose name matches PAT (* and ? match any bytes,\r\n"
-         "                      / included; PAT/ takes a folder and all below it); repeatable\r\n"
+         "  -i, --include PAT   only entries whose path as written matches PAT (* and ? match\r\n"
+         "                      any bytes, / included; PAT/ takes a folder and all below it);\r\n"
+         "                      repeatable\r\n"
          "  -x, --exclude PAT   leave out entries that match PAT; repeatable; wins over -i\r\n"
          "  -C DIR              make the output folders in DIR, which must exist\r\n"
          "  -p, --stdout        write the entries' bytes to standard output, the transcript\r\n"
@@ -32,7 +33,8 @@ std::string HelpText() {
          "                      write them as this system's names\r\n"
          "  -h, --help          show this text\r\n"
          "      --version       show the version\r\n"
-         "  --                  every later argument is a name\r\n"
+         "  --                  every later argument is a name (one starting with -, too);\r\n"
+         "                      short options bundle: -tq is -t -q, -iPAT is -i PAT\r\n"
          "Exit codes: 0 all done, 1 stopped early or wrong command line, 2 something not\r\n"
          "done in full, 3 no archive found\r\n";
 }

@@ -20,6 +20,28 @@ bool HasDotDotComponent(std::string_view path) {
 
 }  // namespace
 
+std::string PlaceOfEntry(std::string_view name, std::string_view separators) {
+  const std::string_view seen_by_system = name.substr(0, name.find('\0'));
+  std::string place;
+  size_t start = 0;
+  while (start < seen_by_system.size()) {
+    size_t end = seen_by_system.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = seen_by_system.size();
+    const std::string_view component = seen_by_system.substr(start, end - start);
+    if (!component.empty() && component != ".") {
+      if (!place.empty()) place += '/';
+      place += component;
+    }
+    start = end + 1;
+  }
+  if (!seen_by_system.empty() && separators.find(seen_by_system.back()) != std::string_view::npos) {
+    place += '/';
+  }
+  return place;
+}
+
+std::string PlaceOfEntry(std::string_view name) { return PlaceOfEntry(name, PathSeparators()); }
+
 bool IsUnsafeEntryName(std::string_view name) {
   const std::string_view seen_by_system = name.substr(0, name.find('\0'));
   return HasDotDotComponent(name) || HasDotDotComponent(seen_by_system) ||

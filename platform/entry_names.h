@@ -3,6 +3,7 @@
 #ifndef QUORVANE_PLATFORM_ENTRY_NAMES_H_
 #define QUORVANE_PLATFORM_ENTRY_NAMES_H_
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -10,6 +11,22 @@ namespace platform {
 // The bytes that separate path components: "/" on POSIX, "/" and "\" on
 // Windows.
 std::string_view PathSeparators();
+
+// The place below the output folder that an entry named `name` is written
+// to, as --include and --exclude patterns see it: the name cut at its first
+// 0 byte (all the system sees of a path), split at `separators`, empty and
+// "." components dropped, joined with "/", and a "/" at the end when the cut
+// name ends in a separator (a folder entry). A pure function, so that
+// every system's rules can be tested on any.
+std::string PlaceOfEntry(std::string_view name, std::string_view separators);
+
+// PlaceOfEntry with this system's separators.
+std::string PlaceOfEntry(std::string_view name);
+
+// What a pattern or an entry's place is compared as, so that a pattern
+// matches the names this system takes for the same file: the text itself
+// on POSIX; on Windows with "\" as "/" and case folded.
+std::string MatchingForm(std::string_view text);
 
 // True when this system would send a write to the relative path `path`
 // somewhere other than the file it spells (a device, another drive, a data

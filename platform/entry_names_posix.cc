@@ -6,4 +6,6 @@ std::string_view PathSeparators() { return "/"; }
 
 bool MisdirectsWrite(std::string_view) { return false; }
 
+std::string MatchingForm(std::string_view text) { return std::string(text); }
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/windows_names.h"
 #include "tests/host_system.h"
 
 namespace platform {
@@ -34,6 +35,48 @@ TEST(EntryNamesTest, PortableNamesAreSafeEverywhere) {
   for (const char* name : {"../x", "a/..", "CON", "a/nul.txt", "c:x", "a.", "b ", "a\\b", "q?"}) {
     EXPECT_FALSE(IsPortableEntryName(name)) << name;
   }
+}
+
+TEST(EntryNamesTest, PlaceOfAnEntryIsWhereItIsWritten) {
+  const struct {
+    std::string name;
+    const char* posix;    // separated by "/" only
+    const char* windows;  // "\" separates too
+  } cases[] = {
+      {"a/b.txt", "a/b.txt", "a/b.txt"},
+      {"evil.exe\0.txt"s, "evil.exe", "evil.exe"},  // the system sees no further
+      {"a\0/../b"s, "a", "a"},
+      {"\0x"s, "", ""},
+      {"/scripts/a.lua", "scripts/a.lua", "scripts/a.lua"},
+      {"./scripts/b.lua", "scripts/b.lua", "scripts/b.lua"},
+      {"//a//b", "a/b", "a/b"},
+      {"a/./b", "a/b", "a/b"},
+      {"a/.", "a", "a"},
+      {".", "", ""},
+      {"data/", "data/", "data/"},  // a folder entry keeps its "/"
+      {"data//", "data/", "data/"},
+      {"data/./", "data/", "data/"},
+      {"data/\0x"s, "data/", "data/"},
+      {"/", "/", "/"},
+      {"", "", ""},
+      {"..a/.b", "..a/.b", "..a/.b"},
+      {"a\\b", "a\\b", "a/b"},
+      {"\\scripts\\a.lua", "\\scripts\\a.lua", "scripts/a.lua"},
+      {".\\b.lua", ".\\b.lua", "b.lua"},
+      {"data\\", "data\\", "data/"},
+      {"A/B.TXT", "A/B.TXT", "A/B.TXT"},  // case is MatchingForm's business
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceOfEntry(c.name, "/"), c.posix) << c.name;
+    EXPECT_EQ(PlaceOfEntry(c.name, kWindowsSeparators), c.windows) << c.name;
+    EXPECT_EQ(PlaceOfEntry(c.name), testing_support::RunningOnWindows() ? c.windows : c.posix)
+        << c.name;
+  }
+}
+
+TEST(EntryNamesTest, MatchingFormFoldsOnlyOnWindows) {
+  const std::string text = "Data\\\xC9T\xC9.LUA";
+  EXPECT_EQ(MatchingForm(text), testing_support::RunningOnWindows() ? "data/\xE9t\xE9.lua" : text);
 }
 
 }  // namespace

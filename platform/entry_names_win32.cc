@@ -7,4 +7,6 @@ std::string_view PathSeparators() { return kWindowsSeparators; }
 
 bool MisdirectsWrite(std::string_view path) { return MisdirectsOnWindows(path); }
 
+std::string MatchingForm(std::string_view text) { return WindowsMatchingForm(text); }
+
 }  // namespace platform

@@ -63,4 +63,22 @@ bool MisdirectsOnWindows(std::string_view path) {
   return false;
 }
 
+std::string WindowsMatchingForm(std::string_view text) {
+  std::string form(text);
+  for (char& byte : form) {
+    const unsigned char value = static_cast<unsigned char>(byte);
+    if (byte == '\\') {
+      byte = '/';
+    } else if ((value >= 'A' && value <= 'Z') ||
+               (value >= 0xC0 && value <= 0xDE && value != 0xD7)) {
+      byte = static_cast<char>(value + 0x20);
+    } else if (value == 0x8A || value == 0x8C || value == 0x8E) {
+      byte = static_cast<char>(value + 0x10);  // Š Œ Ž to š œ ž
+    } else if (value == 0x9F) {
+      byte = '\xFF';  // Ÿ to ÿ
+    }
+  }
+  return form;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #ifndef QUORVANE_PLATFORM_WINDOWS_NAMES_H_
 #define QUORVANE_PLATFORM_WINDOWS_NAMES_H_
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -25,6 +26,12 @@ bool IsWindowsDeviceName(std::string_view component);
 // ending in "." or " ", which Windows trims so that it aliases another
 // name. A component that is "." alone is harmless and allowed.
 bool MisdirectsOnWindows(std::string_view path);
+
+// `text` (a name or a pattern in the ANSI code page, as Windows programs
+// get them) as Windows compares file names: "\" as "/", and every letter
+// of code page 1252, the game's, in lower case (A-Z, the accented letters
+// 0xC0-0xDE but 0xD7, and S, Z, OE with caron or ligature, Y diaeresis).
+std::string WindowsMatchingForm(std::string_view text);
 
 }  // namespace platform
 

@@ -64,5 +64,22 @@ TEST(MisdirectsOnWindowsTest, DrivesStreamsDevicesTrimmedNamesAndForbiddenBytes)
   }
 }
 
+TEST(WindowsNamesTest, MatchingFormIsHowWindowsComparesNames) {
+  const struct {
+    const char* text;
+    const char* form;
+  } cases[] = {
+      {"Scripts\\Intro.LUA", "scripts/intro.lua"},
+      {"*.EXE", "*.exe"},
+      {"AZ[@]`az{", "az[@]`az{"},                // only letters: the bytes beside A-Z stay
+      {"\xC0\xC9\xDE", "\xE0\xE9\xFE"},          // accented capitals of code page 1252
+      {"\xD7\xDF\xF7\xFF", "\xD7\xDF\xF7\xFF"},  // multiplication sign, sharp s, division sign
+      {"\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"},  // S, OE, Z with caron, Y diaeresis
+      {"\x9A\x9C\x9E\x8D\x8F", "\x9A\x9C\x9E\x8D\x8F"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsMatchingForm(c.text), c.form) << c.text;
+}
+
 }  // namespace
 }  // namespace platform
