@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/shared_texts.h"
+#include "console/terminal_text.h"
 #include "driver/archive_search.h"
 #include "driver/entry_filter.h"
 #include "driver/failure_report.h"
@@ -45,6 +46,17 @@ struct LoadedArchive {
 };
 
 enum class LoadResult { kLoaded, kNotArchive, kIncomplete, kFatal };
+
+// -p to a terminal: an entry's bytes shown as the transcript shows names,
+// so that what an archive holds cannot drive the terminal.
+class TerminalStdoutFilter : public extract::StdoutFilter {
+ public:
+  std::string Next(std::string_view piece) override { return data_.Next(piece); }
+  std::string End() override { return data_.End(); }
+
+ private:
+  console::TerminalData data_;
+};
 
 class Runner {
  public:
@@ -207,6 +219,10 @@ class Runner {
                                                             : extract::Destination::kFiles;
     settings.keep_existing = options_.keep_existing;
     settings.archives = &run_archives_;
+    TerminalStdoutFilter terminal_filter;
+    if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
+      settings.stdout_filter = &terminal_filter;
+    }
     extract::ArchiveExtractor extractor(archive.file, archive.header.Method, archive.entries,
                                         prefix, platform::WorkerThreadCount(), {}, settings);
     bool complete = true;
