@@ -16,15 +16,21 @@ bool StderrSink::IsTerminal() const { return platform::StderrIsTerminal(); }
 
 void StderrSink::Write(const char* data, size_t count) { platform::WriteStderr(data, count); }
 
-Console::Console(ConsoleSink& sink) : sink_(sink), terminal_(sink.IsTerminal()) {}
+Console::Console(ConsoleSink& sink)
+    : sink_(sink), terminal_(sink.IsTerminal()), buffer_(kBufferSize) {}
+
+void Console::SetBufferSize(size_t size) {
+  Flush();
+  buffer_.resize(size);
+}
 
 void Console::Write(std::string_view text) {
   while (!text.empty()) {
-    const size_t n = std::min(text.size(), kBufferSize - used_);
-    std::memcpy(buffer_ + used_, text.data(), n);
+    const size_t n = std::min(text.size(), buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
-    if (used_ == kBufferSize) Flush();
+    if (used_ == buffer_.size()) Flush();
   }
 }
 
@@ -42,7 +48,7 @@ void Console::FlushIfTerminal() {
 }
 
 void Console::Flush() {
-  if (used_ != 0) sink_.Write(buffer_, used_);
+  if (used_ != 0) sink_.Write(buffer_.data(), used_);
   used_ = 0;
 }
 

@@ -1,13 +1,15 @@
-// The transcript's way to standard output: raw bytes through a 128-byte
-// buffer. On a terminal every line end and every explicit flush shows the
-// text at once; to a file or pipe the text goes out in 128-byte blocks and
-// the rest at the end, and flushes do nothing.
+// The transcript's way to standard output: raw bytes through a buffer of
+// 128 bytes (or another size, for long listings). On a terminal every line
+// end and every explicit flush shows the text at once; to a file or pipe
+// the text goes out in blocks of the buffer's size and the rest at the
+// end, and flushes do nothing.
 #ifndef QUORVANE_CONSOLE_CONSOLE_H_
 #define QUORVANE_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -39,6 +41,10 @@ class Console {
 
   explicit Console(ConsoleSink& sink);
 
+  bool IsTerminal() const { return terminal_; }
+  // Writes out what is buffered, then buffers `size` bytes from now on.
+  void SetBufferSize(size_t size);
+
   void Write(std::string_view text);
   // Ends the line with CR LF.
   void EndLine();
@@ -58,7 +64,7 @@ class Console {
  private:
   ConsoleSink& sink_;
   const bool terminal_;
-  char buffer_[kBufferSize] = {};
+  std::vector<char> buffer_;
   size_t used_ = 0;
 };
 

@@ -39,9 +39,10 @@ void AppendJsonEscaped(std::string& out, uint32_t code_point) {
   }
   // The controls, C1 included, so that the document is safe on a terminal too.
   if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(code_point));
-    out += text;
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    out += "\\u00";
+    out += kHexDigits[code_point >> 4];
+    out += kHexDigits[code_point & 0xF];
     return;
   }
   pak::AppendUtf8(out, code_point);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/shared_texts.h"
+#include "console/terminal_text.h"
 #include "driver/archive_search.h"
 #include "driver/entry_filter.h"
 #include "driver/failure_report.h"
@@ -46,6 +47,21 @@ struct LoadedArchive {
 
 enum class LoadResult { kLoaded, kNotArchive, kIncomplete, kFatal };
 
+// A listing to a file or a pipe goes out in blocks of this size, not line
+// by line: a million entries are a few hundred writes.
+constexpr size_t kListingBufferSize = 64 * 1024;
+
+// -p to a terminal: an entry's bytes shown as the transcript shows names,
+// so that what an archive holds cannot drive the terminal.
+class TerminalStdoutFilter : public extract::StdoutFilter {
+ public:
+  std::string Next(std::string_view piece) override { return data_.Next(piece); }
+  std::string End() override { return data_.End(); }
+
+ private:
+  console::TerminalData data_;
+};
+
 class Runner {
  public:
   Runner(const Options& options, Console& console)
@@ -55,6 +71,9 @@ class Runner {
         filter_(options.includes, options.excludes) {}
 
   ExitCode Run() {
+    if (options_.mode == Mode::kList && !console_.IsTerminal()) {
+      console_.SetBufferSize(kListingBufferSize);
+    }
     if (!options_.quiet && !options_.json) console_.Line(BannerLine());
     if (!options_.output_folder.empty() && !UseOutputFolder()) return kExitFailure;
     // Every name is searched before the first archive is extracted: an
@@ -121,15 +140,10 @@ class Runner {
     LoadedArchive archive;
     const LoadResult loaded = Load(folder, name, archive);
     if (loaded != LoadResult::kLoaded) return loaded;
-    TakeEntries(archive);
     if (options_.mode == Mode::kList) {
-      if (options_.json) {
-        ListJson(folder, name, archive);
-      } else {
-        ListTable(archive);
-      }
-      return LoadResult::kLoaded;
+      return options_.json ? ListJson(folder, name, archive) : ListTable(archive);
     }
+    TakeEntries(archive);
     const bool in_output_folder = output_root_.empty()
                                       ? folder.empty() || platform::SameFile(folder + name, name)
                                       : platform::SameFile(folder + name, output_root_ + name);
@@ -154,8 +168,17 @@ class Runner {
       return LoadResult::kNotArchive;
     }
     if (!options_.json) report_.EndArchiveLine(MethodText(archive.header.Method), true);
-    pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
-    switch (directory.status) {
+    // A listing looks at each entry once: it checks the directory here and
+    // reads it entry by entry as it lists, so memory does not grow with it.
+    pak::DirectoryStatus status;
+    if (options_.mode == Mode::kList) {
+      status = pak::CheckDirectory(archive.file, archive.header);
+    } else {
+      pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
+      status = directory.status;
+      archive.entries = std::move(directory.items);
+    }
+    switch (status) {
       case pak::DirectoryStatus::kRangeError:
         fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
         return LoadResult::kFatal;
@@ -173,7 +196,6 @@ class Runner {
       case pak::DirectoryStatus::kLoaded:
         break;
     }
-    archive.entries = std::move(directory.items);
     return LoadResult::kLoaded;
   }
 
@@ -189,15 +211,19 @@ class Runner {
 
   // Names in the system's encoding, then only the entries the patterns take.
   void TakeEntries(LoadedArchive& archive) const {
-    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      for (pak::TPAKItem& item : archive.entries) item.Name = pak::Cp1252ToUtf8(item.Name);
-    }
-    if (filter_.TakesAll()) return;
     pak::TPAKDirectory taken;
     for (pak::TPAKItem& item : archive.entries) {
-      if (filter_.Takes(item.Name)) taken.push_back(std::move(item));
+      if (Take(item)) taken.push_back(std::move(item));
     }
     archive.entries = std::move(taken);
+  }
+
+  // The entry's name in the system's encoding; true when the patterns take it.
+  bool Take(pak::TPAKItem& item) const {
+    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
+      item.Name = pak::Cp1252ToUtf8(item.Name);
+    }
+    return filter_.TakesAll() || filter_.Takes(item.Name);
   }
 
   LoadResult ExtractEntries(LoadedArchive& archive, const std::string& prefix) {
@@ -207,6 +233,10 @@ class Runner {
                                                             : extract::Destination::kFiles;
     settings.keep_existing = options_.keep_existing;
     settings.archives = &run_archives_;
+    TerminalStdoutFilter terminal_filter;
+    if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
+      settings.stdout_filter = &terminal_filter;
+    }
     extract::ArchiveExtractor extractor(archive.file, archive.header.Method, archive.entries,
                                         prefix, platform::WorkerThreadCount(), {}, settings);
     bool complete = true;
@@ -228,27 +258,64 @@ class Runner {
     return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
   }
 
-  void ListTable(const LoadedArchive& archive) {
+  LoadResult ListTable(LoadedArchive& archive) {
     console_.Line(ListingHead());
     console_.Line(ListingRule());
     uint64_t size = 0;
     uint64_t packed = 0;
-    for (const pak::TPAKItem& item : archive.entries) {
-      console_.Line(ListingLine(item, console_.Shown(item.Name)));
-      size += item.Size;
-      packed += item.PackedSize;
-    }
+    uint64_t entries = 0;
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
+          if (!Take(item)) return;
+          console_.Line(ListingLine(item, console_.Shown(item.Name)));
+          size += item.Size;
+          packed += item.PackedSize;
+          ++entries;
+        });
+    const LoadResult listed = Listed(status);
+    if (listed == LoadResult::kFatal) return listed;
     console_.Line(ListingRule());
-    console_.Line(ListingTotal(size, packed, archive.entries.size()));
+    console_.Line(ListingTotal(size, packed, entries));
+    if (listed != LoadResult::kLoaded) report_.ArchiveTrouble(kDamagedDirectory);
+    return listed;
   }
 
-  void ListJson(const std::string& folder, const std::string& name, const LoadedArchive& archive) {
-    std::string fields = MethodField(archive.header) + ",\"entries\":[";
-    for (size_t i = 0; i < archive.entries.size(); ++i) {
-      const pak::TPAKItem& item = archive.entries[i];
-      fields += (i == 0 ? "\r\n" : ",\r\n") + JsonEntry(item, item.Name);
+  // The archive's record, written entry by entry.
+  LoadResult ListJson(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+    console_.Write(JsonRecordHead(folder, name) + MethodField(archive.header) + ",\"entries\":[");
+    bool first = true;
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
+          if (!Take(item)) return;
+          console_.Write((first ? "\r\n" : ",\r\n") + JsonEntry(item, item.Name));
+          console_.FlushIfTerminal();
+          first = false;
+        });
+    const LoadResult listed = Listed(status);
+    if (listed == LoadResult::kFatal) return listed;
+    console_.Write("]");
+    if (listed != LoadResult::kLoaded)
+      console_.Write(",\"error\":" + JsonString(kDamagedDirectory));
+    console_.Line("}");
+    return listed;
+  }
+
+  // What became of a listing of a directory found sound before: a failure
+  // now means the file changed since, or a name could not be had.
+  LoadResult Listed(pak::DirectoryStatus status) {
+    switch (status) {
+      case pak::DirectoryStatus::kLoaded:
+        return LoadResult::kLoaded;
+      case pak::DirectoryStatus::kDamaged:
+        return LoadResult::kIncomplete;
+      case pak::DirectoryStatus::kRangeError:
+        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kOutOfMemory:
+        break;
     }
-    JsonRecord(folder, name, fields + "]");
+    fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+    return LoadResult::kFatal;
   }
 
   static std::string MethodField(const pak::TPAKHeader& header) {
@@ -257,8 +324,13 @@ class Runner {
 
   // One archive's record in the document's "archives" list.
   void JsonRecord(const std::string& folder, const std::string& name, const std::string& fields) {
-    console_.Line((json_records_++ == 0 ? "{" : ",{") + JsonBytesFields("archive", name) + "," +
-                  JsonBytesFields("path", folder + name) + "," + fields + "}");
+    console_.Line(JsonRecordHead(folder, name) + fields + "}");
+  }
+
+  // A record up to its archive's fields and the comma after them.
+  std::string JsonRecordHead(const std::string& folder, const std::string& name) {
+    return (json_records_++ == 0 ? "{" : ",{") + JsonBytesFields("archive", name) + "," +
+           JsonBytesFields("path", folder + name) + ",";
   }
 
   void EndJson() {

@@ -21,12 +21,22 @@ namespace {
 // Standard output takes the bytes as they come; they cannot be taken back.
 class StdoutSink : public EntrySink {
  public:
+  explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
+
   bool Write(const uint8_t* data, size_t count) override {
-    return platform::WriteStdoutData(data, count, error_);
+    if (filter_ == nullptr) return platform::WriteStdoutData(data, count, error_);
+    return WriteText(filter_->Next(std::string_view(reinterpret_cast<const char*>(data), count)));
   }
+  // Writes what the filter held back for the entry's end.
+  bool End() { return filter_ == nullptr || WriteText(filter_->End()); }
   const std::string& error() const { return error_; }
 
  private:
+  bool WriteText(const std::string& text) {
+    return platform::WriteStdoutData(text.data(), text.size(), error_);
+  }
+
+  StdoutFilter* filter_;
   std::string error_;
 };
 
@@ -202,12 +212,12 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
 // Writes an entry's bytes to standard output, read and inflated here: what
 // is written there cannot be taken back for a second try.
 EntryOutcome WriteEntryToStdout(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                                ExtractBuffers& buffers) {
-  StdoutSink sink;
+                                ExtractBuffers& buffers, StdoutFilter* filter) {
+  StdoutSink sink(filter);
   const CopyResult copy =
       CopyEntry(archive, method, item, sink, buffers, nullptr, 0, [] { return false; });
   if (copy.out_of_memory) return OutOfMemory(copy);
-  if (copy.sink_failed) return WriteError(sink.error());
+  if (copy.sink_failed || !sink.End()) return WriteError(sink.error());
   return CopiedOutcome(copy);
 }
 
@@ -260,7 +270,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
       return outcome;
     }
     return settings_.destination == Destination::kStdout
-               ? WriteEntryToStdout(archive, method_, item, buffers_)
+               ? WriteEntryToStdout(archive, method_, item, buffers_, settings_.stdout_filter)
                : TestEntry(archive, method_, item, buffers_, decode, index);
   }
   const std::string path = prefix_ + item.Name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/decode_ahead.h"
+#include "extract/entry_sink.h"
 #include "extract/extract_buffers.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
@@ -49,6 +50,9 @@ struct ExtractSettings {
   bool keep_existing = false;
   // Files no entry may replace: the archives of the run.
   const RunArchives* archives = nullptr;
+  // For kStdout: what the bytes become before they are written; they go
+  // out as they are when null.
+  StdoutFilter* stdout_filter = nullptr;
 };
 
 // Extracts the entries of one archive, one at a time in directory order,

@@ -22,6 +22,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pak::CheckHeader(archive, header)) return 0;
   if (header.Method > pak::kMethodZlib || header.DirOffset > size) Fail("accepted a non-archive");
   const pak::DirectoryResult directory = pak::ReadDirectory(archive, header);
+  // A listing checks the directory and then reads it entry by entry: it
+  // must find what the whole read finds.
+  const pak::DirectoryStatus checked = pak::CheckDirectory(archive, header);
+  if (checked != directory.status && directory.status != pak::DirectoryStatus::kOutOfMemory) {
+    Fail("checking the directory differs from reading it");
+  }
+  if (directory.status == pak::DirectoryStatus::kLoaded) {
+    size_t visited = 0;
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive, header, [&](const pak::TPAKItem& item) {
+          if (visited == directory.items.size()) Fail("more entries visited than read");
+          const pak::TPAKItem& read = directory.items[visited++];
+          if (item.Name != read.Name || item.Offset != read.Offset || item.Size != read.Size ||
+              item.PackedSize != read.PackedSize) {
+            Fail("an entry visited differs from the one read");
+          }
+        });
+    if (status != pak::DirectoryStatus::kLoaded || visited != directory.items.size()) {
+      Fail("visiting the directory differs from reading it");
+    }
+  }
   if (directory.status != pak::DirectoryStatus::kLoaded) {
     if (!directory.items.empty()) Fail("entries kept from a directory that did not load");
     return 0;

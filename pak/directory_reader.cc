@@ -25,48 +25,95 @@ bool ReadLE32(SequentialReader& reader, uint32_t& value) {
   return true;
 }
 
-}  // namespace
+// The directory read front to back, one entry at a time.
+class DirectoryWalk {
+ public:
+  DirectoryWalk(ByteSource& archive, const TPAKHeader& header)
+      : reader_(archive, header.DirOffset) {}
 
-DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
-  SequentialReader reader(archive, header.DirOffset);
-  uint32_t raw_count;
-  if (!ReadLE32(reader, raw_count)) return Failed(DirectoryStatus::kDamaged);
-  const int32_t count = static_cast<int32_t>(raw_count);
-  if (count < 0 || count > kMaxEntryCount) {
-    return Failed(DirectoryStatus::kRangeError);
+  // Reads the entry count. Every count and length is checked against the
+  // bytes left in the file before anything is sized to it.
+  DirectoryStatus Start(uint32_t& count) {
+    if (!ReadLE32(reader_, count)) return DirectoryStatus::kDamaged;
+    const int32_t signed_count = static_cast<int32_t>(count);
+    if (signed_count < 0 || signed_count > kMaxEntryCount) return DirectoryStatus::kRangeError;
+    if (uint64_t{count} * kMinEntrySize > reader_.Remaining()) return DirectoryStatus::kDamaged;
+    return DirectoryStatus::kLoaded;
   }
-  if (static_cast<uint64_t>(count) * kMinEntrySize > reader.Remaining())
-    return Failed(DirectoryStatus::kDamaged);
 
-  DirectoryResult result;
-  try {
-    result.items.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return Failed(DirectoryStatus::kOutOfMemory);
-  }
-  for (uint32_t i = 0; i < raw_count; ++i) {
-    TPAKItem& item = result.items[i];
-    if (!ReadLE32(reader, item.NameLen)) return Failed(DirectoryStatus::kDamaged);
-    if (item.NameLen > kMaxNameLen) {
-      return Failed(DirectoryStatus::kRangeError);
-    }
-    if (uint64_t{item.NameLen} + 12 > reader.Remaining()) return Failed(DirectoryStatus::kDamaged);
-    try {
-      item.Name.resize(item.NameLen);
-    } catch (const std::bad_alloc&) {
-      return Failed(DirectoryStatus::kOutOfMemory);
+  // Reads the entry at `index` into `item`, its name restored; with
+  // `keep_name` false the name is passed over and `item.Name` left as it is.
+  DirectoryStatus Next(uint32_t index, TPAKItem& item, bool keep_name) {
+    if (!ReadLE32(reader_, item.NameLen)) return DirectoryStatus::kDamaged;
+    if (item.NameLen > kMaxNameLen) return DirectoryStatus::kRangeError;
+    if (uint64_t{item.NameLen} + 12 > reader_.Remaining()) return DirectoryStatus::kDamaged;
+    if (keep_name) {
+      try {
+        item.Name.resize(item.NameLen);
+      } catch (const std::bad_alloc&) {
+        return DirectoryStatus::kOutOfMemory;
+      }
+      if (!reader_.Read(reinterpret_cast<uint8_t*>(item.Name.data()), item.NameLen)) {
+        return DirectoryStatus::kDamaged;
+      }
+      UnscrambleName(item.Name, index);
+    } else if (!reader_.Skip(item.NameLen)) {
+      return DirectoryStatus::kDamaged;
     }
     uint8_t fields[12];
-    if (!reader.Read(reinterpret_cast<uint8_t*>(item.Name.data()), item.NameLen) ||
-        !reader.Read(fields, sizeof fields)) {
-      return Failed(DirectoryStatus::kDamaged);
-    }
-    UnscrambleName(item.Name, i);
+    if (!reader_.Read(fields, sizeof fields)) return DirectoryStatus::kDamaged;
     item.Offset = LoadLE32(fields);
     item.Size = LoadLE32(fields + 4);
     item.PackedSize = LoadLE32(fields + 8);
+    return DirectoryStatus::kLoaded;
+  }
+
+ private:
+  SequentialReader reader_;
+};
+
+}  // namespace
+
+DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
+  DirectoryWalk walk(archive, header);
+  uint32_t count = 0;
+  DirectoryStatus status = walk.Start(count);
+  if (status != DirectoryStatus::kLoaded) return Failed(status);
+  DirectoryResult result;
+  try {
+    result.items.resize(count);
+  } catch (const std::bad_alloc&) {
+    return Failed(DirectoryStatus::kOutOfMemory);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    status = walk.Next(i, result.items[i], true);
+    if (status != DirectoryStatus::kLoaded) return Failed(status);
   }
   return result;
+}
+
+DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header) {
+  DirectoryWalk walk(archive, header);
+  uint32_t count = 0;
+  DirectoryStatus status = walk.Start(count);
+  TPAKItem item;
+  for (uint32_t i = 0; i < count && status == DirectoryStatus::kLoaded; ++i) {
+    status = walk.Next(i, item, false);
+  }
+  return status;
+}
+
+DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
+                               const std::function<void(TPAKItem&)>& visit) {
+  DirectoryWalk walk(archive, header);
+  uint32_t count = 0;
+  DirectoryStatus status = walk.Start(count);
+  TPAKItem item;
+  for (uint32_t i = 0; i < count && status == DirectoryStatus::kLoaded; ++i) {
+    status = walk.Next(i, item, true);
+    if (status == DirectoryStatus::kLoaded) visit(item);
+  }
+  return status;
 }
 
 }  // namespace pak

@@ -3,6 +3,7 @@
 #define QUORVANE_PAK_DIRECTORY_READER_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
@@ -30,6 +31,18 @@ struct DirectoryResult {
 // it, so a damaged directory never makes the reader allocate more than the
 // file holds.
 DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header);
+
+// For a caller that looks at each entry once (a listing), so that memory
+// does not grow with the directory: CheckDirectory reads it as
+// ReadDirectory does and gives the status ReadDirectory would (never
+// kOutOfMemory: it keeps nothing); VisitDirectory then calls `visit` with
+// each entry in turn, its name restored (the caller may change it),
+// holding one entry at a time. Its
+// status is kLoaded once every entry was visited; anything else (the file
+// changed in between, or a name could not be had) stops it there.
+DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header);
+DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
+                               const std::function<void(TPAKItem&)>& visit);
 
 }  // namespace pak
 

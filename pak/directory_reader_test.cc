@@ -20,26 +20,47 @@ Bytes ArchiveWithDirectory(const Bytes& directory) {
   return archive;
 }
 
+// Reads the directory whole, and checks that reading it entry by entry
+// (as a listing does) gives the same status and the same entries.
 DirectoryResult Read(const Bytes& archive) {
   MemoryByteSource source(archive);
   TPAKHeader header;
   EXPECT_TRUE(CheckHeader(source, header));
-  return ReadDirectory(source, header);
+  DirectoryResult result = ReadDirectory(source, header);
+  EXPECT_EQ(CheckDirectory(source, header), result.status);
+  if (result.status == DirectoryStatus::kLoaded) {
+    size_t visited = 0;
+    EXPECT_EQ(VisitDirectory(source, header,
+                             [&](const TPAKItem& item) {
+                               ASSERT_LT(visited, result.items.size());
+                               const TPAKItem& read = result.items[visited++];
+                               EXPECT_EQ(item.NameLen, read.NameLen);
+                               EXPECT_EQ(item.Name, read.Name);
+                               EXPECT_EQ(item.Offset, read.Offset);
+                               EXPECT_EQ(item.Size, read.Size);
+                               EXPECT_EQ(item.PackedSize, read.PackedSize);
+                             }),
+              DirectoryStatus::kLoaded);
+    EXPECT_EQ(visited, result.items.size());
+  }
+  return result;
 }
 
 TEST(ReadDirectoryTest, RestoresNamesAndFields) {
-  std::vector<TPAKItem> items(3);
+  std::vector<TPAKItem> items(5);
   items[0].Name = "folder/";
   items[1].Name = std::string("with\0zero", 9);
   items[1].Offset = 0xFFFFFFFFu;
   items[1].Size = 0x80000000u;
   items[1].PackedSize = 7;
-  items[2].Name = std::string(300, 'x');  // length 300 scrambles with n = 44
+  items[2].Name = std::string(300, 'x');    // length 300 scrambles with n = 44
+  items[3].Name = std::string(70000, 'y');  // longer than a read of the file
+  items[4].Name = "after";
   for (TPAKItem& item : items) item.NameLen = static_cast<uint32_t>(item.Name.size());
 
   const DirectoryResult result = Read(ArchiveWithDirectory(EncodeDirectory(items)));
   ASSERT_EQ(result.status, DirectoryStatus::kLoaded);
-  ASSERT_EQ(result.items.size(), 3u);
+  ASSERT_EQ(result.items.size(), items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(result.items[i].NameLen, items[i].NameLen);
     EXPECT_EQ(result.items[i].Name, items[i].Name);

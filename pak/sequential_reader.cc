@@ -37,4 +37,16 @@ bool SequentialReader::Read(uint8_t* out, size_t count) {
   return true;
 }
 
+bool SequentialReader::Skip(uint64_t count) {
+  const size_t buffered = buffer_end_ - buffer_begin_;
+  if (count <= buffered) {
+    buffer_begin_ += static_cast<size_t>(count);
+  } else {
+    if (count > Remaining()) return false;
+    buffer_begin_ = buffer_end_ = 0;
+  }
+  position_ += count;
+  return true;
+}
+
 }  // namespace pak

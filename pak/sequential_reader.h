@@ -16,6 +16,8 @@ class SequentialReader {
 
   // Fills `out` with the next `count` bytes; false when the data ends first.
   bool Read(uint8_t* out, size_t count);
+  // Moves past the next `count` bytes; false when the data ends first.
+  bool Skip(uint64_t count);
   // Bytes between the current position and the end of the data.
   uint64_t Remaining() const;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "pak/pak_types.h"
 #include "tests/e2e/fixtures.h"
@@ -162,6 +163,53 @@ TEST(MemoryLimitTest, EveryRunEndsInFullOrWithTheReport) {
   std::cout << "limits of " << lowest / kMiB << " to " << highest / kMiB << " MiB: " << in_full
             << " runs in full, the out-of-memory report at" << reported_at << " MiB; "
             << seconds.count() << " s\n";
+}
+
+// A listing holds one entry at a time: an archive of a million entries, and
+// one of 50 names of 1 MiB of control bytes (each six times as long in the
+// JSON document), are listed in full under a 64 MiB address-space limit,
+// byte for byte as without it, as a table and as JSON.
+TEST(MemoryLimitTest, ListingsOfAnySizeFitUnderTheLimit) {
+#ifdef QUORVANE_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
+#endif
+  SKIP_UNDER_WINE("the memory limit is set with setrlimit in the child");
+  TempDir dir;
+  {
+    tools::ArchiveBuilder many(pak::kMethodStore);
+    const uint32_t offset = many.AppendData(AsBytes("x"));
+    for (uint32_t i = 0; i < 1000000; ++i) {
+      many.AddItem(
+          pak::MakeItem("d" + std::to_string(i % 100) + "/f" + std::to_string(i), offset, 1, 1));
+    }
+    WriteBytes(dir / "many.pak", many.Finish());
+  }
+  {
+    tools::ArchiveBuilder controls(pak::kMethodStore);
+    const uint32_t offset = controls.AppendData(AsBytes("x"));
+    for (uint32_t i = 0; i < 50; ++i) {
+      std::string name(kMiB, '\x01');
+      name += std::to_string(i);
+      controls.AddItem(pak::MakeItem(name, offset, 1, 1));
+    }
+    WriteBytes(dir / "controls.pak", controls.Finish());
+  }
+  for (const char* archive : {"many.pak", "controls.pak"}) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string(archive) + (json ? " -l --json" : " -l"));
+      std::vector<std::string> arguments = {"-l", archive};
+      if (json) arguments.push_back("--json");
+      const RunResult full = RunQuorvane(dir.path(), arguments);
+      ASSERT_EQ(full.exit_code, 0);
+      RunOptions options;
+      options.address_space_limit = 64 * kMiB;
+      options.time_limit = std::chrono::seconds(60);
+      const RunResult limited = RunQuorvane(dir.path(), arguments, options);
+      EXPECT_EQ(limited.exit_code, 0);
+      EXPECT_EQ(limited.err, "");
+      EXPECT_TRUE(limited.out == full.out) << limited.out.substr(0, 1000);
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,77 @@ TEST(TerminalTest, TerminalGetsThePipesBytesWithControlBytesInNamesEscaped) {
              kBanner + "0 files found (no\\x1B[1Amatch\\x9B*)\r\n");
 }
 
+// Format characters are valid UTF-8 but can make a name look like another:
+// "a<U+202E>cod.exe" shows as "aexe.doc". A terminal gets them escaped byte
+// by byte, in both programs; a pipe gets the raw bytes.
+TEST(TerminalTest, FormatCharactersInNamesShowEscaped) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
+  TempDir dir;
+  const std::string name =
+      "a\xE2\x80\xAE"
+      "cod.exe";
+  const std::string shown = "a\\xE2\\x80\\xAEcod.exe";
+  WriteBytes(dir / "a.pak", OneFileArchive(name, "x"));
+  RunOptions terminal;
+  terminal.stdout_terminal = true;
+  const std::string tested = "Archive: a.pak (store)\r\n[1/1] " + name + "...ok\r\n";
+  EXPECT_RUN(RunQuorvane(dir.path(), {"-t", "a.pak"}), 0, kBanner + tested);
+  EXPECT_RUN(RunQuorvane(dir.path(), {"-t", "a.pak"}, terminal), 0,
+             kBanner + "Archive: a.pak (store)\r\n[1/1] " + shown + "...ok\r\n");
+
+  MakeFolder(dir / "src");
+  WriteText(dir / ("src/" + name), "x");
+  const std::string packer_banner =
+      "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n";
+  EXPECT_RUN(RunPacker(dir.path(), {"--store", "p.pak", "src"}), 0,
+             packer_banner + "Archive: p.pak (store)\r\n[1/1] " + name +
+                 "...done\r\nArchive: p.pak written. 1 of 1 entries\r\n");
+  EXPECT_RUN(RunPacker(dir.path(), {"--store", "q.pak", "src"}, terminal), 0,
+             packer_banner + "Archive: q.pak (store)\r\n[1/1] " + shown +
+                 "...done\r\nArchive: q.pak written. 1 of 1 entries\r\n");
+}
+
+// -p with standard output a terminal: an entry cannot drive the terminal.
+// Its bytes are escaped as names are, but line feeds, tabs and a carriage
+// return before a line feed pass, wherever the entry's pieces are cut; to a
+// pipe the bytes go out as they are.
+TEST(TerminalTest, EntriesToATerminalShowEscaped) {
+  SKIP_UNDER_WINE("a pseudo-terminal is no Windows console");
+  std::string long_text;
+  for (int i = 0; long_text.size() < 300000; ++i) long_text += "ab\r\n" + std::to_string(i) + "\t";
+  const struct {
+    std::string content;
+    std::string shown;
+  } cases[] = {
+      {"\x1b]0;title\x07\x1b[2J", "\\x1B]0;title\\x07\\x1B[2J"},
+      {"line 1\r\nline 2\r\n\tend\n", "line 1\r\nline 2\r\n\tend\n"},
+      {"hidden\rshown\r", "hidden\\x0Dshown\\x0D"},
+      {"\xC3\xBC a\xE2\x80\xAE"
+       "b \x9b"
+       "2J",
+       "\xC3\xBC a\\xE2\\x80\\xAEb \\x9B2J"},
+      {long_text, long_text},
+  };
+  for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.shown.substr(0, 40) + (method == pak::kMethodZlib ? " zlib" : " store"));
+      TempDir dir;
+      tools::ArchiveBuilder builder(method);
+      builder.AddFile("f", AsBytes(c.content));
+      WriteBytes(dir / "a.pak", builder.Finish());
+      const RunResult piped = RunQuorvane(dir.path(), {"-p", "a.pak"});
+      EXPECT_EQ(piped.exit_code, 0);
+      EXPECT_TRUE(piped.out == c.content);
+      RunOptions terminal;
+      terminal.stdout_terminal = true;
+      const RunResult shown = RunQuorvane(dir.path(), {"-p", "a.pak"}, terminal);
+      EXPECT_EQ(shown.exit_code, 0);
+      EXPECT_TRUE(shown.out == c.shown) << shown.out.substr(0, 200);
+      EXPECT_EQ(shown.err, piped.err);
+    }
+  }
+}
+
 // The packer shows outside text the same way: the archive's name, the
 // entries' names and the arguments its usage errors repeat.
 TEST(TerminalTest, PackerShowsNamesAndArgumentsSafely) {
