@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON >/dev/null
 cmake --build build-tsan --target quorvane_unit_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(BothMethods/ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
+  -R '^(ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"
