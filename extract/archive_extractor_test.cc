@@ -65,6 +65,9 @@ pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
   const uint32_t at = builder.AppendData(stream);
   add("cut", at, content.size(), stream.size() - 9);
   add("big-cut", builder.AppendData(data_of(Content(30000, 10))), 30000, 7000);
+  // Cut so early that what comes out before the cut is less than a piece:
+  // a streamed entry given up on before anything went to the writer.
+  add("cut-early", builder.AppendData(data_of(Content(30000, 11))), 30000, 150);
   Bytes flipped = stream;
   flipped[stream.size() / 2] ^= 0x10;
   add("flipped", builder.AppendData(flipped), content.size(), flipped.size());
