@@ -25,11 +25,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON >/dev/null
 cmake --build build-tsan --target quorvane_unit_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(BothMethods/ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
+  -R '^(ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"
 # Wine's own server now and then drops a program it is starting ("wine
 # client error"): a case that fails so passes when run again, while a fault
-# of the program fails both times.
-ctest --test-dir build-win --output-on-failure -j2 --repeat until-pass:2
+# of the program fails both times. The cases that failed once are run again
+# and named, those that needed it too, so that a Windows path that fails
+# now and then is seen.
+scripts/ctest-again-once.sh build-win -j2

@@ -1,18 +1,20 @@
 // inflate_agreement [--scale PERCENT] [--seed N]: runs damaged zlib
 // streams, a million at 100 %, through the extractor's two ways of
-// inflating an entry and compares each with zlib's one-call inflate
-// (inflateInit, one inflate(Z_FINISH) over all the input into a buffer of
-// the entry's size):
-//   whole:    WholeInflater, then zlib's InflateEntry when it reports no
-//             clean end (how the workers inflate runs of small entries);
-//   streamed: StreamInflater, then ResumeWithZlib when it gives up (how a
-//             big entry is streamed), in pieces of several sizes.
-// Each must give the same bytes and the same clean or not-clean end; the
-// bytes a StreamInflater hands before giving up must be the first of
-// zlib's. It prints, per kind of damage, how many streams were tried, how
-// many zlib found clean, how many the fast inflaters vouched for, how many
-// clean ones they left to zlib, and every disagreement; the exit code is 1
-// when there was one.
+// inflating an entry ahead on its workers, and compares each with zlib's
+// one-call inflate (inflateInit, one inflate(Z_FINISH) over all the input
+// into a buffer of the entry's size):
+//   whole:    InflateHeld: WholeInflater, then zlib's InflateEntry when it
+//             reports no clean end (how a run of small entries is inflated);
+//   streamed: InflateStreamed: StreamInflater, and where it gives up, zlib
+//             again from the entry's first byte (how a big entry is
+//             streamed), in pieces of several sizes. Where more than a
+//             piece had gone out before it gave up, the entry is inflated
+//             again by InflateEntry into a fresh sink, as the writer does.
+// Each must give the same bytes and the same clean or not-clean end. It
+// prints, per kind of damage, how many streams were tried, how many zlib
+// found clean, how many the fast inflaters vouched for, how many clean ones
+// they left to zlib, how many streamed ones began again, and every
+// disagreement; the exit code is 1 when there was one.
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -30,6 +32,7 @@
 #include "extract/fast_inflate.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
+#include "extract/worker_inflate.h"
 #include "pak/byte_source.h"
 
 namespace {
@@ -130,10 +133,18 @@ struct Inflated {
   bool clean = false;
 };
 
-class CollectingSink : public extract::EntrySink {
+// Takes the bytes as the workers' sink does: it can begin again only while
+// less than a piece has gone out.
+class CollectingSink : public extract::RestartableSink {
  public:
+  static constexpr size_t kPiece = 16 * 1024;
   bool Write(const uint8_t* data, size_t count) override {
     bytes.insert(bytes.end(), data, data + count);
+    return true;
+  }
+  bool Restart() override {
+    if (bytes.size() >= kPiece) return false;
+    bytes.clear();
     return true;
   }
   Bytes bytes;
@@ -147,7 +158,7 @@ struct Chunks {
 struct PathVerdict {
   bool fast_clean = false;  // the fast inflater vouched for a clean end
   bool agrees = false;      // same bytes and ending as zlib's one call
-  bool prefix_kept = true;  // streamed: handed before giving up = zlib's first bytes
+  bool restarted = false;   // streamed: begun again from the first byte
 };
 
 class Paths {
@@ -169,49 +180,34 @@ class Paths {
   PathVerdict Whole(const Bytes& stream, size_t room) {
     PathVerdict verdict;
     whole_out_.resize(room + 1);
-    size_t produced = 0;
-    bool clean = false;
-    const uint8_t* bytes = whole_out_.data();
-    if (whole_.Inflate(stream.data(), stream.size(), whole_out_.data(), room, produced)) {
-      verdict.fast_clean = clean = true;
-    } else {
-      pak::MemoryByteSource source(stream);
-      extract::EntryData data(source, 0, stream.size());
-      sink_.bytes.clear();
-      const extract::InflateOutcome outcome =
-          extract::InflateEntry(data, room, sink_, input_, output_);
-      produced = outcome.produced;
-      clean = outcome.stream_end;
-      bytes = sink_.bytes.data();
-    }
-    verdict.agrees = Same(bytes, produced, clean);
+    const extract::WorkerInflate held =
+        extract::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
+    verdict.fast_clean = !held.fast_gave_up;
+    verdict.agrees = Same(whole_out_.data(), static_cast<size_t>(held.inflated.produced),
+                          held.inflated.stream_end);
     return verdict;
   }
 
   PathVerdict Streamed(const Bytes& stream, size_t room, Chunks chunks) {
     PathVerdict verdict;
     pak::MemoryByteSource source(stream);
-    extract::EntryData data(source, 0, stream.size());
     sink_.bytes.clear();
     std::vector<uint8_t>& input = chunks.input == input_.size() ? input_ : small_input_;
     std::vector<uint8_t>& output = chunks.output == output_.size() ? output_ : small_output_;
     input.resize(chunks.input);
     output.resize(chunks.output);
-    const extract::FastInflateOutcome fast = streamed_.Inflate(data, room, sink_, input, output);
-    bool clean = fast.inflated.stream_end;
-    if (fast.gave_up) {
-      const Bytes& first = reference_.bytes;
-      verdict.prefix_kept = sink_.bytes.size() <= first.size() &&
-                            std::equal(sink_.bytes.begin(), sink_.bytes.end(), first.begin());
+    extract::WorkerInflate streamed =
+        extract::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
+    if (streamed.left_to_caller) {
+      // As the writer does: the entry again from its first byte, by zlib.
+      sink_.bytes.clear();
       extract::EntryData again(source, 0, stream.size());
-      const extract::ResumedInflate resumed =
-          extract::ResumeWithZlib(fast, again, room, sink_, input, output);
-      verdict.prefix_kept = verdict.prefix_kept && !resumed.start_over;
-      clean = resumed.inflated.stream_end;
-    } else {
-      verdict.fast_clean = clean;
+      streamed.inflated = extract::InflateEntry(again, room, sink_, input, output);
     }
-    verdict.agrees = Same(sink_.bytes.data(), sink_.bytes.size(), clean);
+    verdict.restarted = streamed.fast_gave_up;
+    verdict.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
+    verdict.agrees = streamed.inflated.produced == sink_.bytes.size() &&
+                     Same(sink_.bytes.data(), sink_.bytes.size(), streamed.inflated.stream_end);
     return verdict;
   }
 
@@ -245,7 +241,7 @@ struct Tally {
   uint64_t streamed_missed = 0;
   uint64_t whole_disagree = 0;
   uint64_t streamed_disagree = 0;
-  uint64_t prefix_broken = 0;
+  uint64_t restarted = 0;  // streamed, begun again from the first byte
   double seconds = 0;
 };
 
@@ -280,12 +276,11 @@ struct Run {
     tally.streamed_missed += clean && !streamed.fast_clean;
     tally.whole_disagree += !whole.agrees;
     tally.streamed_disagree += !streamed.agrees;
-    tally.prefix_broken += !streamed.prefix_kept;
-    if ((!whole.agrees || !streamed.agrees || !streamed.prefix_kept) && shown++ < 20) {
-      std::printf("DISAGREEMENT: %s, %s, room %zu, chunks %zu/%zu: whole %s, streamed %s%s\n",
+    tally.restarted += streamed.restarted;
+    if ((!whole.agrees || !streamed.agrees) && shown++ < 20) {
+      std::printf("DISAGREEMENT: %s, %s, room %zu, chunks %zu/%zu: whole %s, streamed %s\n",
                   base.what.c_str(), damage.c_str(), room, chunks.input, chunks.output,
-                  whole.agrees ? "agrees" : "differs", streamed.agrees ? "agrees" : "differs",
-                  streamed.prefix_kept ? "" : ", bytes handed before giving up differ");
+                  whole.agrees ? "agrees" : "differs", streamed.agrees ? "agrees" : "differs");
     }
   }
 
@@ -406,9 +401,9 @@ int main(int argc, char** argv) {
   const Tally* tallies[] = {&intact, &every, &single, &pair, &near, &cut};
   Tally total{"all"};
   std::printf("\n%-34s %9s %9s %9s %9s %7s %7s %9s %9s %8s %8s\n", "damage", "streams", "zlib",
-              "whole", "streamed", "whole", "stream", "whole", "streamed", "prefix", "time");
+              "whole", "streamed", "whole", "stream", "whole", "streamed", "streamed", "time");
   std::printf("%-34s %9s %9s %9s %9s %7s %7s %9s %9s %8s %8s\n", "", "", "clean", "fast", "fast",
-              "missed", "missed", "differ", "differ", "broken", "s");
+              "missed", "missed", "differ", "differ", "restart", "s");
   for (const Tally* tally : tallies) {
     std::printf("%-34s %9llu %9llu %9llu %9llu %7llu %7llu %9llu %9llu %8llu %8.1f\n", tally->what,
                 static_cast<unsigned long long>(tally->streams),
@@ -419,7 +414,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(tally->streamed_missed),
                 static_cast<unsigned long long>(tally->whole_disagree),
                 static_cast<unsigned long long>(tally->streamed_disagree),
-                static_cast<unsigned long long>(tally->prefix_broken), tally->seconds);
+                static_cast<unsigned long long>(tally->restarted), tally->seconds);
     total.streams += tally->streams;
     total.zlib_clean += tally->zlib_clean;
     total.whole_fast += tally->whole_fast;
@@ -428,7 +423,7 @@ int main(int argc, char** argv) {
     total.streamed_missed += tally->streamed_missed;
     total.whole_disagree += tally->whole_disagree;
     total.streamed_disagree += tally->streamed_disagree;
-    total.prefix_broken += tally->prefix_broken;
+    total.restarted += tally->restarted;
     total.seconds += tally->seconds;
   }
   std::printf("%-34s %9llu %9llu %9llu %9llu %7llu %7llu %9llu %9llu %8llu %8.1f\n", total.what,
@@ -440,8 +435,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(total.streamed_missed),
               static_cast<unsigned long long>(total.whole_disagree),
               static_cast<unsigned long long>(total.streamed_disagree),
-              static_cast<unsigned long long>(total.prefix_broken), total.seconds);
-  const uint64_t faults = total.whole_disagree + total.streamed_disagree + total.prefix_broken;
+              static_cast<unsigned long long>(total.restarted), total.seconds);
+  const uint64_t faults = total.whole_disagree + total.streamed_disagree;
   std::printf("\n%s\n", faults == 0 ? "no disagreement" : "DISAGREEMENTS FOUND");
   return faults == 0 ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // worker threads must give exactly what extracting it with none gives (every
 // entry read and inflated by the writer as it comes): the same outcomes and
 // the same files, for sound and damaged entries alike, and whatever the
-// number of workers and the memory limits.
+// number of workers and the memory limits. Only compressed archives have
+// workers: a stored archive's entries are copied by the writer whatever the
+// number asked for (ExtractEntryTest holds that copy).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,16 +41,14 @@ uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }
 
 // Every kind of entry, sound and damaged, at sizes on both sides of the
 // limits used below.
-pak::Bytes MixedArchive(uint8_t method, pak::TPAKDirectory& items) {
-  tools::ArchiveBuilder builder(method);
+pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
   const auto add = [&](const std::string& name, uint32_t offset, size_t size, size_t packed) {
     const pak::TPAKItem item = pak::MakeItem(name, offset, U32(size), U32(packed));
     builder.AddItem(item);
     items.push_back(item);
   };
-  const auto data_of = [&](const Bytes& content) {
-    return method == pak::kMethodZlib ? tools::CompressZlib(content, 6) : content;
-  };
+  const auto data_of = [&](const Bytes& content) { return tools::CompressZlib(content, 6); };
   const auto add_stream = [&](const std::string& name, const Bytes& content) {
     const Bytes stream = data_of(content);
     add(name, builder.AppendData(stream), content.size(), stream.size());
@@ -65,6 +65,9 @@ pak::Bytes MixedArchive(uint8_t method, pak::TPAKDirectory& items) {
   const uint32_t at = builder.AppendData(stream);
   add("cut", at, content.size(), stream.size() - 9);
   add("big-cut", builder.AppendData(data_of(Content(30000, 10))), 30000, 7000);
+  // Cut so early that what comes out before the cut is less than a piece:
+  // a streamed entry given up on before anything went to the writer.
+  add("cut-early", builder.AppendData(data_of(Content(30000, 11))), 30000, 150);
   Bytes flipped = stream;
   flipped[stream.size() / 2] ^= 0x10;
   add("flipped", builder.AppendData(flipped), content.size(), flipped.size());
@@ -102,12 +105,12 @@ std::map<std::string, Bytes> Tree(const std::string& root) {
 
 // Extracts the first `count` entries of the archive into a fresh folder and
 // stops; the files are listed once the extractor is gone.
-Result Extract(pak::ByteSource& archive, uint8_t method, const pak::TPAKDirectory& items,
-               size_t count, unsigned workers, const DecodeLimits& limits = {}) {
+Result Extract(pak::ByteSource& archive, const pak::TPAKDirectory& items, size_t count,
+               unsigned workers, const DecodeLimits& limits = {}) {
   TempDir dir;
   Result result;
   {
-    ArchiveExtractor extractor(archive, method, items, dir / "out/", workers, limits);
+    ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", workers, limits);
     for (size_t i = 0; i < count; ++i) {
       const EntryOutcome outcome = extractor.ExtractEntry(i);
       result.outcomes.emplace_back(outcome.kind, outcome.written);
@@ -138,14 +141,11 @@ class FailingOnWorkers : public pak::ByteSource {
   std::atomic<unsigned> worker_reads_{0};
 };
 
-class ArchiveExtractorTest : public testing::TestWithParam<uint8_t> {};
-
-TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
-  const uint8_t method = GetParam();
+TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
   pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(method, items);
+  const Bytes bytes = MixedArchive(items);
   pak::MemoryByteSource one_by_one(bytes);
-  const Result expected = Extract(one_by_one, method, items, items.size(), 0);
+  const Result expected = Extract(one_by_one, items, items.size(), 0);
   ASSERT_GT(expected.files.size(), 70u);
 
   struct Setting {
@@ -165,8 +165,7 @@ TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
   for (const Setting& setting : settings) {
     SCOPED_TRACE(setting.what);
     pak::MemoryByteSource archive(bytes);
-    const Result got =
-        Extract(archive, method, items, items.size(), setting.workers, setting.limits);
+    const Result got = Extract(archive, items, items.size(), setting.workers, setting.limits);
     EXPECT_EQ(got.outcomes, expected.outcomes);
     EXPECT_EQ(got.files, expected.files);
   }
@@ -175,19 +174,18 @@ TEST_P(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
 // A worker that runs out of memory, in a run or part way through a streamed
 // entry, leaves what it has not done to the writer: the outcomes and files
 // are the same, and the run ends.
-TEST_P(ArchiveExtractorTest, GivesTheSameWhenWorkersRunOutOfMemory) {
-  const uint8_t method = GetParam();
+TEST(ArchiveExtractorTest, GivesTheSameWhenWorkersRunOutOfMemory) {
   pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(method, items);
+  const Bytes bytes = MixedArchive(items);
   pak::MemoryByteSource one_by_one(bytes);
-  const Result expected = Extract(one_by_one, method, items, items.size(), 0);
+  const Result expected = Extract(one_by_one, items, items.size(), 0);
   const DecodeLimits small = {4000, 9000, 3, 1000, 12000, 2000, 3000};
   for (unsigned period : {1u, 2u, 5u}) {
     for (unsigned workers : {1u, 3u}) {
       SCOPED_TRACE("every " + std::to_string(period) + " reads fail on " + std::to_string(workers) +
                    " workers");
       FailingOnWorkers archive(bytes, period);
-      const Result got = Extract(archive, method, items, items.size(), workers, small);
+      const Result got = Extract(archive, items, items.size(), workers, small);
       EXPECT_EQ(got.outcomes, expected.outcomes);
       EXPECT_EQ(got.files, expected.files);
     }
@@ -197,27 +195,19 @@ TEST_P(ArchiveExtractorTest, GivesTheSameWhenWorkersRunOutOfMemory) {
 // The writer may stop anywhere: workers still holding entries ahead are
 // stopped, no temporary file is left, and nothing is written beyond the
 // entries extracted.
-TEST_P(ArchiveExtractorTest, StopsCleanlyPartWay) {
-  const uint8_t method = GetParam();
+TEST(ArchiveExtractorTest, StopsCleanlyPartWay) {
   pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(method, items);
+  const Bytes bytes = MixedArchive(items);
   for (size_t stop : {size_t{0}, size_t{1}, size_t{30}, items.size() - 1}) {
     SCOPED_TRACE(stop);
     pak::MemoryByteSource one_by_one(bytes);
-    const Result expected = Extract(one_by_one, method, items, stop, 0);
+    const Result expected = Extract(one_by_one, items, stop, 0);
     pak::MemoryByteSource archive(bytes);
-    const Result got =
-        Extract(archive, method, items, stop, 2, {4000, 9000, 3, 1000, 12000, 2000, 3000});
+    const Result got = Extract(archive, items, stop, 2, {4000, 9000, 3, 1000, 12000, 2000, 3000});
     EXPECT_EQ(got.outcomes, expected.outcomes);
     EXPECT_EQ(got.files, expected.files);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(BothMethods, ArchiveExtractorTest,
-                         testing::Values(pak::kMethodStore, pak::kMethodZlib),
-                         [](const testing::TestParamInfo<uint8_t>& info) {
-                           return std::string(pak::MethodName(info.param));
-                         });
 
 }  // namespace
 }  // namespace extract

@@ -4,34 +4,13 @@
 #include <cstring>
 #include <utility>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
 #include "extract/extract_buffers.h"
 #include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
+#include "extract/worker_inflate.h"
 #include "platform/worker_thread.h"
 
 namespace extract {
-
-namespace {
-
-// Collects inflated bytes into memory of known room.
-class MemorySink : public EntrySink {
- public:
-  explicit MemorySink(uint8_t* out) : out_(out) {}
-  bool Write(const uint8_t* data, size_t count) override {
-    std::memcpy(out_ + used_, data, count);
-    used_ += count;
-    return true;
-  }
-
- private:
-  uint8_t* out_;
-  size_t used_ = 0;
-};
-
-}  // namespace
 
 // Streamed bytes handed over, in a buffer of their own.
 struct DecodeAhead::Piece {
@@ -99,7 +78,7 @@ struct DecodeAhead::Job {
 };
 
 // Hands streamed bytes over in pieces, each charged before it is filled.
-class DecodeAhead::PieceSink : public EntrySink {
+class DecodeAhead::PieceSink : public RestartableSink {
  public:
   PieceSink(DecodeAhead& owner, Job& job) : owner_(owner), job_(job) {}
   ~PieceSink() override {
@@ -147,10 +126,13 @@ class DecodeAhead::PieceSink : public EntrySink {
     return true;
   }
 
-  // Whether any bytes have gone to the writer, past taking back.
-  bool handed_any() const { return handed_any_; }
-  // Drops the bytes not yet handed over, to begin the entry again.
-  void DropUnhanded() { piece_.size = 0; }
+  // Begins the entry again, unless bytes have gone to the writer, past
+  // taking back.
+  bool Restart() override {
+    if (handed_any_) return false;
+    piece_.size = 0;
+    return true;
+  }
 
  private:
   DecodeAhead& owner_;
@@ -284,21 +266,10 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
     const uint8_t* stored = job.input.data() + std::min(from, got);
     const size_t length =
         from < got ? static_cast<size_t>(std::min<uint64_t>(item.PackedSize, got - from)) : 0;
-    uint8_t* out = job.output.data() + at;
-    size_t produced = 0;
-    if (inflater.Inflate(stored, length, out, item.Size, produced)) {
-      entry.ending = {true, produced};
-    } else {
-      // Not a clean end: the streaming inflater decides what the entry gives.
-      pak::MemoryView view(stored, length);
-      EntryData data(view, 0, length);
-      MemorySink sink(out);
-      ExtractBuffers buffers;
-      const InflateOutcome streamed =
-          InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
-      if (streamed.out_of_memory) return false;
-      entry.ending = {streamed.stream_end, streamed.produced};
-    }
+    const InflateOutcome inflated =
+        InflateHeld(inflater, stored, length, job.output.data() + at, item.Size).inflated;
+    if (inflated.out_of_memory) return false;
+    entry.ending = {inflated.stream_end, inflated.produced};
     entry.offset = at;
     entry.done = true;
     at += item.Size;
@@ -309,24 +280,18 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
 bool DecodeAhead::DecodeStreamed(Job& job, StreamInflater& inflater) {
   Entry& entry = job.entries.front();
   const pak::TPAKItem& item = items_[entry.index];
-  EntryData stored(archive_, item.Offset, item.PackedSize);
   ExtractBuffers buffers;
   PieceSink sink(*this, job);
-  const FastInflateOutcome fast =
-      inflater.Inflate(stored, item.Size, sink, buffers.input, buffers.output);
-  InflateOutcome streamed = fast.inflated;
-  if (fast.gave_up) {
-    // zlib decides. Bytes the writer has may not be zlib's: it starts the
-    // entry again from nothing, and inflates it itself (see EndJob).
-    if (sink.handed_any()) return true;
-    sink.DropUnhanded();
-    EntryData again(archive_, item.Offset, item.PackedSize);
-    streamed = InflateEntry(again, item.Size, sink, buffers.input, buffers.output);
-  }
-  if (streamed.out_of_memory) return false;
-  if (streamed.sink_failed || !sink.Hand()) return true;  // the writer is done with it
+  const WorkerInflate streamed = InflateStreamed(inflater, archive_, item.Offset, item.PackedSize,
+                                                 item.Size, sink, buffers.input, buffers.output);
+  // Given up after bytes went to the writer: it begins the entry again
+  // from nothing, and inflates it itself (see EndJob).
+  if (streamed.left_to_caller) return true;
+  const InflateOutcome& inflated = streamed.inflated;
+  if (inflated.out_of_memory) return false;
+  if (inflated.sink_failed || !sink.Hand()) return true;  // the writer is done with it
   std::lock_guard<std::mutex> lock(mutex_);
-  entry.ending = {streamed.stream_end, streamed.produced};
+  entry.ending = {inflated.stream_end, inflated.produced};
   entry.done = true;
   return true;
 }

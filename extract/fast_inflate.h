@@ -1,9 +1,10 @@
 // The fast streaming inflater: InflateEntry's contract, but allowed to give
 // up. It reports a clean end only when zlib's one-call inflate gives the
 // very same bytes and a clean end too; on anything else it gives up, and
-// zlib decides what the entry gives. Where the build has ISA-L it inflates
-// with ISA-L (see isal_inflater.h); elsewhere it is InflateEntry itself and
-// never gives up.
+// zlib decides what the entry gives, from its first byte (see
+// InflateStreamed in worker_inflate.h). Where the build has ISA-L it
+// inflates with ISA-L (see isal_inflater.h); elsewhere it is InflateEntry
+// itself and never gives up.
 #ifndef QUORVANE_EXTRACT_FAST_INFLATE_H_
 #define QUORVANE_EXTRACT_FAST_INFLATE_H_
 
@@ -21,10 +22,9 @@ struct FastInflateOutcome {
   // `produced` counts: the bytes already handed to the sink.
   InflateOutcome inflated;
   // Not a clean end, or not one the inflater can vouch for: zlib must
-  // decide, reading the entry again from its start (ResumeWithZlib). The
-  // bytes handed before giving up are always the first bytes zlib gives.
+  // decide, reading the entry again from its start. The bytes handed
+  // before giving up count for nothing.
   bool gave_up = false;
-  uint32_t handed_adler = 1;  // Adler-32 of the bytes handed, when it gave up
 };
 
 // One per thread, used entry after entry: its state (about 150 KiB with
@@ -48,22 +48,6 @@ class StreamInflater {
   struct State;
   State* state_;
 };
-
-struct ResumedInflate {
-  InflateOutcome inflated;  // as InflateEntry gives it, counting the bytes handed before
-  // zlib did not begin with the bytes handed before (never seen): nothing
-  // more was handed, and the entry must be started again from nothing.
-  bool start_over = false;
-};
-
-// Finishes an entry the fast inflater gave up on, whose first
-// `fast.inflated.produced` bytes are already in `sink`: zlib inflates it
-// again from `input`, which reads the entry from its start; the bytes it
-// gives first are checked against those handed (by their Adler-32), and
-// only the bytes after them are handed to `sink`.
-ResumedInflate ResumeWithZlib(const FastInflateOutcome& fast, EntryData& input, uint64_t room,
-                              EntrySink& sink, std::vector<uint8_t>& input_buffer,
-                              std::vector<uint8_t>& output_buffer);
 
 }  // namespace extract
 

@@ -134,7 +134,6 @@ FastInflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, Entr
   outcome.inflated.stream_end = result == IsalInflater::Result::kClean;
   outcome.inflated.sink_failed = result == IsalInflater::Result::kSinkFailed;
   outcome.gave_up = result == IsalInflater::Result::kNotClean;
-  outcome.handed_adler = io.Adler();
   return outcome;
 }
 

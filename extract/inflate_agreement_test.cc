@@ -1,9 +1,10 @@
-// The fast inflaters, whole and streamed, against zlib's one-call inflate
+// The extractor's ways of inflating an entry, whole and streamed as the
+// workers inflate them (the fast inflaters, then zlib where they give up,
+// the streamed entry from its first byte), against zlib's one-call inflate
 // (inflateInit, one inflate(Z_FINISH) over all the input into `room`
 // bytes): on crafted streams for every rule a decoder may take more lightly
-// than zlib, and on thousands of damaged real streams, each path (the fast
-// inflater, then zlib when it gives up) must give the same bytes and the
-// same clean or not-clean end.
+// than zlib, and on thousands of damaged real streams, each must give the
+// same bytes and the same clean or not-clean end.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -18,6 +19,7 @@
 #include "extract/fast_inflate.h"
 #include "extract/inflate_entry.h"
 #include "extract/whole_inflate.h"
+#include "extract/worker_inflate.h"
 #include "pak/byte_source.h"
 
 namespace extract {
@@ -285,13 +287,29 @@ Inflated OneCall(const Bytes& stream, size_t room) {
   return result;
 }
 
-class CollectingSink : public EntrySink {
+// Takes the bytes as a file being written does, and begins again when
+// asked, unless it is told it has handed bytes on (as the workers' sink
+// has once a piece has gone to the writer).
+class CollectingSink : public RestartableSink {
  public:
+  explicit CollectingSink(bool can_restart = true) : can_restart_(can_restart) {}
   bool Write(const uint8_t* data, size_t count) override {
     bytes.insert(bytes.end(), data, data + count);
     return true;
   }
+  bool Restart() override {
+    ++restarts;
+    held_at_restart = bytes.size();
+    if (!can_restart_) return false;
+    bytes.clear();
+    return true;
+  }
   Bytes bytes;
+  int restarts = 0;
+  size_t held_at_restart = 0;
+
+ private:
+  const bool can_restart_;
 };
 
 // What a path gives, and whether its fast inflater vouched for a clean end
@@ -301,29 +319,17 @@ struct PathResult {
   bool fast_clean = false;
 };
 
-Inflated ZlibStreamed(const Bytes& stream, size_t room) {
-  pak::MemoryByteSource source(stream);
-  EntryData data(source, 0, stream.size());
-  CollectingSink sink;
-  std::vector<uint8_t> input(64 * 1024), output(256 * 1024);
-  const InflateOutcome outcome = InflateEntry(data, room, sink, input, output);
-  return {sink.bytes, outcome.stream_end};
-}
-
-// As the workers inflate a run's entries: whole, or by zlib when the fast
-// inflater does not report a clean end.
+// As the workers inflate a run's entries.
 PathResult WholePath(WholeInflater& inflater, const Bytes& stream, size_t room) {
   Bytes out(room + 1);
-  size_t produced = 0;
+  const WorkerInflate held = InflateHeld(inflater, stream.data(), stream.size(), out.data(), room);
+  EXPECT_FALSE(held.left_to_caller);
+  EXPECT_LE(held.inflated.produced, room);
+  out.resize(held.inflated.produced);
   PathResult result;
-  if (inflater.Inflate(stream.data(), stream.size(), out.data(), room, produced)) {
-    EXPECT_LE(produced, room);
-    out.resize(produced);
-    result.inflated = {out, true};
-    result.fast_clean = true;
-  } else {
-    result.inflated = ZlibStreamed(stream, room);
-  }
+  result.inflated = {out, held.inflated.stream_end};
+  result.fast_clean = !held.fast_gave_up;
+  EXPECT_TRUE(!result.fast_clean || held.inflated.stream_end);
   return result;
 }
 
@@ -332,32 +338,20 @@ struct Chunks {
   size_t output;
 };
 
-// As a worker streams a big entry: the fast inflater, then zlib resuming
-// after the bytes it handed when it gives up. The bytes handed before
-// giving up must be the first bytes of zlib's.
+// As a worker streams a big entry, into a sink that can begin again.
 PathResult StreamPath(StreamInflater& inflater, const Bytes& stream, size_t room, Chunks chunks) {
   pak::MemoryByteSource source(stream);
   CollectingSink sink;
   std::vector<uint8_t> input(chunks.input), output(chunks.output);
-  EntryData data(source, 0, stream.size());
-  const FastInflateOutcome fast = inflater.Inflate(data, room, sink, input, output);
-  EXPECT_FALSE(fast.inflated.sink_failed);
-  EXPECT_EQ(fast.inflated.produced, sink.bytes.size());
+  const WorkerInflate streamed =
+      InflateStreamed(inflater, source, 0, stream.size(), room, sink, input, output);
+  EXPECT_FALSE(streamed.left_to_caller);
+  EXPECT_FALSE(streamed.inflated.sink_failed);
+  EXPECT_EQ(streamed.inflated.produced, sink.bytes.size());
+  EXPECT_EQ(sink.restarts, streamed.fast_gave_up ? 1 : 0);
   PathResult result;
-  if (!fast.gave_up) {
-    result.inflated = {sink.bytes, fast.inflated.stream_end};
-    result.fast_clean = fast.inflated.stream_end;
-    return result;
-  }
-  const Inflated reference = OneCall(stream, room);
-  EXPECT_TRUE(sink.bytes.size() <= reference.bytes.size() &&
-              std::equal(sink.bytes.begin(), sink.bytes.end(), reference.bytes.begin()))
-      << "the bytes handed before giving up are not the first of zlib's";
-  EntryData again(source, 0, stream.size());
-  const ResumedInflate resumed = ResumeWithZlib(fast, again, room, sink, input, output);
-  EXPECT_FALSE(resumed.start_over);
-  EXPECT_EQ(resumed.inflated.produced, sink.bytes.size());
-  result.inflated = {sink.bytes, resumed.inflated.stream_end};
+  result.inflated = {sink.bytes, streamed.inflated.stream_end};
+  result.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
   return result;
 }
 
@@ -1131,7 +1125,11 @@ TEST(StreamInflaterTest, EachEntryStartsAfresh) {
   }
 }
 
-TEST(ResumeWithZlibTest, HandsOnlyWhatFollowsTheBytesAlreadyHanded) {
+// Where the fast inflater gives up part way, what it handed counts for
+// nothing: the sink begins again and gets zlib's bytes from the first, or,
+// where it cannot begin again, gets nothing more and the entry is left to
+// the caller.
+TEST(InflateStreamedTest, BeginsAgainFromTheFirstByteWhereTheFastInflaterGivesUp) {
   const Bytes content = Text(100000, 12);
   Bytes stream = Deflate(content, 6);
   stream[stream.size() - 1000] ^= 0x08;  // damaged near its end
@@ -1139,45 +1137,28 @@ TEST(ResumeWithZlibTest, HandsOnlyWhatFollowsTheBytesAlreadyHanded) {
   ASSERT_FALSE(reference.clean);
   ASSERT_GT(reference.bytes.size(), 5000u);
   pak::MemoryByteSource source(stream);
-  std::vector<uint8_t> input(64 * 1024), output(256 * 1024);
-
-  struct Handed {
-    std::string what;
-    size_t count;
-    bool same_bytes;
-    bool start_over;
-  };
-  const Handed cases[] = {
-      {"nothing", 0, true, false},
-      {"the first bytes", 5000, true, false},
-      {"all zlib gives", reference.bytes.size(), true, false},
-      {"other bytes", 5000, false, true},
-      {"more than zlib gives", reference.bytes.size() + 1, true, true},
-  };
-  for (const Handed& handed : cases) {
-    SCOPED_TRACE(handed.what);
-    Bytes before = reference.bytes;
-    before.resize(handed.count, 'x');
-    if (!handed.same_bytes) before[100] ^= 1;
-    FastInflateOutcome fast;
-    fast.gave_up = true;
-    fast.inflated.produced = before.size();
-    fast.handed_adler = static_cast<uint32_t>(adler32(1, before.data(), before.size()));
-    CollectingSink sink;
-    sink.bytes = before;
-    EntryData data(source, 0, stream.size());
-    const ResumedInflate resumed = ResumeWithZlib(fast, data, content.size(), sink, input, output);
-    EXPECT_EQ(resumed.start_over, handed.start_over);
-    EXPECT_FALSE(resumed.inflated.stream_end);
-    EXPECT_FALSE(resumed.inflated.sink_failed);
-    if (handed.start_over) {
-      EXPECT_EQ(sink.bytes, before);  // nothing more handed
-    } else {
+  StreamInflater inflater;
+  for (const bool can_restart : {true, false}) {
+    SCOPED_TRACE(can_restart ? "the sink can begin again" : "the sink cannot begin again");
+    CollectingSink sink(can_restart);
+    std::vector<uint8_t> input(64 * 1024), output(4096);
+    const WorkerInflate streamed =
+        InflateStreamed(inflater, source, 0, stream.size(), content.size(), sink, input, output);
+    if (!streamed.fast_gave_up) {
+      GTEST_SKIP() << "this build's streaming inflater is zlib's, which never gives up";
+    }
+    EXPECT_EQ(sink.restarts, 1);
+    EXPECT_GT(sink.held_at_restart, 0u) << "gave up before handing anything";
+    EXPECT_EQ(streamed.left_to_caller, !can_restart);
+    EXPECT_FALSE(streamed.inflated.stream_end);
+    EXPECT_FALSE(streamed.inflated.sink_failed);
+    if (can_restart) {
       EXPECT_EQ(sink.bytes, reference.bytes);
-      EXPECT_EQ(resumed.inflated.produced, reference.bytes.size());
+      EXPECT_EQ(streamed.inflated.produced, reference.bytes.size());
+    } else {
+      EXPECT_EQ(sink.bytes.size(), sink.held_at_restart);  // nothing more handed
     }
   }
 }
-
 }  // namespace
 }  // namespace extract

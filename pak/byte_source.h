@@ -38,11 +38,15 @@ class MemoryView : public ByteSource {
   size_t size_;
 };
 
-// Bytes it holds itself.
+// Bytes it holds itself. Neither copied nor moved: it reads through a view
+// of its own buffer, which a copy would share with the original, and a
+// moved-from one with the one it moved to.
 class MemoryByteSource : public ByteSource {
  public:
   explicit MemoryByteSource(std::vector<uint8_t> bytes)
       : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size()) {}
+  MemoryByteSource(const MemoryByteSource&) = delete;
+  MemoryByteSource& operator=(const MemoryByteSource&) = delete;
   uint64_t Size() const override { return view_.Size(); }
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
     return view_.ReadAt(position, out, count);
