@@ -183,15 +183,18 @@ TEST(ExtractEntryTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
         testing_support::WriteBytes(path, old.old);
         fs::last_write_time(path, old_time);
         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+        // As the system keeps them (Windows rounds times, and has its own
+        // permissions).
+        const fs::file_time_type time = fs::last_write_time(path);
+        const fs::perms permissions = fs::status(path).permissions();
         ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
                                    way.limits);
         const EntryOutcome outcome = extractor.ExtractEntry(0);
         EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
         EXPECT_TRUE(outcome.old_kept);
         EXPECT_EQ(ReadBytes(path), old.old);
-        EXPECT_EQ(fs::last_write_time(path), old_time);
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(fs::last_write_time(path), time);
+        EXPECT_EQ(fs::status(path).permissions(), permissions);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
         fs::permissions(path, fs::perms::owner_all);
       }
