@@ -56,7 +56,7 @@ std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
       return "unsafe path. skip";
     case EntryOutcomeKind::kDamaged:
       return "damaged data. " + std::to_string(outcome.written) + " of " + std::to_string(size) +
-             " bytes written";
+             (outcome.old_kept ? " bytes. old file kept" : " bytes written");
     case EntryOutcomeKind::kWriteError:
       return "write error. " + outcome.reason;
     case EntryOutcomeKind::kExists:

@@ -19,6 +19,9 @@ TEST(TranscriptTest, OutcomeWords) {
       {{EntryOutcomeKind::kDamaged, 3, ""},
        4294967295u,
        "damaged data. 3 of 4294967295 bytes written"},
+      {{EntryOutcomeKind::kDamaged, 3, "", {}, true},
+       10,
+       "damaged data. 3 of 10 bytes. old file kept"},
       {{EntryOutcomeKind::kWriteError, 0, "File too large"}, 9, "write error. File too large"},
   };
   for (const Case& c : cases) EXPECT_EQ(OutcomeText(c.outcome, c.size), c.text);

@@ -204,7 +204,15 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
     file.Discard();
     return WriteError(file.error());
   }
-  // A damaged entry is committed too: its file holds what could be had.
+  // A damaged entry never replaces what is there, which may be the whole
+  // file from a sound copy of the archive; where nothing was, its file
+  // holds what could be had.
+  if (!copy.complete && file.SomethingWasThere()) {
+    file.Discard();
+    EntryOutcome outcome = CopiedOutcome(copy);
+    outcome.old_kept = true;
+    return outcome;
+  }
   if (!file.Commit(error)) return WriteError(error);
   return CopiedOutcome(copy);
 }

@@ -20,7 +20,8 @@ enum class EntryOutcomeKind {
   kDone,        // all Size bytes written
   kFolder,      // a folder entry: its folders stand (made, or there already), no file
   kUnsafePath,  // the name reaches out of the output folder: nothing made
-  kDamaged,     // the data was short or broken; what could be had is written
+  kDamaged,     // the data was short or broken; what could be had is written where
+                // nothing was, and whatever was there is kept
   kWriteError,  // the output file, or a folder on its path, could not be made or written
   kExists,      // something is at the entry's place, and existing files are kept
   kFatal,       // memory ran out: the run ends
@@ -31,6 +32,8 @@ struct EntryOutcome {
   uint64_t written = 0;     // bytes in the output file (or written or checked)
   std::string reason;       // the system's message, for kWriteError
   platform::Fault fault{};  // for kFatal
+  // For kDamaged: something was at the entry's place, and stays as it was.
+  bool old_kept = false;
 };
 
 class FolderMaker;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "extract/folder_maker.h"
 #include "tests/host_system.h"
@@ -122,6 +124,91 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.written, c.file.size());
     EXPECT_EQ(ReadBytes(dir / "out/f.bin"), c.file);
+  }
+}
+
+// Whatever stands at a damaged entry's place may be the whole file, from a
+// sound copy of the archive: it stays as it was, byte for byte, with its
+// time and permissions, and nothing is left beside it. Where nothing
+// stood, the recovered bytes are written. The same whether the entry is
+// read here, inflated ahead whole, or streamed by the workers.
+TEST(ExtractEntryTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
+  namespace fs = std::filesystem;
+  const Bytes content = Content(50000);
+  const Bytes stream = tools::CompressZlib(content, 6);
+  const uint32_t cut_stream = static_cast<uint32_t>(stream.size() / 2);
+  const struct {
+    const char* what;
+    uint8_t method;
+    uint32_t packed;  // of Size 50000: cut short
+  } entries[] = {
+      {"stored", pak::kMethodStore, 20000},
+      {"zlib", pak::kMethodZlib, cut_stream},
+  };
+  const Bytes stored_head(content.begin(), content.begin() + 20000);
+  Bytes longer = content;
+  longer.push_back('+');
+  const struct {
+    const char* what;
+    Bytes old;
+  } olds[] = {
+      {"the whole file", content},
+      {"longer", longer},
+      {"shorter", Bytes(content.begin(), content.begin() + 10)},
+      {"the bytes a stored entry recovers", stored_head},
+      {"other bytes", Bytes(50000, 'x')},
+      {"empty", {}},
+  };
+  DecodeLimits streamed;
+  streamed.whole_entry = 4096;
+  streamed.piece = 4096;
+  const struct {
+    const char* what;
+    unsigned workers;
+    DecodeLimits limits;
+  } ways[] = {{"read here", 0, {}}, {"inflated ahead", 2, {}}, {"streamed", 2, streamed}};
+  const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(50);
+  for (const auto& entry : entries) {
+    tools::ArchiveBuilder builder(entry.method);
+    const Bytes& data = entry.method == pak::kMethodZlib ? stream : content;
+    const pak::TPAKDirectory items{
+        pak::MakeItem("f.bin", builder.AppendData(data), 50000, entry.packed)};
+    pak::MemoryByteSource archive(builder.Finish());
+    for (const auto& way : ways) {
+      for (const auto& old : olds) {
+        SCOPED_TRACE(std::string(entry.what) + ", " + way.what + ", old file " + old.what);
+        TempDir dir;
+        fs::create_directories(dir / "out");
+        const std::string path = dir / "out/f.bin";
+        testing_support::WriteBytes(path, old.old);
+        fs::last_write_time(path, old_time);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+        // As the system keeps them (Windows rounds times, and has its own
+        // permissions).
+        const fs::file_time_type time = fs::last_write_time(path);
+        const fs::perms permissions = fs::status(path).permissions();
+        ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
+                                   way.limits);
+        const EntryOutcome outcome = extractor.ExtractEntry(0);
+        EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
+        EXPECT_TRUE(outcome.old_kept);
+        EXPECT_EQ(ReadBytes(path), old.old);
+        EXPECT_EQ(fs::last_write_time(path), time);
+        EXPECT_EQ(fs::status(path).permissions(), permissions);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+        fs::permissions(path, fs::perms::owner_all);
+      }
+      SCOPED_TRACE(std::string(entry.what) + ", " + way.what + ", nothing there");
+      TempDir dir;
+      ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
+                                 way.limits);
+      const EntryOutcome outcome = extractor.ExtractEntry(0);
+      EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
+      EXPECT_FALSE(outcome.old_kept);
+      EXPECT_EQ(ReadBytes(dir / "out/f.bin"),
+                Bytes(content.begin(), content.begin() + outcome.written));
+      EXPECT_GT(outcome.written, 0u);
+    }
   }
 }
 

@@ -12,6 +12,7 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
                                     const RunArchives* archives, std::string& error) {
   path_ = path;
   mode_ = Mode::kWriting;
+  something_there_ = false;
   switch (file_.CreateInPlace(path, error)) {
     case platform::ReplacingFile::InPlace::kCreated:
       return Opened::kOpened;
@@ -20,6 +21,7 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
     case platform::ReplacingFile::InPlace::kTaken:
       break;
   }
+  something_there_ = true;
   if (keep_existing) return Opened::kKept;
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
   if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;

@@ -12,6 +12,9 @@
 // - anything else there (a link, a pipe, a folder, a file with other names)
 //   is replaced by a file written beside it and renamed over it, never
 //   written through.
+// Whether to commit is the caller's choice: an entry whose data turns out
+// damaged is discarded where something was there (SomethingWasThere), so
+// that it stays as it was.
 #ifndef QUORVANE_EXTRACT_OUTPUT_FILE_H_
 #define QUORVANE_EXTRACT_OUTPUT_FILE_H_
 
@@ -51,6 +54,9 @@ class OutputFile : public EntrySink {
   void Discard();
   // Why Write or Restart failed.
   const std::string& error() const { return error_; }
+  // Whether something was at the path when it was opened (or opened again
+  // by Restart): then Discard leaves it exactly as it was.
+  bool SomethingWasThere() const { return something_there_; }
 
  private:
   enum class Mode { kWriting, kComparing };
@@ -69,6 +75,7 @@ class OutputFile : public EntrySink {
   platform::InputFile old_;
   uint64_t old_size_ = 0;
   uint64_t compared_ = 0;  // bytes found the same as the old file's
+  bool something_there_ = false;
   std::string error_;
 };
 

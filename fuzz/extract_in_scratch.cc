@@ -156,8 +156,10 @@ std::string CheckOutcome(std::string_view& text, const pak::TPAKItem& item) {
   }
   if (Consume(text, "done\r\n")) return "";
   if (Consume(text, "damaged data. ")) {
-    if (ConsumeNumber(text) &&
-        Consume(text, " of " + std::to_string(item.Size) + " bytes written\r\n")) {
+    // An earlier entry of the same place (a name given twice, or a folder
+    // entry) stands there, and a damaged one keeps it.
+    if (ConsumeNumber(text) && Consume(text, " of " + std::to_string(item.Size) + " bytes") &&
+        (Consume(text, " written\r\n") || Consume(text, ". old file kept\r\n"))) {
       return "";
     }
     return "malformed damaged-data line";

@@ -64,6 +64,12 @@ Bytes DirectoryLast(uint8_t method) {
   return builder.Finish();
 }
 
+// A name given twice, the later entry's data last: cut, it is damaged
+// with the earlier entry's file at its place.
+Bytes NameTwice(uint8_t method) {
+  return DirectoryFirst(method, {{"a", Prose(60)}, {"a", Prose(40)}});
+}
+
 void ExpectHarmless(const Bytes& archive, const std::string& label) {
   const std::string problem = ExtractInScratch(archive.data(), archive.size());
   EXPECT_EQ(problem, "") << label;
@@ -71,7 +77,7 @@ void ExpectHarmless(const Bytes& archive, const std::string& label) {
 
 TEST(ExtractionSweepTest, EveryPrefixOfValidArchives) {
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
-    for (const Bytes& archive : {SmallTree(method), DirectoryLast(method)}) {
+    for (const Bytes& archive : {SmallTree(method), DirectoryLast(method), NameTwice(method)}) {
       for (size_t length = 0; length <= archive.size(); ++length) {
         ExpectHarmless(Bytes(archive.begin(), archive.begin() + length),
                        std::string(pak::MethodName(method)) + " archive cut at " +

@@ -90,7 +90,7 @@ class Differ {
     std::vector<QueuedFile> files;
     for (Row& row : rows_) {
       if (row.source == nullptr || row.old == nullptr || row.source->kind != EntryKind::kFile ||
-          !NameGoesIn(*row.source)) {
+          !NameGoesIn(*row.source) || IsLeftoverTemporary(*row.source)) {
         continue;
       }
       QueuedFile file{&row.source->path, row.source->size};
@@ -148,6 +148,7 @@ class Differ {
   std::string Compare(const Row& row) {
     if (row.source == nullptr) return Counted(counts_.removed, kEntryRemoved);
     const PackSource& source = *row.source;
+    if (IsLeftoverTemporary(source)) return LeftOut(row, kTemporaryFile);
     if (!source.name_fits) return LeftOut(row, kNotInCodePage);
     if (!platform::IsPortableEntryName(source.name)) return LeftOut(row, kUnsafeName);
     switch (source.kind) {

@@ -47,8 +47,8 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
   uint64_t data = 0;
   std::vector<std::string> names;
   for (const PackSource& source : sources) {
-    const bool packable_file =
-        source.kind == EntryKind::kFile && source.size != 0 && source.size <= kMaxEntrySize;
+    const bool packable_file = source.kind == EntryKind::kFile && source.size != 0 &&
+                               source.size <= kMaxEntrySize && !IsLeftoverTemporary(source);
     if (source.kind == EntryKind::kFolder || packable_file) {
       names.push_back(source.name);
       if (packable_file) data += source.size;
@@ -59,7 +59,13 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
 
 // What became of one entry, and the text that ends its line.
 struct EntryResult {
-  enum Kind { kPacked, kUnchanged, kLeftOut, kArchiveFailed } kind;
+  enum Kind {
+    kPacked,
+    kUnchanged,
+    kLeftOut,
+    kTemporary,  // left out, and not counted: as if it were not there
+    kArchiveFailed
+  } kind;
   std::string text;
 };
 
@@ -120,6 +126,7 @@ class Packer {
 
     uint64_t packed = 0;
     uint64_t unchanged = 0;
+    uint64_t temporaries = 0;
     const int64_t count = static_cast<int64_t>(sources_.size());
     for (int64_t i = 0; i < count; ++i) {
       const size_t index = static_cast<size_t>(i);
@@ -131,15 +138,17 @@ class Packer {
       if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
       if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
       if (result.kind == EntryResult::kUnchanged) ++unchanged;
+      if (result.kind == EntryResult::kTemporary) ++temporaries;
     }
     // Nothing reads the old archive any more, which the new one may
     // replace.
     queue_.reset();
     base_.Close();
     if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
-    console_.Line(WrittenLine(console_.Shown(options_.archive), packed, sources_.size(),
+    const uint64_t entries = sources_.size() - temporaries;
+    console_.Line(WrittenLine(console_.Shown(options_.archive), packed, entries,
                               options_.base.empty() ? std::nullopt : std::optional(unchanged)));
-    return packed == sources_.size() ? kPackSuccess : kPackIncomplete;
+    return packed == entries ? kPackSuccess : kPackIncomplete;
   }
 
  private:
@@ -161,7 +170,8 @@ class Packer {
   // to hold, else in parts. A file the format cannot hold is not.
   Ahead CompressedAhead(const PackSource& source) const {
     if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
-        source.size == 0 || source.size > kMaxEntrySize || !NameGoesIn(source)) {
+        source.size == 0 || source.size > kMaxEntrySize || !NameGoesIn(source) ||
+        IsLeftoverTemporary(source)) {
       return Ahead::kNo;
     }
     return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
@@ -172,7 +182,7 @@ class Packer {
     for (size_t i = 0; i < sources_.size(); ++i) {
       const PackSource& source = sources_[i];
       plans_[i].ahead = CompressedAhead(source);
-      if (!use_base_ || source.kind != EntryKind::kFile) continue;
+      if (!use_base_ || source.kind != EntryKind::kFile || IsLeftoverTemporary(source)) continue;
       const BaseEntry base{&base_.bytes(), base_.method(), base_.Find(source.name)};
       // A file of another size is packed without a look at the old entry.
       if (MayHold(base, source.size)) plans_[i].base = base;
@@ -251,6 +261,7 @@ class Packer {
   }
 
   EntryResult PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
+    if (IsLeftoverTemporary(source)) return {EntryResult::kTemporary, kTemporaryFile};
     if (!source.name_fits) return LeftOut(kNotInCodePage);
     if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
     switch (source.kind) {

@@ -22,6 +22,7 @@ inline constexpr char kSymbolicLink[] = "symbolic link. skip";
 inline constexpr char kNotAFile[] = "not a file. skip";
 inline constexpr char kUnsafeName[] = "unsafe name. skip";
 inline constexpr char kNotInCodePage[] = "name not in code page 1252. skip";
+inline constexpr char kTemporaryFile[] = "temporary file. skip";
 inline constexpr char kCannotRead[] = "cannot read. ";
 inline constexpr char kWriteError[] = "write error. ";
 

@@ -7,6 +7,7 @@
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/temporary_files.h"
 
 namespace pack {
 
@@ -66,6 +67,11 @@ void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& source
                                         platform::SameFile(source.path, archive);
                                }),
                 sources.end());
+}
+
+bool IsLeftoverTemporary(const PackSource& source) {
+  return source.kind == platform::EntryKind::kFile &&
+         platform::IsTemporaryFileName(source.name.substr(source.name.find_last_of('/') + 1));
 }
 
 bool NameGoesIn(const PackSource& source) {

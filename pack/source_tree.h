@@ -36,6 +36,10 @@ inline const std::string& ShownName(const PackSource& source) {
 // and the extractor and Windows read it as it is.
 bool NameGoesIn(const PackSource& source);
 
+// Whether `source` is a file named as the programs' temporary files: one
+// left behind by a killed run, never packed.
+bool IsLeftoverTemporary(const PackSource& source);
+
 // Every file, folder, link and special file under `folder`, at any depth,
 // sorted by the bytes of their names, so that the same tree always gives
 // the same list. Symbolic links are listed, not followed. False with the

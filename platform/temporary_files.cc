@@ -14,6 +14,19 @@ namespace {
 constexpr int kSlots = 64;
 std::atomic<char*> g_temporaries[kSlots];
 
+// A temporary file's name: the prefix, the process id, a dash, the count,
+// the suffix.
+constexpr std::string_view kPrefix = ".quorvane-";
+constexpr std::string_view kSuffix = ".tmp";
+
+// Takes one or more ASCII digits from the front of `text`.
+bool ConsumeDigits(std::string_view& text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  text.remove_prefix(digits);
+  return digits != 0;
+}
+
 }  // namespace
 
 std::string TemporaryPathBeside(const std::string& final_path, unsigned long process_id) {
@@ -21,8 +34,20 @@ std::string TemporaryPathBeside(const std::string& final_path, unsigned long pro
   const size_t separator = final_path.find_last_of(PathSeparators());
   const std::string folder =
       separator == std::string::npos ? "" : final_path.substr(0, separator + 1);
-  return folder + ".quorvane-" + std::to_string(process_id) + "-" + std::to_string(counter++) +
-         ".tmp";
+  return folder + std::string(kPrefix) + std::to_string(process_id) + "-" +
+         std::to_string(counter++) + std::string(kSuffix);
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+  if (name.size() < kPrefix.size() + kSuffix.size() || name.substr(0, kPrefix.size()) != kPrefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return false;
+  }
+  std::string_view middle =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  if (!ConsumeDigits(middle) || middle.empty() || middle.front() != '-') return false;
+  middle.remove_prefix(1);
+  return ConsumeDigits(middle) && middle.empty();
 }
 
 int RegisterTemporary(const std::string& path) {

@@ -1,12 +1,13 @@
 // The temporary files of uncommitted ReplacingFiles, kept where the
 // interrupt handler can reach them: a signal handler on the main thread on
 // POSIX (worker threads leave interrupts to it), the console control
-// handler's own thread on Windows. Used only by the implementations in this
-// folder.
+// handler's own thread on Windows. Apart from IsTemporaryFileName, used
+// only by the implementations in this folder.
 #ifndef QUORVANE_PLATFORM_TEMPORARY_FILES_H_
 #define QUORVANE_PLATFORM_TEMPORARY_FILES_H_
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ namespace platform {
 // must not end in a separator): ".quorvane-PROCESS-N.tmp", N counting up
 // within the process.
 std::string TemporaryPathBeside(const std::string& final_path, unsigned long process_id);
+
+// Whether `name` (a file's name, without its folder) has the form of those
+// names, ".quorvane-DIGITS-DIGITS.tmp": a file either program may have left
+// behind when it was killed.
+bool IsTemporaryFileName(std::string_view name);
 
 // While one lives, the interrupt handler keeps off the registry: on POSIX
 // an interrupt that comes meanwhile is handled when the last one goes; on

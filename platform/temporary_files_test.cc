@@ -29,6 +29,27 @@ TEST(TemporaryFilesTest, AnInterruptSeesExactlyTheRegisteredPaths) {
   EXPECT_TRUE(Registered().empty());
 }
 
+TEST(TemporaryFilesTest, TheNamesOfTemporaryFilesAreKnownByTheirForm) {
+  for (const unsigned long process : {0ul, 7ul, 4294967295ul}) {
+    const std::string path = TemporaryPathBeside("out/sub/f.txt", process);
+    ASSERT_EQ(path.rfind("out/sub/", 0), 0u) << path;
+    EXPECT_TRUE(IsTemporaryFileName(path.substr(8))) << path;
+  }
+  const struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {".quorvane-1234-1.tmp", true},   {".quorvane-0-0.tmp", true},
+      {".quorvane-12a-1.tmp", false},   {"quorvane-1-1.tmp", false},
+      {".quorvane-1-1.tmp.txt", false}, {".quorvane-1-1.TMP", false},
+      {".quorvane--1.tmp", false},      {".quorvane-1-.tmp", false},
+      {".quorvane-1.tmp", false},       {".quorvane-1-2-3.tmp", false},
+      {".quorvane-.tmp", false},        {".quorvane-", false},
+      {"x.quorvane-1-1.tmp", false},    {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
+}
+
 TEST(TemporaryFilesTest, WhenEverySlotIsTakenRegisteringSaysSo) {
   std::vector<int> slots;
   int slot;

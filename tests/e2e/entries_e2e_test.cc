@@ -254,7 +254,8 @@ TEST(EntryTest, UnsafeNamesAreSkipped) {
   }
 }
 
-// Whatever could be read or inflated is written, and not a byte more.
+// Whatever could be read or inflated is written, and not a byte more, where
+// nothing stood; where something did, it is kept.
 TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
   const Bytes prose = Prose();
   const Bytes stored_stream = StoredZlibStream(prose);
@@ -365,6 +366,30 @@ TEST(EntryTest, DamagedDataIsWrittenAsFarAsItGoes) {
        "[1/1] f...damaged data. 0 of 1000 bytes written\r\n",
        2,
        {{"t", kFolder}, {"t/f", ""}}},
+      {"same name twice, the later entry damaged: the earlier file is kept",
+       [&] {
+         tools::ArchiveBuilder builder(pak::kMethodZlib);
+         builder.AddFile("f", AsBytes("the first and sound content"));
+         builder.AddItem(pak::MakeItem("f", builder.AppendData(FirstBytes(stored_stream, 7 + 100)),
+                                       1000, 7 + 100));
+         return builder.Finish();
+       },
+       "Archive: t.pak (zlib)\r\n"
+       "[1/2] f...done\r\n"
+       "[2/2] f...damaged data. 100 of 1000 bytes. old file kept\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", "the first and sound content"}}},
+      {"a user's file at the place of a cut stored entry",
+       [] { return WithEntry(pak::kMethodStore, "f", AsBytes("abcdef"), 10, 6); },
+       "Archive: t.pak (store)\r\n"
+       "[1/2] f...damaged data. 6 of 10 bytes. old file kept\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/f", "the user's file"}, {"t/ok", "fine"}},
+       [](const TempDir& dir) {
+         MakeFolder(dir / "t");
+         WriteText(dir / "t/f", "the user's file");
+       }},
   });
 }
 

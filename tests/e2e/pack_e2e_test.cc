@@ -170,6 +170,50 @@ TEST(PackRefusalTest, WhatTheFormatCannotHoldIsLeftOutWithALine) {
   EXPECT_EQ(SnapshotTree(dir / "out"), (Tree{{"kept.txt", "kept"}}));
 }
 
+// A file named as the programs' temporary files is one a killed run left
+// behind: it is left out, and the run is as if it were not there (its
+// count and exit code), also for --diff. A name only like it is packed, as
+// is a folder of that name.
+TEST(PackRefusalTest, TheProgramsLeftoverTemporaryFilesAreLeftOut) {
+  const std::string entries =
+      "[1/8] .quorvane-1234-1.tmp...temporary file. skip\r\n"
+      "[2/8] .quorvane-12a-1.tmp...{}\r\n"
+      "[3/8] .quorvane-7-7.tmp/...{}\r\n"
+      "[4/8] .quorvane-7-7.tmp/inner.txt...{}\r\n"
+      "[5/8] quorvane-1-1.tmp...{}\r\n"
+      "[6/8] sub/...{}\r\n"
+      "[7/8] sub/.quorvane-5-0.tmp...temporary file. skip\r\n"
+      "[8/8] sub/kept.txt...{}\r\n";
+  const auto with = [&](const std::string& outcome) {
+    std::string text = entries;
+    for (size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, outcome);
+    return text;
+  };
+  for (const std::string method : {"store", "zlib"}) {
+    SCOPED_TRACE(method);
+    TempDir dir;
+    MakeTree(dir / "src/", {{".quorvane-1234-1.tmp", AsBytes("left by kill -9")},
+                            {".quorvane-12a-1.tmp", AsBytes("a user's file")},
+                            {".quorvane-7-7.tmp/inner.txt", AsBytes("in a folder")},
+                            {"quorvane-1-1.tmp", AsBytes("no dot")},
+                            {"sub/.quorvane-5-0.tmp", AsBytes("left too")},
+                            {"sub/kept.txt", AsBytes("kept")}});
+    EXPECT_RUN(RunPacker(dir.path(), {"--" + method, "out.pak", "src"}), 0,
+               kPackBanner + "Archive: out.pak (" + method + ")\r\n" + with("done") +
+                   "Archive: out.pak written. 6 of 6 entries\r\n");
+    EXPECT_EQ(RunQuorvane(dir.path(), {"out.pak"}).exit_code, 0);
+    EXPECT_EQ(SnapshotTree(dir / "out"), (Tree{{".quorvane-12a-1.tmp", "a user's file"},
+                                               {".quorvane-7-7.tmp", kFolder},
+                                               {".quorvane-7-7.tmp/inner.txt", "in a folder"},
+                                               {"quorvane-1-1.tmp", "no dot"},
+                                               {"sub", kFolder},
+                                               {"sub/kept.txt", "kept"}}));
+    EXPECT_RUN(RunPacker(dir.path(), {"--diff", "out.pak", "src"}), 0,
+               kPackBanner + "Archive: out.pak (" + method + ")\r\n" + with("unchanged") +
+                   "Archive: out.pak matches src. 6 unchanged\r\n");
+  }
+}
+
 TEST(PackRefusalTest, NamesTheExtractorOrWindowsWouldMisreadAreLeftOut) {
   SKIP_UNDER_WINE("these names cannot be made on Windows");
   TempDir dir;

@@ -4,11 +4,15 @@
 // through, and stays as it was when the entry fails or the run is
 // interrupted; a plain file that holds the entry's bytes already is left
 // as it is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -136,6 +140,187 @@ TEST(ReplaceTest, AFileThatHoldsTheEntrysBytesAlreadyIsLeftAsItIs) {
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
       }
+    }
+  }
+}
+
+// A zlib stream of `data` in stored blocks of 65,535 bytes, so that a cut
+// at a known place inflates to a known count of bytes.
+Bytes StoredBlocksStream(const Bytes& data) {
+  constexpr size_t kBlock = 65535;
+  Bytes out = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
+  for (size_t at = 0; at < data.size(); at += kBlock) {
+    const uint16_t length = static_cast<uint16_t>(std::min(kBlock, data.size() - at));
+    const uint16_t complement = static_cast<uint16_t>(~length);
+    out.insert(out.end(),
+               {static_cast<uint8_t>(at + length == data.size() ? 1 : 0),
+                static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                static_cast<uint8_t>(complement), static_cast<uint8_t>(complement >> 8)});
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + length));
+  }
+  const uLong checksum =
+      adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(checksum >> shift));
+  return out;
+}
+
+// Trees of files of megabytes: a difference is shown as the paths that
+// differ and their sizes, not as all their bytes.
+void ExpectSameTree(const Tree& actual, const Tree& expected) {
+  if (actual == expected) return;
+  std::string differences;
+  const auto describe = [](const Tree& tree, const std::string& path) {
+    const auto found = tree.find(path);
+    return found == tree.end() ? std::string("nothing")
+                               : std::to_string(found->second.size()) + " bytes";
+  };
+  for (const Tree* tree : {&actual, &expected}) {
+    for (const auto& [path, what] : *tree) {
+      const Tree& other = tree == &actual ? expected : actual;
+      const auto found = other.find(path);
+      if ((found == other.end() || found->second != what) &&
+          differences.find("\n" + path + ":") == std::string::npos) {
+        differences +=
+            "\n" + path + ": " + describe(actual, path) + ", expected " + describe(expected, path);
+      }
+    }
+  }
+  ADD_FAILURE() << "the trees differ at:" << differences;
+}
+
+// A damaged entry never replaces what stands at its place, which may be the
+// whole file from a sound copy of the archive: a file of any length or
+// permissions keeps its bytes, time, permissions and inode, a link stays a
+// link and what it leads to keeps its bytes, and no temporary file is left.
+// Only where nothing stood are the recovered bytes written. The same for
+// small entries, inflated ahead whole, and big ones, streamed.
+TEST(ReplaceTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
+  const Bytes small = NoiseBytes(150000, 7);
+  const Bytes big = NoiseBytes(5 << 20, 8);  // over 4 MiB: streamed
+  struct Damaged {
+    std::string label;
+    uint8_t method;
+    const Bytes* content;
+    Bytes archive;  // "f" damaged, then "ok"
+    uint64_t recovered;
+  };
+  // The entry's data, Size and PackedSize, and the data's place in the
+  // archive from the start of what the builder appended.
+  const auto archive_of = [](uint8_t method, const Bytes& data, uint32_t size, uint32_t packed,
+                             uint32_t skip) {
+    tools::ArchiveBuilder builder(method);
+    builder.AddItem(pak::MakeItem("f", builder.AppendData(data) + skip, size, packed));
+    builder.AddFile("ok", AsBytes("fine"));
+    return builder.Finish();
+  };
+  const auto cut_stream = [&](const std::string& label, const Bytes& content, size_t blocks) {
+    // Cut 1,000 bytes into the data of block `blocks` (counted from 0).
+    const size_t cut = 2 + blocks * (5 + 65535) + 5 + 1000;
+    const Bytes stream = FirstBytes(StoredBlocksStream(content), cut);
+    return Damaged{label, pak::kMethodZlib, &content,
+                   archive_of(pak::kMethodZlib, stream, static_cast<uint32_t>(content.size()),
+                              static_cast<uint32_t>(cut), 0),
+                   blocks * 65535 + 1000};
+  };
+  const auto wrong_checksum = [&](const std::string& label, const Bytes& content) {
+    Bytes stream = tools::CompressZlib(content, 1);
+    stream.back() ^= 1;
+    return Damaged{label, pak::kMethodZlib, &content,
+                   archive_of(pak::kMethodZlib, stream, static_cast<uint32_t>(content.size()),
+                              static_cast<uint32_t>(stream.size()), 0),
+                   content.size()};
+  };
+  const auto past_the_end = [&](const std::string& label, const Bytes& content) {
+    // The data starts 100,000 bytes into the file's: the archive ends first.
+    const uint32_t size = static_cast<uint32_t>(content.size());
+    const Bytes archive = archive_of(pak::kMethodStore, content, size, size, 100000);
+    return Damaged{label, pak::kMethodStore, &content, archive,
+                   archive.size() - (pak::kHeaderSize + 100000)};
+  };
+  const Damaged damaged[] = {
+      cut_stream("small zlib, stream cut", small, 1),
+      wrong_checksum("small zlib, wrong checksum", small),
+      past_the_end("small stored, cut short by the archive's end", small),
+      cut_stream("big zlib, stream cut", big, 40),
+      wrong_checksum("big zlib, wrong checksum", big),
+      past_the_end("big stored, cut short by the archive's end", big),
+  };
+
+  struct There {
+    const char* label;
+    std::function<void(const TempDir& dir, const Bytes& content)> setup;
+    bool linux_only = false;
+  };
+  const There theres[] = {
+      {"nothing", [](const TempDir&, const Bytes&) {}},
+      {"the whole file, from a sound copy",
+       [](const TempDir& dir, const Bytes& content) { WriteBytes(dir / "t/f", content); }},
+      {"a longer file, the entry's bytes and more",
+       [](const TempDir& dir, const Bytes& content) {
+         WriteBytes(dir / "t/f", Join({content, AsBytes("and more")}));
+       }},
+      {"a shorter file, the entry's first bytes",
+       [](const TempDir& dir, const Bytes& content) {
+         WriteBytes(dir / "t/f", FirstBytes(content, 1000));
+       }},
+      {"other bytes",
+       [](const TempDir& dir, const Bytes& content) {
+         WriteBytes(dir / "t/f", Bytes(content.size(), 'x'));
+       }},
+      {"a read-only file",
+       [](const TempDir& dir, const Bytes& content) {
+         WriteBytes(dir / "t/f", content);
+         ASSERT_EQ(::chmod((dir / "t/f").c_str(), 0444), 0);
+       }},
+      {"a link to a file outside",
+       [](const TempDir& dir, const Bytes&) {
+         WriteText(dir / "outside", "outside, must stay");
+         MakeSymlink(dir / "outside", dir / "t/f");
+       },
+       true},
+  };
+
+  for (const Damaged& d : damaged) {
+    for (const There& there : theres) {
+      SCOPED_TRACE(d.label + ", at its place: " + there.label);
+      if (there.linux_only && TestingWindowsBuild()) continue;
+      TempDir dir;
+      WriteBytes(dir / "t.pak", d.archive);
+      MakeFolder(dir / "t");
+      there.setup(dir, *d.content);
+      const bool something = Exists(dir / "t/f") || there.linux_only;
+      Tree expected = SnapshotTree(dir.path());
+      expected["t/ok"] = "fine";
+      // Times set well in the past, so that a file written anew shows.
+      struct stat before;
+      if (something) {
+        const struct timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "t/f").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+      }
+      ASSERT_EQ(::lstat((dir / "t/f").c_str(), &before), something ? 0 : -1);
+
+      const std::string line = something ? " bytes. old file kept\r\n" : " bytes written\r\n";
+      EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}), 2,
+                 kBanner + "Archive: t.pak (" + pak::MethodName(d.method) + ")\r\n" +
+                     "[1/2] f...damaged data. " + std::to_string(d.recovered) + " of " +
+                     std::to_string(d.content->size()) + line + "[2/2] ok...done\r\n");
+      if (!something) {
+        expected["t/f"] =
+            d.method == pak::kMethodStore
+                ? AsText(Bytes(d.archive.end() - static_cast<std::ptrdiff_t>(d.recovered),
+                               d.archive.end()))
+                : AsText(FirstBytes(*d.content, d.recovered));
+      }
+      ExpectSameTree(SnapshotTree(dir.path()), expected);
+      if (!something) continue;
+      struct stat after;
+      ASSERT_EQ(::lstat((dir / "t/f").c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
   }
 }
