@@ -1,47 +1,75 @@
 #include "driver/options.h"
 
-#include <string_view>
+#include <optional>
 #include <utility>
 
+#include "console/option_reader.h"
 #include "platform/file_system.h"
 
 namespace driver {
 
 namespace {
 
-// The short options without a value, and those that take one.
-constexpr std::string_view kShortFlags = "hltpnq";
-constexpr std::string_view kShortWithValue = "ixC";
+// The options' names for the table and the parser.
+enum OptionId {
+  kList,
+  kJson,
+  kTest,
+  kInclude,
+  kExclude,
+  kFolder,
+  kStdout,
+  kKeep,
+  kQuiet,
+  kNames,
+  kHelp,
+  kVersion
+};
+
+}  // namespace
+
+const console::OptionTable& ExtractorOptions() {
+  using console::OptionValue;
+  static const console::OptionTable table{
+      "quorvane",
+      {
+          {kList, 'l', "--list", OptionValue::kNone, nullptr,
+           "list the entries: size, packed size, share saved, name"},
+          {kJson, 0, "--json", OptionValue::kNone, nullptr,
+           "with --list: one JSON document for scripts"},
+          {kTest, 't', "--test", OptionValue::kNone, nullptr,
+           "read and check every entry, write nothing"},
+          {kInclude, 'i', "--include", OptionValue::kRequired, "PAT",
+           "only entries whose path as written matches PAT (* and ? match\n"
+           "any bytes, / included; PAT/ takes a folder and all below it);\n"
+           "repeatable"},
+          {kExclude, 'x', "--exclude", OptionValue::kRequired, "PAT",
+           "leave out entries that match PAT; repeatable; wins over -i"},
+          {kFolder, 'C', nullptr, OptionValue::kRequired, "DIR",
+           "make the output folders in DIR, which must exist"},
+          {kStdout, 'p', "--stdout", OptionValue::kNone, nullptr,
+           "write the entries' bytes to standard output, the transcript\n"
+           "to standard error"},
+          {kKeep, 'n', "--keep", OptionValue::kNone, nullptr,
+           "never replace a file that exists (\"exists. skip\")"},
+          {kQuiet, 'q', "--quiet", OptionValue::kNone, nullptr,
+           "print only what did not go through"},
+          {kNames, 0, "--names", OptionValue::kAfterEquals, "cp1252",
+           "the archives' names are Windows code page 1252: show and\n"
+           "write them as this system's names"},
+          {kHelp, 'h', "--help", OptionValue::kNone, nullptr, "show this text"},
+          {kVersion, 0, "--version", OptionValue::kNone, nullptr, "show the version"},
+      }};
+  return table;
+}
+
+namespace {
 
 Options UsageError(std::string error) {
   Options options;
   options.action = Action::kUsageError;
   options.error = std::move(error);
   return options;
-}
-
-Options UnknownShortOption(const std::string& argument) {
-  return UsageError("unknown option '" + argument +
-                    "'; to name a file that starts with '-', put -- before it: quorvane -- " +
-                    argument);
-}
-
-// "--name=VALUE": true with `value` set when `argument` is that option.
-bool WithValue(const std::string& argument, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (argument.rfind(prefix, 0) != 0) return false;
-  value = argument.substr(prefix.size());
-  return true;
-}
-
-// Whether `argument` ("-" and letters) is a bundle of short options: every
-// letter is one, up to the first that takes a value, which takes the rest.
-bool IsShortBundle(const std::string& argument) {
-  for (size_t i = 1; i < argument.size(); ++i) {
-    if (kShortWithValue.find(argument[i]) != std::string_view::npos) return true;
-    if (kShortFlags.find(argument[i]) == std::string_view::npos) return false;
-  }
-  return true;
 }
 
 // Whether the options fit together; the reason when they do not.
@@ -58,35 +86,24 @@ std::string Conflict(const Options& options, int modes) {
   return "";
 }
 
-// Reads the arguments in turn; an option's letter or long name is applied
-// the same way whichever form it came in.
+// Applies each option the reader finds, whichever form it came in.
 class Parser {
  public:
-  Parser(const std::vector<std::string>& arguments, const NameExists& exists)
-      : arguments_(arguments), exists_(exists) {}
+  explicit Parser(const NameExists& exists) : exists_(exists) {}
 
-  Options Parse() {
-    if (arguments_.empty()) {
+  Options Parse(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
       options_.action = Action::kUsage;
       return options_;
     }
-    bool names_only = false;
-    for (next_ = 0; next_ < arguments_.size() && !done_;) {
-      const std::string& argument = arguments_[next_++];
-      if (names_only || argument.size() < 2 || argument[0] != '-') {
-        options_.names.push_back(argument);
-      } else if (argument == "--") {
-        names_only = true;
-      } else if (argument[1] == '-') {
-        LongOption(argument);
-      } else if (IsShortBundle(argument)) {
-        ShortBundle(argument);
-      } else if (exists_(argument)) {
-        options_.names.push_back(argument);  // such as "-old.pak", a file that is there
-      } else {
-        return UnknownShortOption(argument);
-      }
-    }
+    const std::string error = console::ReadOptions(
+        arguments, ExtractorOptions(), exists_,
+        [this](const console::OptionSpec& option, const std::optional<std::string>& value) {
+          Apply(static_cast<OptionId>(option.id), value.value_or(""));
+          return !done_;
+        },
+        [this](const std::string& name) { options_.names.push_back(name); });
+    if (!error.empty()) return UsageError(error);
     if (done_) return options_;
     const std::string conflict = Conflict(options_, modes_);
     if (!conflict.empty()) return UsageError(conflict);
@@ -94,77 +111,42 @@ class Parser {
   }
 
  private:
-  void LongOption(const std::string& argument) {
-    static constexpr struct {
-      const char* name;
-      char letter;
-    } kLongNames[] = {{"--help", 'h'}, {"--list", 'l'},  {"--test", 't'},    {"--stdout", 'p'},
-                      {"--keep", 'n'}, {"--quiet", 'q'}, {"--include", 'i'}, {"--exclude", 'x'}};
-    std::string value;
-    for (const auto& long_name : kLongNames) {
-      const bool takes_value = kShortWithValue.find(long_name.letter) != std::string_view::npos;
-      if (argument == long_name.name) {
-        Apply(long_name.letter, takes_value ? NextArgument() : std::string());
-        return;
-      }
-      if (takes_value && WithValue(argument, long_name.name, value)) {
-        Apply(long_name.letter, value);
-        return;
-      }
-    }
-    if (argument == "--version") {
-      Finish(Action::kVersion);
-    } else if (argument == "--json") {
-      options_.json = true;
-    } else if (WithValue(argument, "--names", value)) {
-      if (value != "cp1252") return Fail("--names takes cp1252, not '" + value + "'");
-      options_.names_cp1252 = true;
-    } else {
-      Fail("unknown option '" + argument + "'");
-    }
-  }
-
-  void ShortBundle(const std::string& argument) {
-    for (size_t i = 1; i < argument.size() && !done_; ++i) {
-      const char letter = argument[i];
-      if (kShortWithValue.find(letter) != std::string_view::npos) {
-        Apply(letter, i + 1 < argument.size() ? argument.substr(i + 1) : NextArgument());
-        return;
-      }
-      Apply(letter, std::string());
-    }
-  }
-
-  // The next argument as an option's value; "" when there is none.
-  std::string NextArgument() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
-
-  void Apply(char letter, const std::string& value) {
-    switch (letter) {
-      case 'h':
+  void Apply(OptionId id, const std::string& value) {
+    switch (id) {
+      case kHelp:
         return Finish(Action::kHelp);
-      case 'l':
+      case kVersion:
+        return Finish(Action::kVersion);
+      case kList:
         return SetMode(Mode::kList);
-      case 't':
+      case kTest:
         return SetMode(Mode::kTest);
-      case 'p':
+      case kStdout:
         return SetMode(Mode::kToStdout);
-      case 'n':
+      case kJson:
+        options_.json = true;
+        return;
+      case kKeep:
         options_.keep_existing = true;
         return;
-      case 'q':
+      case kQuiet:
         options_.quiet = true;
         return;
-      case 'i':
+      case kInclude:
         if (value.empty()) return Fail("--include needs a pattern");
         options_.includes.push_back(value);
         return;
-      case 'x':
+      case kExclude:
         if (value.empty()) return Fail("--exclude needs a pattern");
         options_.excludes.push_back(value);
         return;
-      case 'C':
+      case kFolder:
         if (value.empty()) return Fail("-C needs a folder");
         options_.output_folder = value;
+        return;
+      case kNames:
+        if (value != "cp1252") return Fail("--names takes cp1252, not '" + value + "'");
+        options_.names_cp1252 = true;
         return;
     }
   }
@@ -186,10 +168,8 @@ class Parser {
     done_ = true;
   }
 
-  const std::vector<std::string>& arguments_;
   const NameExists& exists_;
   Options options_;
-  size_t next_ = 0;
   int modes_ = 0;
   bool done_ = false;
 };
@@ -197,7 +177,7 @@ class Parser {
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments, const NameExists& exists) {
-  return Parser(arguments, exists).Parse();
+  return Parser(exists).Parse(arguments);
 }
 
 Options ParseOptions(const std::vector<std::string>& arguments) {

@@ -2,9 +2,10 @@
 #ifndef QUORVANE_DRIVER_OPTIONS_H_
 #define QUORVANE_DRIVER_OPTIONS_H_
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "console/option_reader.h"
 
 namespace driver {
 
@@ -33,7 +34,10 @@ struct Options {
 };
 
 // Whether a file or folder of the given name is there.
-using NameExists = std::function<bool(const std::string&)>;
+using NameExists = console::NameExists;
+
+// The extractor's options, in the order --help shows them.
+const console::OptionTable& ExtractorOptions();
 
 // `arguments` excludes the program's name. A long option is one of the
 // options exactly or "--name=VALUE"; any other argument starting with "--"

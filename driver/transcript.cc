@@ -1,6 +1,8 @@
 #include "driver/transcript.h"
 
+#include "console/option_reader.h"
 #include "console/shared_texts.h"
+#include "driver/options.h"
 
 namespace driver {
 
@@ -16,23 +18,8 @@ std::string UsageLine() {
 std::string HelpText() {
   return "Usage: quorvane [options] NAME... - extract files from archives\r\n"
          "  NAME is an archive's file name or a mask (* and ? in its last part); each archive\r\n"
-         "  NAME.EXT is unpacked into the folder NAME\r\n"
-         "  -l, --list          list the entries: size, packed size, share saved, name\r\n"
-         "      --json          with --list: one JSON document for scripts\r\n"
-         "  -t, --test          read and check every entry, write nothing\r\n"
-         "  -i, --include PAT   only entries whose path as written matches PAT (* and ? match\r\n"
-         "                      any bytes, / included; PAT/ takes a folder and all below it);\r\n"
-         "                      repeatable\r\n"
-         "  -x, --exclude PAT   leave out entries that match PAT; repeatable; wins over -i\r\n"
-         "  -C DIR              make the output folders in DIR, which must exist\r\n"
-         "  -p, --stdout        write the entries' bytes to standard output, the transcript\r\n"
-         "                      to standard error\r\n"
-         "  -n, --keep          never replace a file that exists (\"exists. skip\")\r\n"
-         "  -q, --quiet         print only what did not go through\r\n"
-         "      --names=cp1252  the archives' names are Windows code page 1252: show and\r\n"
-         "                      write them as this system's names\r\n"
-         "  -h, --help          show this text\r\n"
-         "      --version       show the version\r\n"
+         "  NAME.EXT is unpacked into the folder NAME\r\n" +
+         console::OptionsHelp(ExtractorOptions(), 22, 4) +
          "  --                  every later argument is a name (one starting with -, too);\r\n"
          "                      short options bundle: -tq is -t -q, -iPAT is -i PAT\r\n"
          "Exit codes: 0 all done, 1 stopped early or wrong command line, 2 something not\r\n"

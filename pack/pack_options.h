@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/option_reader.h"
 #include "pak/pak_types.h"
 
 namespace pack {
@@ -31,12 +32,24 @@ struct PackOptions {
   std::string base;
   // The names go into the archive in code page 1252 (--names=cp1252).
   bool names_cp1252 = false;
+  // Only the lines of entries left out or not packed, and the last line
+  // (-q).
+  bool quiet = false;
   std::string error;  // what is wrong, for kUsageError
 };
 
-// `arguments` excludes the program's name. Options may come anywhere; "--"
-// makes every later argument a name, even one that starts with "-". With
-// --diff OLD, the one name is the folder.
+// The packer's options, in the order --help shows them.
+const console::OptionTable& PackerOptions();
+
+// `arguments` excludes the program's name. Options may come anywhere, read
+// as console::ReadOptions reads them ("-qh" is "-q -h", "--level 9" is
+// "--level=9"); an argument starting with "-" that is none of them is a
+// name only when `exists` finds it or "--" came before it. With --diff
+// OLD, the one name is the folder.
+PackOptions ParsePackOptions(const std::vector<std::string>& arguments,
+                             const console::NameExists& exists);
+
+// ParsePackOptions looking for names in the working folder.
 PackOptions ParsePackOptions(const std::vector<std::string>& arguments);
 
 }  // namespace pack

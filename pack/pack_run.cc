@@ -97,14 +97,19 @@ class Packer {
       : options_(options), console_(console), limits_(limits) {}
 
   PackExitCode Run() {
-    console_.Line(PackBannerLine());
-    console_.Line(PackArchiveLine(console_.Shown(options_.archive), options_.method));
+    if (!options_.quiet) {
+      console_.Line(PackBannerLine());
+      console_.Line(PackArchiveLine(console_.Shown(options_.archive), options_.method));
+    }
     std::string error;
     if (!options_.base.empty()) {
       const BaseArchive::Status status = base_.Open(options_.base, error);
-      console_.Line(
-          BaseLine(kBaseStart, console_.Shown(options_.base), status, base_.method(), error));
-      if (status != BaseArchive::Status::kOpened) return NotWritten("");
+      const bool opened = status == BaseArchive::Status::kOpened;
+      if (!options_.quiet || !opened) {
+        console_.Line(
+            BaseLine(kBaseStart, console_.Shown(options_.base), status, base_.method(), error));
+      }
+      if (!opened) return NotWritten("");
       // Entries of another method are packed afresh.
       use_base_ = base_.method() == options_.method;
     }
@@ -131,10 +136,9 @@ class Packer {
     for (int64_t i = 0; i < count; ++i) {
       const size_t index = static_cast<size_t>(i);
       const PackSource& source = sources_[index];
-      console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(source))));
-      console_.FlushIfTerminal();
+      BeginEntry(console::ProgressText(i + 1, count, console_.Shown(ShownName(source))));
       const EntryResult result = PackEntry(source, plans_[index], writer);
-      console_.Line(result.text);
+      EndEntry(result);
       if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
       if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
       if (result.kind == EntryResult::kUnchanged) ++unchanged;
@@ -153,6 +157,26 @@ class Packer {
 
  private:
   enum class Ahead { kNo, kWhole, kInParts };
+
+  // An entry's line shows its progress text before the work (on a
+  // terminal at once); when quiet, only an entry that did not go in gets
+  // its line, whole, after the work.
+  void BeginEntry(const std::string& progress) {
+    if (options_.quiet) {
+      progress_ = progress;
+      return;
+    }
+    console_.Write(progress);
+    console_.FlushIfTerminal();
+  }
+
+  void EndEntry(const EntryResult& result) {
+    if (!options_.quiet) {
+      console_.Line(result.text);
+    } else if (result.kind != EntryResult::kPacked && result.kind != EntryResult::kUnchanged) {
+      console_.Line(progress_ + result.text);
+    }
+  }
 
   // How one entry is packed.
   struct Plan {
@@ -294,6 +318,7 @@ class Packer {
   bool use_base_ = false;
   platform::ReplacingFile archive_;
   PackBuffers buffers_;
+  std::string progress_;  // when quiet: the entry's progress text
   // After sources_ and base_: its workers read their paths and the old
   // archive.
   std::unique_ptr<CompressionQueue> queue_;

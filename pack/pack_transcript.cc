@@ -1,6 +1,8 @@
 #include "pack/pack_transcript.h"
 
+#include "console/option_reader.h"
 #include "console/shared_texts.h"
+#include "pack/pack_options.h"
 #include "pak/pak_types.h"
 
 namespace pack {
@@ -16,21 +18,8 @@ std::string HelpText() {
   return "Usage: quorvane-pack [options] ARCHIVE FOLDER - pack every file and folder under "
          "FOLDER into ARCHIVE\r\n"
          "       quorvane-pack --diff OLD FOLDER - show what differs between FOLDER and the "
-         "archive OLD\r\n"
-         "  --zlib       compress every file (the default)\r\n"
-         "  --store      store every file as it is\r\n"
-         "  --level N    zlib level, 0 (fastest) to 9 (smallest); 6 by default\r\n"
-         "  --base OLD   take each file the archive OLD holds with the same bytes from OLD, as "
-         "packed\r\n"
-         "               there, instead of packing it again (OLD may be ARCHIVE itself)\r\n"
-         "  --diff OLD   write nothing: list every name as added, removed, changed or "
-         "unchanged\r\n"
-         "  --dry-run    with --base: write nothing, and list what --diff OLD would\r\n"
-         "  --names=cp1252\r\n"
-         "               store the names in Windows code page 1252, as the game on Windows\r\n"
-         "               reads them (this system's names are taken as UTF-8)\r\n"
-         "  --help       show this text\r\n"
-         "  --version    show the version\r\n";
+         "archive OLD\r\n" +
+         console::OptionsHelp(PackerOptions(), 15, 0);
 }
 
 std::string UsageErrorLine(const std::string& error) { return "Error: " + error; }

@@ -385,6 +385,133 @@ TEST(PackCommandLineTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(SnapshotTree(dir.path()), Tree{});
 }
 
+// -q: only the lines of entries left out or not packed, a Base line that
+// could not be read, and the last line; no banner. Each case packs src/
+// (a.txt, b/, b/c.txt, and what `setup` adds) in a fresh folder.
+TEST(PackQuietTest, ShowsOnlyWhatDidNotGoInAndTheLastLine) {
+  struct QuietCase {
+    const char* label;
+    const char* linux_only;  // why the case needs Linux itself; nullptr for none
+    std::function<void(const TempDir&)> setup;
+    std::vector<std::string> arguments;
+    RunOptions options;
+    int exit_code;
+    std::string out;
+  };
+  RunOptions small_files;
+  small_files.file_size_limit = 64 * 1024;
+  const QuietCase cases[] = {
+      {"a clean tree: the last line only",
+       nullptr,
+       nullptr,
+       {"-q", "out.pak", "src"},
+       {},
+       0,
+       "Archive: out.pak written. 3 of 3 entries\r\n"},
+      {"--quiet after the names",
+       nullptr,
+       nullptr,
+       {"--store", "out.pak", "src", "--quiet"},
+       {},
+       0,
+       "Archive: out.pak written. 3 of 3 entries\r\n"},
+      {"an empty file",
+       nullptr,
+       [](const TempDir& dir) { WriteText(dir / "src/b/empty", ""); },
+       {"-q", "out.pak", "src"},
+       {},
+       2,
+       "[4/4] b/empty...empty file. skip\r\n"
+       "Archive: out.pak written. 3 of 4 entries\r\n"},
+      {"a link and an empty file",
+       "symbolic links",
+       [](const TempDir& dir) {
+         WriteText(dir / "src/b/empty", "");
+         MakeSymlink("a.txt", dir / "src/link");
+       },
+       {"-q", "out.pak", "src"},
+       {},
+       2,
+       "[4/5] b/empty...empty file. skip\r\n"
+       "[5/5] link...symbolic link. skip\r\n"
+       "Archive: out.pak written. 3 of 5 entries\r\n"},
+      {"files taken unchanged from the old archive",
+       nullptr,
+       [](const TempDir& dir) {
+         ASSERT_EQ(RunPacker(dir.path(), {"out.pak", "src"}).exit_code, 0);
+       },
+       {"-q", "--base", "out.pak", "out.pak", "src"},
+       {},
+       0,
+       "Archive: out.pak written. 3 of 3 entries, 2 unchanged\r\n"},
+      {"an old archive that cannot be opened",
+       nullptr,
+       nullptr,
+       {"-q", "--base", "old.pak", "out.pak", "src"},
+       {},
+       1,
+       "Base: old.pak cannot open. " + SystemText("No such file or directory", "File not found.") +
+           "\r\n"
+           "Archive: out.pak not written\r\n"},
+      {"a write error",
+       "a file size limit set with setrlimit",
+       [](const TempDir& dir) { WriteBytes(dir / "src/big.raw", NoiseBytes(200 * 1024, 5)); },
+       {"-q", "--store", "out.pak", "src"},
+       small_files,
+       1,
+       "[4/4] big.raw...write error. File too large\r\n"
+       "Archive: out.pak not written\r\n"},
+      {"a folder that starts with -, there: a name",
+       nullptr,
+       [](const TempDir& dir) {
+         MakeTree(dir / "-src/", {{"x", AsBytes("x")}});
+       },
+       {"-q", "out.pak", "-src"},
+       {},
+       0,
+       "Archive: out.pak written. 1 of 1 entries\r\n"},
+  };
+  for (const QuietCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.linux_only != nullptr && TestingWindowsBuild()) continue;
+    TempDir dir;
+    MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}, {"b/", {}}, {"b/c.txt", AsBytes("c")}});
+    if (c.setup) c.setup(dir);
+    const RunResult run = RunPacker(dir.path(), c.arguments, c.options);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Short options bundle as the extractor's do; any other argument starting
+// with "-" is a usage error unless a file of that name is there.
+TEST(PackCommandLineTest, ShortOptionsBundleAndUnknownOnesAreUsageErrors) {
+  TempDir dir;
+  MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}});
+  const RunResult help = RunPacker(dir.path(), {"--help"});
+  EXPECT_NE(help.out.find("\r\n  -q, --quiet "), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\r\n  -h, --help "), std::string::npos) << help.out;
+  EXPECT_RUN(RunPacker(dir.path(), {"-qh"}), 0, help.out);
+  EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src", "-hq"}), 0, help.out);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+      {{"-qz", "out.pak", "src"},
+       "Error: unknown option '-qz'; to name a file that starts with '-', put -- before it: "
+       "quorvane-pack -- -qz\r\n"},
+      {{"out.pak", "-src"},
+       "Error: unknown option '-src'; to name a file that starts with '-', put -- before it: "
+       "quorvane-pack -- -src\r\n"},
+      {{"--quite", "out.pak", "src"}, "Error: unknown option '--quite'\r\n"},
+      {{"-q", "--diff", "old.pak", "src"}, "Error: --quiet goes with packing\r\n"},
+  };
+  for (const auto& [arguments, first_line] : errors) {
+    SCOPED_TRACE(first_line);
+    EXPECT_RUN(RunPacker(dir.path(), arguments), 1, first_line + help.out);
+  }
+  EXPECT_EQ(SnapshotTree(dir.path()), (Tree{{"src", kFolder}, {"src/a.txt", "a"}}));
+}
+
 TEST(PackCommandLineTest, NamesAfterDoubleDashMayStartWithADash) {
   TempDir dir;
   MakeTree(dir / "-src/", {{"a.txt", AsBytes("a")}});
