@@ -173,7 +173,9 @@ class Packer {
   void EndEntry(const EntryResult& result) {
     if (!options_.quiet) {
       console_.Line(result.text);
-    } else if (result.kind != EntryResult::kPacked && result.kind != EntryResult::kUnchanged) {
+    } else if (result.kind != EntryResult::kPacked && result.kind != EntryResult::kUnchanged &&
+               result.kind != EntryResult::kTemporary) {
+      // A leftover of ours left out is no failure: quiet leaves it unsaid.
       console_.Line(progress_ + result.text);
     }
   }

@@ -423,6 +423,13 @@ TEST(PackQuietTest, ShowsOnlyWhatDidNotGoInAndTheLastLine) {
        2,
        "[4/4] b/empty...empty file. skip\r\n"
        "Archive: out.pak written. 3 of 4 entries\r\n"},
+      {"a leftover temporary file of ours: no failure, so not shown",
+       nullptr,
+       [](const TempDir& dir) { WriteText(dir / "src/.quorvane-12-3.tmp", "half"); },
+       {"-q", "out.pak", "src"},
+       {},
+       0,
+       "Archive: out.pak written. 3 of 3 entries\r\n"},
       {"a link and an empty file",
        "symbolic links",
        [](const TempDir& dir) {
