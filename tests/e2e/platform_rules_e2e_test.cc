@@ -38,6 +38,12 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
     const char* on_linux;
     const char* on_windows;
   };
+  // Past 260 characters the system is given exact names (see
+  // platform/windows_paths.h): the rules must hold there too.
+  const std::string deep = std::string(250, 'l') + "/";
+  const std::string deep_device = deep + "CON";
+  const std::string deep_trimmed = deep + "b.";
+  const std::string deep_stream = deep + "a.txt:evil";
   const Case cases[] = {
       {"..\\evil", "..\\evil", nullptr},
       {"a\\..\\..\\evil", "a\\..\\..\\evil", nullptr},
@@ -56,6 +62,10 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
       {"b ", "b ", nullptr},
       {"a*b?.txt", "a*b?.txt", nullptr},
       {"a<b>|\"c", "a<b>|\"c", nullptr},
+      {deep_device, deep_device.c_str(), nullptr},
+      {deep_trimmed, deep_trimmed.c_str(), nullptr},
+      {deep_stream, deep_stream.c_str(), nullptr},
+      {deep + "x/../../evil", nullptr, nullptr},
       // Names that only look like the ones above.
       {"com0", "com0", "com0"},
       {"console.txt", "console.txt", "console.txt"},
