@@ -145,5 +145,32 @@ TEST(PlatformRulesTest, ArgumentWithSpaces) {
   EXPECT_EQ(SnapshotTree(dir.path())["my archive/f"], "spaced");
 }
 
+// A file name the Windows code page cannot spell ("\xC5\x82" is U+0142, l
+// with a stroke, which code page 1252 lacks) reaches the packer with a "?"
+// for that character, which no file name holds: the file is left out as an
+// unsafe name. Never as the look-alike "l.txt", which would pack the other
+// file's bytes under its name and lose this one's.
+TEST(PlatformRulesTest, PackerNeverTakesALookAlikeForANameTheCodePageLacks) {
+  TempDir dir;
+  MakeTree(dir / "src/",
+           {{"\xC5\x82.txt", AsBytes("l with a stroke")}, {"l.txt", AsBytes("plain l")}});
+  const std::string banner = "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n";
+  if (TestingWindowsBuild()) {
+    EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 2,
+               banner +
+                   "Archive: out.pak (zlib)\r\n[1/2] ?.txt...unsafe name. skip\r\n"
+                   "[2/2] l.txt...done\r\nArchive: out.pak written. 1 of 2 entries\r\n");
+  } else {
+    EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 0,
+               banner +
+                   "Archive: out.pak (zlib)\r\n[1/2] l.txt...done\r\n"
+                   "[2/2] \xC5\x82.txt...done\r\nArchive: out.pak written. 2 of 2 entries\r\n");
+  }
+  EXPECT_EQ(RunQuorvane(dir.path(), {"out.pak"}).exit_code, 0);
+  Tree expected = {{"l.txt", "plain l"}};
+  if (!TestingWindowsBuild()) expected["\xC5\x82.txt"] = "l with a stroke";
+  EXPECT_EQ(SnapshotTree(dir / "out"), expected);
+}
+
 }  // namespace
 }  // namespace e2e
