@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "driver/run.h"
+#include "platform/console_window.h"
 #include "platform/process.h"
 #include "platform/replacing_file.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
       driver::Run(platform::CommandLineArguments(argc, argv), output, errors);
   output.Flush();
   errors.Flush();
+  platform::WaitForKeyIfWindowIsOurs();
   return code;
 }

@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "pack/pack_run.h"
+#include "platform/console_window.h"
 #include "platform/process.h"
 #include "platform/replacing_file.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   console::Console console(stdout_sink);
   const int code = pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
   console.Flush();
+  platform::WaitForKeyIfWindowIsOurs();
   return code;
 }

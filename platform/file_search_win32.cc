@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/file_search.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 
@@ -15,12 +16,12 @@ std::vector<std::string> FindFiles(const std::string& mask) {
   // The system's own matching: "*" and "?", any case, "." and ".." where
   // they match, in the order the system gives.
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(mask.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(SystemPath(mask).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+    names.push_back(AnsiName(found.cFileName));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }

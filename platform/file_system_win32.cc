@@ -13,9 +13,6 @@ HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 NativeHandle Native(HANDLE handle) { return reinterpret_cast<NativeHandle>(handle); }
 
-// The system sees a path up to its first 0 byte.
-const char* SystemPath(const std::string& path) { return path.c_str(); }
-
 // ReadFile takes 32-bit counts.
 constexpr size_t kMaxTransfer = 1u << 30;
 
@@ -25,12 +22,12 @@ InputFile::~InputFile() { Close(); }
 
 InputFile::OpenStatus InputFile::Open(const std::string& path, std::string& error) {
   Close();
-  const HANDLE file = CreateFileA(SystemPath(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     // A folder matched by the mask cannot be opened as a file at all.
-    const DWORD attributes = GetFileAttributesA(SystemPath(path));
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return OpenStatus::kNotAFile;
     }
@@ -80,9 +77,9 @@ namespace {
 // too); `flags` may add FILE_FLAG_OPEN_REPARSE_POINT, to look at a link
 // itself rather than where it leads. Returns 0, or the system's error code.
 DWORD ReadInformation(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE file =
-      CreateFileA(SystemPath(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   const DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
   CloseHandle(file);
@@ -97,7 +94,7 @@ FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 bool IsFolder(const std::string& path, std::string& error) {
-  const DWORD attributes = GetFileAttributesA(SystemPath(path));
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     error = Win32Message(GetLastError());
     return false;
@@ -140,7 +137,7 @@ std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
 
 FolderResult MakeFolder(const std::string& path) {
   FolderResult result;
-  if (CreateDirectoryA(SystemPath(path), nullptr)) {
+  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) {
     result.status = FolderResult::Status::kMade;
     return result;
   }

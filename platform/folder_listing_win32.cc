@@ -23,14 +23,14 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
   const bool ends_with_separator =
       !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
   const std::string pattern = folder + (ends_with_separator ? "*" : "\\*");
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(SystemPath(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     error = Win32Message(GetLastError());
     return false;
   }
   do {
-    const std::string name = found.cFileName;
+    const std::string name = AnsiName(found.cFileName);
     if (name == "." || name == "..") continue;
     FolderEntry entry;
     entry.name = name;
@@ -39,7 +39,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
       entry.size = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
     }
     entries.push_back(std::move(entry));
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   const DWORD end = GetLastError();
   FindClose(search);
   if (end != ERROR_NO_MORE_FILES) {

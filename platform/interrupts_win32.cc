@@ -7,6 +7,7 @@
 
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 
@@ -24,7 +25,8 @@ CRITICAL_SECTION& Section() {
 
 BOOL WINAPI RemoveTemporaries(DWORD) {
   EnterCriticalSection(&Section());
-  ForEachTemporary([](const char* path) { DeleteFileA(path); });
+  // A thread of its own, not a signal handler: it may allocate.
+  ForEachTemporary([](const char* path) { DeleteFileW(SystemPath(path).c_str()); });
   return FALSE;  // the next handler, in the end the system's, ends the process
 }
 

@@ -12,7 +12,7 @@ HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 }  // namespace
 
 NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     handle = reinterpret_cast<NativeHandle>(file);
@@ -53,12 +53,13 @@ bool CloseFile(NativeHandle handle, std::string& error) {
 }
 
 bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
   error = Win32Message(GetLastError());
   return false;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(SystemPath(path).c_str()); }
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 

@@ -73,12 +73,14 @@ bool WriteStdoutData(const void* data, size_t count, std::string& error) {
 }
 
 std::string ModuleFileName() {
-  char path[MAX_PATH + 1];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return "quorvane.exe";
-  const std::string full(path, length);
-  const size_t separator = full.find_last_of("/\\");
-  return separator == std::string::npos ? full : full.substr(separator + 1);
+  // The program may sit in a folder past 260 characters. A buffer of its
+  // own: the report that asks may be one of memory running out.
+  static wchar_t path[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+  if (length == 0 || length >= sizeof path / sizeof path[0]) return "quorvane.exe";
+  const wchar_t* name = path + length;
+  while (name != path && name[-1] != L'\\' && name[-1] != L'/') --name;
+  return AnsiName(name);
 }
 
 uintptr_t ModuleRelativeAddress(const void* address) {

@@ -4,7 +4,66 @@
 
 #include <algorithm>
 
+#include "platform/windows_paths.h"
+
 namespace platform {
+
+namespace {
+
+std::wstring Wide(const std::string& bytes) {
+  const int size = static_cast<int>(bytes.size());
+  if (size == 0) return std::wstring();
+  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0), L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(),
+                                         static_cast<int>(wide.size()));
+  wide.resize(length);
+  return wide;
+}
+
+std::wstring CurrentFolder() {
+  // Asked again should another thread change it in between (none does).
+  for (;;) {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
+    if (length < size) {
+      folder.resize(length);
+      return folder;
+    }
+  }
+}
+
+// The current folder the system keeps for another drive, as "D:foo" finds
+// it.
+std::wstring DriveFolder(wchar_t drive) {
+  const wchar_t spec[] = {drive, L':', 0};
+  const DWORD size = GetFullPathNameW(spec, 0, nullptr, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring folder(size, L'\0');
+  const DWORD length = GetFullPathNameW(spec, size, folder.data(), nullptr);
+  if (length == 0 || length >= size) return std::wstring();
+  folder.resize(length);
+  return folder;
+}
+
+}  // namespace
+
+std::wstring SystemPath(const std::string& path) {
+  const std::wstring wide = Wide(path.substr(0, path.find('\0')));
+  return ExtendedLengthPath(wide, {CurrentFolder(), DriveFolder});
+}
+
+std::string AnsiName(const wchar_t* name) {
+  // The UTF-8 code page has every character, and refuses the flag.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int size = WideCharToMultiByte(CP_ACP, flags, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(CP_ACP, flags, name, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.resize(size - 1);
+  return bytes;
+}
 
 std::string Win32Message(unsigned long error) {
   char text[512];

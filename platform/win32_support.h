@@ -11,6 +11,17 @@
 
 namespace platform {
 
+// The path the system is given for `path` (bytes of the ANSI code page, up
+// to its first 0 byte): its wide form, absolute with the extended-length
+// prefix (see windows_paths.h), so that no path is cut at 260 characters.
+// The rules on entry names are applied before, on the bytes.
+std::wstring SystemPath(const std::string& path);
+
+// A name the system gives (from a search or a folder listing) as bytes of
+// the ANSI code page, as the ...A functions give it; a character the code
+// page lacks becomes "?", never a look-alike that could name another file.
+std::string AnsiName(const wchar_t* name);
+
 // The system's text for `error` (a GetLastError code) without its line
 // end, in the system's ANSI code page.
 std::string Win32Message(unsigned long error);

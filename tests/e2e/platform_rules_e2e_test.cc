@@ -38,6 +38,12 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
     const char* on_linux;
     const char* on_windows;
   };
+  // Past 260 characters the system is given exact names (see
+  // platform/windows_paths.h): the rules must hold there too.
+  const std::string deep = std::string(250, 'l') + "/";
+  const std::string deep_device = deep + "CON";
+  const std::string deep_trimmed = deep + "b.";
+  const std::string deep_stream = deep + "a.txt:evil";
   const Case cases[] = {
       {"..\\evil", "..\\evil", nullptr},
       {"a\\..\\..\\evil", "a\\..\\..\\evil", nullptr},
@@ -56,6 +62,10 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
       {"b ", "b ", nullptr},
       {"a*b?.txt", "a*b?.txt", nullptr},
       {"a<b>|\"c", "a<b>|\"c", nullptr},
+      {deep_device, deep_device.c_str(), nullptr},
+      {deep_trimmed, deep_trimmed.c_str(), nullptr},
+      {deep_stream, deep_stream.c_str(), nullptr},
+      {deep + "x/../../evil", nullptr, nullptr},
       // Names that only look like the ones above.
       {"com0", "com0", "com0"},
       {"console.txt", "console.txt", "console.txt"},
@@ -133,6 +143,33 @@ TEST(PlatformRulesTest, ArgumentWithSpaces) {
   EXPECT_RUN(RunQuorvane(dir.path(), {"my archive.pak"}), 0,
              kBanner + "Archive: my archive.pak (store)\r\n[1/1] f...done\r\n");
   EXPECT_EQ(SnapshotTree(dir.path())["my archive/f"], "spaced");
+}
+
+// A file name the Windows code page cannot spell ("\xC5\x82" is U+0142, l
+// with a stroke, which code page 1252 lacks) reaches the packer with a "?"
+// for that character, which no file name holds: the file is left out as an
+// unsafe name. Never as the look-alike "l.txt", which would pack the other
+// file's bytes under its name and lose this one's.
+TEST(PlatformRulesTest, PackerNeverTakesALookAlikeForANameTheCodePageLacks) {
+  TempDir dir;
+  MakeTree(dir / "src/",
+           {{"\xC5\x82.txt", AsBytes("l with a stroke")}, {"l.txt", AsBytes("plain l")}});
+  const std::string banner = "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n";
+  if (TestingWindowsBuild()) {
+    EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 2,
+               banner +
+                   "Archive: out.pak (zlib)\r\n[1/2] ?.txt...unsafe name. skip\r\n"
+                   "[2/2] l.txt...done\r\nArchive: out.pak written. 1 of 2 entries\r\n");
+  } else {
+    EXPECT_RUN(RunPacker(dir.path(), {"out.pak", "src"}), 0,
+               banner +
+                   "Archive: out.pak (zlib)\r\n[1/2] l.txt...done\r\n"
+                   "[2/2] \xC5\x82.txt...done\r\nArchive: out.pak written. 2 of 2 entries\r\n");
+  }
+  EXPECT_EQ(RunQuorvane(dir.path(), {"out.pak"}).exit_code, 0);
+  Tree expected = {{"l.txt", "plain l"}};
+  if (!TestingWindowsBuild()) expected["\xC5\x82.txt"] = "l with a stroke";
+  EXPECT_EQ(SnapshotTree(dir / "out"), expected);
 }
 
 }  // namespace
