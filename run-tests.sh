@@ -12,6 +12,9 @@ scripts/install-deps.sh
 git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 scripts/check-layers.sh
 
+# The plain tests include the model check (tests/model/): 2,400 fixed
+# cases, the program's whole outcome against the model's; under the
+# sanitizers below, 600.
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j2
 

@@ -1,0 +1,200 @@
+// Runs quorvane on generated cases and holds the whole outcome against the
+// model's prediction: the exit code, standard output and error byte for
+// byte, the working folder afterwards file by file, and the files that
+// must have been left alone (same file, times and permissions).
+//
+// QUORVANE_MODEL_SEED sets the first seed (a fixed one by default),
+// QUORVANE_MODEL_CASES the cases per shard, QUORVANE_MODEL_SECONDS runs
+// fresh seeds for that long instead; QUORVANE_MODEL_ONE=SEED runs one case.
+// QUORVANE_MODEL_SHOWN is how many disagreements are printed in full.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "tests/e2e/run_quorvane.h"
+#include "tests/e2e/tree.h"
+#include "tests/model/case_generator.h"
+#include "tests/model/model_outcome.h"
+#include "tests/temp_dir.h"
+
+namespace model {
+namespace {
+
+using e2e::kFolder;
+using testing_support::TempDir;
+
+constexpr uint64_t kDefaultSeed = 20261216;
+constexpr uint64_t kCasesPerShard = 600;
+constexpr uint64_t kCasesShownInFull = 20;  // QUORVANE_MODEL_SHOWN overrides it
+
+uint64_t FromEnvironment(const char* name, uint64_t otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : otherwise;
+}
+
+struct Identity {
+  ino_t inode;
+  mode_t mode;
+  int64_t mtime_ns;
+};
+
+Identity IdentityOf(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return {0, 0, 0};
+  return {info.st_ino, info.st_mode,
+          static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Lays the case's tree out under `root`: every file dated far back, so that
+// a file written again shows in its time.
+void Materialize(const Case& c, const std::string& root) {
+  for (const auto& [path, what] : c.scene.before) {
+    const std::string full = root + path;
+    if (what == kFolder) {
+      ASSERT_EQ(::mkdir(full.c_str(), 0755), 0) << path;
+    } else if (what.compare(0, 12, "<symlink to ") == 0) {
+      const std::string target = what.substr(12, what.size() - 13);
+      ASSERT_EQ(::symlink(target.c_str(), full.c_str()), 0) << path;
+    } else {
+      testing_support::WriteBytes(full, std::vector<uint8_t>(what.begin(), what.end()));
+      const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimes(full.c_str(), old_times), 0);
+      if (c.read_only.count(path) != 0) {
+        ASSERT_EQ(::chmod(full.c_str(), 0444), 0);
+      }
+    }
+  }
+}
+
+// Where two texts first differ, shown briefly.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  const size_t from = at > 60 ? at - 60 : 0;
+  return "at byte " + std::to_string(at) + "\n    model:   " + Quoted(expected.substr(from, 160)) +
+         "\n    program: " + Quoted(actual.substr(from, 160));
+}
+
+std::string TreeDifference(const e2e::Tree& expected, const e2e::Tree& actual) {
+  std::string out;
+  for (const auto& [path, what] : expected) {
+    const auto at = actual.find(path);
+    if (at == actual.end()) {
+      out += "\n    missing " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
+    } else if (at->second != what) {
+      out += "\n    " + Quoted(path) + " " + FirstDifference(what, at->second);
+    }
+  }
+  for (const auto& [path, what] : actual) {
+    if (expected.count(path) == 0) {
+      out += "\n    unexpected " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
+    }
+  }
+  return out;
+}
+
+// Runs one case: "" when the program did what the model says, else what
+// differs.
+std::string CheckCase(uint64_t seed) {
+  const Case c = GenerateCase(seed);
+  Outcome expected;
+  try {
+    expected = Predict(c.scene);
+  } catch (const std::exception& e) {
+    return c.description + "\n  the model cannot predict this case: " + e.what();
+  }
+  TempDir dir;
+  Materialize(c, dir.path());
+  std::map<std::string, Identity> identities;
+  for (const std::string& path : expected.left_alone) identities[path] = IdentityOf(dir / path);
+
+  e2e::RunOptions options;
+  options.stdout_terminal = c.scene.stdout_terminal;
+  options.time_limit = std::chrono::milliseconds(30000);
+  const e2e::RunResult run = e2e::RunQuorvane(dir.path(), c.scene.arguments, options);
+
+  std::string differences;
+  if (run.exit_code != expected.exit_code) {
+    differences += "\n  exit code " + std::to_string(run.exit_code) + ", model " +
+                   std::to_string(expected.exit_code) +
+                   (run.signal != 0 ? " (signal " + std::to_string(run.signal) + ")" : "");
+  }
+  if (expected.usage_error) {
+    if (run.out.compare(0, expected.out.size(), expected.out) != 0 ||
+        run.out.find("\r\nUsage: quorvane") == std::string::npos) {
+      differences += "\n  stdout " + FirstDifference(expected.out, run.out);
+    }
+  } else if (run.out != expected.out) {
+    differences += "\n  stdout " + FirstDifference(expected.out, run.out);
+  }
+  if (run.err != expected.err)
+    differences += "\n  stderr " + FirstDifference(expected.err, run.err);
+  const e2e::Tree after = e2e::SnapshotTree(dir.path());
+  if (after != expected.after) differences += "\n  tree" + TreeDifference(expected.after, after);
+  for (const auto& [path, before] : identities) {
+    const Identity now = IdentityOf(dir / path);
+    if (now.inode != before.inode || now.mode != before.mode || now.mtime_ns != before.mtime_ns) {
+      differences += "\n  " + Quoted(path) + " was not left alone (file, time or permissions)";
+    }
+  }
+  if (differences.empty()) return "";
+  std::string decisions;
+  for (const std::string& d : expected.decisions) decisions += " " + d;
+  return c.description +
+         "\n  the prediction rests on the decisions:" + (decisions.empty() ? " none" : decisions) +
+         differences;
+}
+
+void RunShard(uint64_t shard) {
+  if (const char* one = std::getenv("QUORVANE_MODEL_ONE")) {
+    if (shard == 0) {
+      const std::string found = CheckCase(std::strtoull(one, nullptr, 10));
+      std::printf("%s\n", found.c_str());
+      EXPECT_EQ(found, "");
+    }
+    return;
+  }
+  const uint64_t seconds = FromEnvironment("QUORVANE_MODEL_SECONDS", 0);
+  const uint64_t cases = FromEnvironment("QUORVANE_MODEL_CASES", kCasesPerShard);
+  uint64_t seed = FromEnvironment("QUORVANE_MODEL_SEED", kDefaultSeed) + shard * 100000000ull;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const uint64_t shown = FromEnvironment("QUORVANE_MODEL_SHOWN", kCasesShownInFull);
+  uint64_t ran = 0, failed = 0;
+  for (;; ++seed) {
+    if (seconds == 0 ? ran == cases : std::chrono::steady_clock::now() >= end) break;
+    ++ran;
+    std::string found;
+    try {
+      found = CheckCase(seed);
+    } catch (const std::exception& e) {
+      found = "seed " + std::to_string(seed) + ": the check itself failed: " + e.what();
+    }
+    if (found.empty()) continue;
+    ++failed;
+    // The first disagreements are printed in full, so that each can become
+    // an end-to-end table row; after that only their seeds, so that a
+    // program far from the model does not flood the log.
+    if (failed <= shown) {
+      ADD_FAILURE() << "The program disagrees with the model. " << found;
+    } else {
+      ADD_FAILURE() << "The program disagrees with the model. seed " << seed;
+    }
+  }
+  std::printf("model check: %llu cases from seed %llu, %llu disagreements\n",
+              static_cast<unsigned long long>(ran), static_cast<unsigned long long>(seed - ran),
+              static_cast<unsigned long long>(failed));
+}
+
+TEST(ModelCheck, Shard0) { RunShard(0); }
+TEST(ModelCheck, Shard1) { RunShard(1); }
+TEST(ModelCheck, Shard2) { RunShard(2); }
+TEST(ModelCheck, Shard3) { RunShard(3); }
+
+}  // namespace
+}  // namespace model

@@ -1,0 +1,398 @@
+#include "tests/model/model_outcome.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "tests/model/model_archive.h"
+#include "tests/model/model_command_line.h"
+#include "tests/model/model_names.h"
+
+namespace model {
+namespace {
+
+using e2e::kFolder;
+using e2e::Tree;
+
+const char kBannerLine[] =
+    "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]\r\n";
+const char kNotArchive[] = "not Dolmrath PAK archive";
+
+bool IsLink(const std::string& what) { return what.compare(0, 12, "<symlink to ") == 0; }
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+// The entry's outcomes that count as gone through.
+bool WentThrough(const std::string& ending) {
+  return ending == "done" || ending == "directory. skip" || ending == "ok" ||
+         ending == "exists. skip";
+}
+
+// JSON text: every valid UTF-8 character as it is but for `"`, `\` and the
+// controls (C1 ones too), which are escaped; a byte that is not part of
+// valid UTF-8 becomes U+FFFD.
+std::string Json(const std::string& bytes) {
+  std::string out;
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t code_point = 0;
+    const size_t length = Utf8Sequence(bytes, at, &code_point);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++at;
+      continue;
+    }
+    if (code_point == '"') {
+      out += "\\\"";
+    } else if (code_point == '\\') {
+      out += "\\\\";
+    } else if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code_point));
+      out += escape;
+    } else {
+      out += bytes.substr(at, length);
+    }
+    at += length;
+  }
+  return out;
+}
+
+bool ValidUtf8(const std::string& bytes) {
+  char32_t code_point = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8Sequence(bytes, at, &code_point);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<uint8_t>(c));
+    out += hex;
+  }
+  return out;
+}
+
+std::string JsonField(const std::string& field, const std::string& bytes) {
+  std::string out = "\"" + field + "\":\"" + Json(bytes) + "\"";
+  if (!ValidUtf8(bytes)) out += ",\"" + field + "_hex\":\"" + Hex(bytes) + "\"";
+  return out;
+}
+
+class Run {
+ public:
+  Run(const Scene& scene, Outcome& outcome) : scene_(scene), o_(outcome) {}
+
+  void Go() {
+    o_.after = scene_.before;
+    options_ = ParseCommandLine(
+        scene_.arguments, [&](const std::string& name) { return scene_.before.count(name) != 0; });
+    if (options_.bundle) o_.decisions.insert("D3");
+    if (!options_.error.empty()) {
+      if (options_.error.find("to name a file") != std::string::npos) o_.decisions.insert("D3");
+      o_.usage_error = true;
+      o_.exit_code = 1;
+      o_.out = options_.error + "\r\n";
+      FinishLeftAlone();
+      return;
+    }
+    transcript_ = options_.to_stdout ? &o_.err : &o_.out;
+    escape_names_ = scene_.stdout_terminal && !options_.to_stdout;
+    if (options_.json) {
+      PrintJson();
+      FinishLeftAlone();
+      return;
+    }
+    if (!options_.quiet) *transcript_ += kBannerLine;
+    for (const std::string& name : options_.names) {
+      bool any_archive = false;
+      const std::vector<std::string> matches = Matches(name);
+      for (const std::string& match : matches) {
+        std::string head = "Archive: " + Shown(match);
+        const std::optional<ReadArchive> archive = ArchiveAt(match);
+        if (!archive) {
+          Print(head + " " + kNotArchive + "\r\n", false);
+          continue;
+        }
+        any_archive = true;
+        head += std::string(" (") + (archive->method == kZlib ? "zlib" : "store") + ")\r\n";
+        if (options_.list) {
+          List(head, *archive);
+        } else {
+          Entries(head, match, *archive);
+        }
+      }
+      // A name that matched only files that are no archives has its
+      // lines already; one that matched nothing says so.
+      if (matches.empty()) Print("0 files found (" + Shown(name) + ")\r\n", false);
+      if (!any_archive) not_found_ = true;
+    }
+    o_.exit_code = failed_ ? 2 : not_found_ ? 3 : 0;
+    FinishLeftAlone();
+  }
+
+ private:
+  std::string Shown(const std::string& text) {
+    if (!escape_names_) return text;
+    for (char c : text) {
+      if (static_cast<uint8_t>(c) >= 0x80) o_.decisions.insert("D4");
+    }
+    return TerminalText(text);
+  }
+
+  // Whether the entry is taken; notes where the name in the archive would
+  // be judged otherwise than its place.
+  bool TakenHere(const Record& r) {
+    const bool taken = Taken(PlaceOf(r.name), options_.includes, options_.excludes);
+    Place raw;
+    raw.pattern_name = r.name;
+    if (Taken(raw, options_.includes, options_.excludes) != taken) o_.decisions.insert("D1");
+    return taken;
+  }
+
+  // Under --quiet only what did not go through is printed.
+  void Print(const std::string& text, bool went_through) {
+    if (!options_.quiet || !went_through) *transcript_ += text;
+  }
+
+  std::vector<std::string> Matches(const std::string& name) const {
+    if (name.find_first_of("*?") == std::string::npos) {
+      if (scene_.before.count(name) != 0) return {name};
+      return {};
+    }
+    std::vector<std::string> matches;
+    for (const auto& [path, what] : scene_.before) {
+      if (path.find('/') == std::string::npos && Masked(name, path)) matches.push_back(path);
+    }
+    return matches;
+  }
+
+  static bool Masked(const std::string& mask, const std::string& name) {
+    // Masks in the generator match at the top of the working folder only,
+    // and the model takes `*` and `?` there as the patterns of -i do.
+    return PatternMatches(mask, name);
+  }
+
+  std::optional<ReadArchive> ArchiveAt(const std::string& path) const {
+    const std::string& what = scene_.before.at(path);
+    if (what == kFolder || IsLink(what)) return std::nullopt;
+    return Read(what);
+  }
+
+  std::string OutputFolder(const std::string& archive_name) const {
+    const size_t dot = archive_name.rfind('.');
+    const std::string stem = archive_name.substr(0, dot);
+    return Join(options_.folder, stem);
+  }
+
+  // Makes the folders `parts` below the root, from the outermost: the
+  // reason of the first that cannot be, or "".
+  std::string MakeFolders(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const std::string& part : parts) {
+      path = Join(path, part);
+      if (part.size() > 255) return "File name too long";
+      auto at = o_.after.find(path);
+      if (at == o_.after.end()) {
+        o_.after[path] = kFolder;
+      } else if (at->second != kFolder) {
+        return "Not a directory";
+      }
+    }
+    return "";
+  }
+
+  void Entries(const std::string& head, const std::string& archive_path,
+               const ReadArchive& archive) {
+    bool head_printed = false;
+    const auto print_head = [&](bool went_through) {
+      if (head_printed) return;
+      if (options_.quiet && went_through) return;
+      *transcript_ += head;
+      head_printed = true;
+    };
+    print_head(true);
+    std::vector<const Record*> taken;
+    for (const Record& r : archive.records) {
+      if (TakenHere(r)) taken.push_back(&r);
+    }
+    const std::string& file = scene_.before.at(archive_path);
+    const std::string output = OutputFolder(archive_path);
+    std::vector<std::string> output_parts;
+    for (size_t from = 0;;) {
+      const size_t slash = output.find('/', from);
+      output_parts.push_back(output.substr(from, slash - from));
+      if (slash == std::string::npos) break;
+      from = slash + 1;
+    }
+    for (size_t k = 0; k < taken.size(); ++k) {
+      const Record& r = *taken[k];
+      const std::string ending = Entry(r, file, archive.method, output_parts);
+      const bool through = WentThrough(ending);
+      if (!through) failed_ = true;
+      print_head(through);
+      Print("[" + std::to_string(k + 1) + "/" + std::to_string(taken.size()) + "] " +
+                Shown(r.name) + "..." + ending + "\r\n",
+            through);
+    }
+  }
+
+  std::string Damaged(const EntryData& data, const Record& r, const char* tail) const {
+    return "damaged data. " + std::to_string(data.bytes.size()) + " of " + std::to_string(r.size) +
+           " bytes" + tail;
+  }
+
+  std::string Entry(const Record& r, const std::string& file, uint8_t method,
+                    std::vector<std::string> folders) {
+    const Place place = PlaceOf(r.name);
+    if (place.unsafe) return "unsafe path. skip";
+    const EntryData data = ReadEntryData(file, method, r);
+    if (options_.test) {
+      if (data.folder || data.sound) return "ok";
+      return Damaged(data, r, "");
+    }
+    if (options_.to_stdout) {
+      if (data.folder) return "directory. skip";
+      if (scene_.stdout_terminal) o_.decisions.insert("D5");
+      o_.out += scene_.stdout_terminal ? TerminalData(data.bytes) : data.bytes;
+      return data.sound ? "done" : Damaged(data, r, " written");
+    }
+    std::vector<std::string> parts = place.parts;
+    std::string last;
+    if (!place.names_folder && !parts.empty()) {
+      last = parts.back();
+      parts.pop_back();
+    }
+    folders.insert(folders.end(), parts.begin(), parts.end());
+    const std::string reason = MakeFolders(folders);
+    if (!reason.empty()) return "write error. " + reason;
+    if (data.folder) return "directory. skip";
+    // A file entry whose name names a folder: its folder is made like any
+    // other on the way, and no file can be.
+    if (place.names_folder) return "write error. Is a directory";
+    std::string path;
+    for (const std::string& folder : folders) path = Join(path, folder);
+    path = Join(path, last);
+    const auto there = o_.after.find(path);
+    if (there != o_.after.end()) {
+      if (options_.keep) return "exists. skip";
+      if (!data.sound) {
+        o_.decisions.insert("D2");
+        return Damaged(data, r, ". old file kept");
+      }
+      if (there->second == kFolder) return "write error. Is a directory";
+      if (there->second == data.bytes && !IsLink(there->second)) return "done";
+      there->second = data.bytes;
+      replaced_.insert(path);
+      return "done";
+    }
+    if (last.size() > 255) return "write error. File name too long";
+    o_.after[path] = data.bytes;
+    replaced_.insert(path);
+    return data.sound ? "done" : Damaged(data, r, " written");
+  }
+
+  void List(const std::string& head, const ReadArchive& archive) {
+    // A listing always goes through; quietly only its table is printed.
+    Print(head, true);
+    std::string table = "      Size      Packed  Saved  Name\r\n";
+    const std::string rule = "----------  ----------  -----  ----\r\n";
+    table += rule;
+    unsigned long long size = 0, packed = 0, count = 0;
+    for (const Record& r : archive.records) {
+      if (!TakenHere(r)) continue;
+      char line[64];
+      if (r.size == 0 || r.packed_size == 0) {
+        std::snprintf(line, sizeof line, "%10u  %10u  %5s  ", r.size, r.packed_size, "dir");
+      } else {
+        std::snprintf(line, sizeof line, "%10u  %10u  %4.0f%%  ", r.size, r.packed_size,
+                      100.0 - 100.0 * r.packed_size / r.size);
+      }
+      table += line + Shown(r.name) + "\r\n";
+      size += r.size;
+      packed += r.packed_size;
+      ++count;
+    }
+    table += rule;
+    char total[96];
+    if (size == 0) {
+      std::snprintf(total, sizeof total, "%10llu  %10llu  %5s  ", size, packed, "-");
+    } else {
+      std::snprintf(total, sizeof total, "%10llu  %10llu  %4.0f%%  ", size, packed,
+                    100.0 - 100.0 * static_cast<double>(packed) / static_cast<double>(size));
+    }
+    table += total + std::to_string(count) + (count == 1 ? " entry" : " entries") + "\r\n";
+    *transcript_ += table;
+  }
+
+  void PrintJson() {
+    std::string records;
+    std::string missing;
+    for (const std::string& name : options_.names) {
+      bool any_archive = false;
+      for (const std::string& match : Matches(name)) {
+        const size_t slash = match.rfind('/');
+        std::string record = "{" + JsonField("archive", match.substr(slash + 1)) + "," +
+                             JsonField("path", match) + ",";
+        const std::optional<ReadArchive> archive = ArchiveAt(match);
+        if (!archive) {
+          record += std::string("\"error\":\"") + kNotArchive + "\"}";
+        } else {
+          any_archive = true;
+          record += std::string("\"method\":\"") + (archive->method == kZlib ? "zlib" : "store") +
+                    "\",\"entries\":[";
+          bool first = true;
+          for (const Record& r : archive->records) {
+            if (!TakenHere(r)) continue;
+            record += first ? "\r\n" : ",\r\n";
+            first = false;
+            const bool folder = r.size == 0 || r.packed_size == 0;
+            record += "{" + JsonField("name", r.name) + ",\"size\":" + std::to_string(r.size) +
+                      ",\"packed_size\":" + std::to_string(r.packed_size) +
+                      ",\"offset\":" + std::to_string(r.offset) +
+                      ",\"folder\":" + (folder ? "true" : "false") + "}";
+          }
+          record += "]}";
+        }
+        records += (records.empty() ? "" : ",") + record + "\r\n";
+      }
+      if (!any_archive) {
+        missing += (missing.empty() ? "\"" : ",\"") + Json(name) + "\"";
+        not_found_ = true;
+      }
+    }
+    o_.out = "{\"archives\":[\r\n" + records + "],\"not_found\":[" + missing + "]}\r\n";
+    o_.exit_code = not_found_ ? 3 : 0;
+  }
+
+  void FinishLeftAlone() {
+    for (const auto& [path, what] : scene_.before) {
+      if (what == kFolder || IsLink(what)) continue;
+      if (replaced_.count(path) == 0) o_.left_alone.insert(path);
+    }
+  }
+
+  const Scene& scene_;
+  Outcome& o_;
+  Options options_;
+  std::string* transcript_ = nullptr;
+  bool escape_names_ = false;
+  bool failed_ = false;
+  bool not_found_ = false;
+  std::set<std::string> replaced_;
+};
+
+}  // namespace
+
+Outcome Predict(const Scene& scene) {
+  Outcome outcome;
+  Run(scene, outcome).Go();
+  return outcome;
+}
+
+}  // namespace model
