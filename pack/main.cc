@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   platform::GiveBigBlocksBackWhenFreed();
   platform::RemoveTemporariesOnInterrupt();
   console::StdoutSink stdout_sink;
+  console::StderrSink stderr_sink;
   console::Console console(stdout_sink);
-  const int code = pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
-  console.Flush();
-  return code;
+  console::Console errors(stderr_sink);
+  return pack::RunPacker(platform::CommandLineArguments(argc, argv), console, errors);
 }
