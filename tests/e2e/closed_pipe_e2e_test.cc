@@ -111,7 +111,9 @@ TEST(ClosedPipeTest, TheRunStopsAtTheFirstWriteNobodyReads) {
           EXPECT_EQ(what, FileText(i));
         } else {
           EXPECT_TRUE(what == kFolder || path == "data/big.raw") << "made: " << path;
-          if (path == "data/big.raw") EXPECT_EQ(what, AsText(NoiseBytes(100000, 7)));
+          if (path == "data/big.raw") {
+            EXPECT_EQ(what, AsText(NoiseBytes(100000, 7)));
+          }
         }
       }
     }
