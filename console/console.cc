@@ -10,7 +10,15 @@ namespace console {
 
 bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
-void StdoutSink::Write(const char* data, size_t count) { platform::WriteStdout(data, count); }
+void StdoutSink::Write(const char* data, size_t count) {
+  if (reader_gone_.empty()) platform::WriteStdout(data, count, reader_gone_);
+}
+
+bool StdoutSink::ReaderGone(std::string& reason) const {
+  if (reader_gone_.empty()) return false;
+  reason = reader_gone_;
+  return true;
+}
 
 bool StderrSink::IsTerminal() const { return platform::StderrIsTerminal(); }
 
@@ -19,12 +27,16 @@ void StderrSink::Write(const char* data, size_t count) { platform::WriteStderr(d
 Console::Console(ConsoleSink& sink)
     : sink_(sink), terminal_(sink.IsTerminal()), buffer_(kBufferSize) {}
 
+void Console::UseSystemLineEnd() { line_end_ = platform::SystemLineEnd(); }
+
 void Console::SetBufferSize(size_t size) {
   Flush();
   buffer_.resize(size);
 }
 
 void Console::Write(std::string_view text) {
+  if (reader_gone_) return;
+  if (!text.empty()) at_line_start_ = false;
   while (!text.empty()) {
     const size_t n = std::min(text.size(), buffer_.size() - used_);
     std::memcpy(buffer_.data() + used_, text.data(), n);
@@ -39,7 +51,8 @@ std::string Console::Shown(std::string_view name) const {
 }
 
 void Console::EndLine() {
-  Write("\r\n");
+  Write(line_end_);
+  at_line_start_ = true;
   FlushIfTerminal();
 }
 
@@ -48,8 +61,14 @@ void Console::FlushIfTerminal() {
 }
 
 void Console::Flush() {
-  if (used_ != 0) sink_.Write(buffer_.data(), used_);
+  if (reader_gone_ || used_ == 0) return;
+  sink_.Write(buffer_.data(), used_);
   used_ = 0;
+  std::string reason;
+  if (sink_.ReaderGone(reason)) {
+    reader_gone_ = true;
+    throw ReaderGoneError{reason};
+  }
 }
 
 }  // namespace console

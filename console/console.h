@@ -17,8 +17,12 @@ class ConsoleSink {
  public:
   virtual ~ConsoleSink() = default;
   virtual bool IsTerminal() const = 0;
-  // Failures are not reported: a lost transcript never changes the run.
+  // Failures are not reported here: a transcript lost to a full disk does
+  // not change the run.
   virtual void Write(const char* data, size_t count) = 0;
+  // True once nothing reads the sink any more (a pipe closed by its
+  // reader), with the system's reason.
+  virtual bool ReaderGone(std::string& /*reason*/) const { return false; }
 };
 
 // Standard output of the process.
@@ -26,6 +30,16 @@ class StdoutSink : public ConsoleSink {
  public:
   bool IsTerminal() const override;
   void Write(const char* data, size_t count) override;
+  bool ReaderGone(std::string& reason) const override;
+
+ private:
+  std::string reader_gone_;  // the system's reason, once a write found the reader gone
+};
+
+// Thrown by Console when its sink's reader has gone: the run stops at once,
+// and nothing more is written to that console.
+struct ReaderGoneError {
+  std::string reason;  // the system's, e.g. "Broken pipe"
 };
 
 // Standard error, for the transcript when standard output carries data.
@@ -41,13 +55,21 @@ class Console {
 
   explicit Console(ConsoleSink& sink);
 
+  // Every line ends with CR LF, the transcript's own; a console for the
+  // outputs meant for scripts and pipelines (listings, comparisons, a test)
+  // ends its lines as this system's text files do.
+  void UseSystemLineEnd();
+
   bool IsTerminal() const { return terminal_; }
   // Writes out what is buffered, then buffers `size` bytes from now on.
   void SetBufferSize(size_t size);
 
   void Write(std::string_view text);
-  // Ends the line with CR LF.
+  // Ends the line with CR LF, or the system's line end (UseSystemLineEnd).
   void EndLine();
+  const std::string& LineEnd() const { return line_end_; }
+  // Whether the last text written ended a line (or nothing was written).
+  bool AtLineStart() const { return at_line_start_; }
   void Line(std::string_view text) {
     Write(text);
     EndLine();
@@ -58,7 +80,9 @@ class Console {
   std::string Shown(std::string_view name) const;
   // Shows an open line at once on a terminal; nothing otherwise.
   void FlushIfTerminal();
-  // Writes out everything buffered (end of run, failure report).
+  // Writes out everything buffered (end of run, failure report). Throws
+  // ReaderGoneError when the sink's reader has gone; from then on the
+  // console drops whatever it is given.
   void Flush();
 
  private:
@@ -66,6 +90,9 @@ class Console {
   const bool terminal_;
   std::vector<char> buffer_;
   size_t used_ = 0;
+  std::string line_end_ = "\r\n";
+  bool at_line_start_ = true;
+  bool reader_gone_ = false;
 };
 
 }  // namespace console

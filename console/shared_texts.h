@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
+
 namespace console {
 
 inline constexpr char kWebAddress[] = "https://quorvane.example/";
@@ -15,6 +17,12 @@ inline constexpr char kWebAddress[] = "https://quorvane.example/";
 std::string MethodText(uint8_t method);
 // "[number/count] name...", the name's bytes as they are, 0 bytes included.
 std::string ProgressText(int64_t number, int64_t count, const std::string& name);
+// On standard error when standard output's reader has gone (`reason` is the
+// system's): "PROGRAM: standard output closed (Broken pipe)". The run
+// stops there.
+std::string ReaderGoneLine(const std::string& program, const std::string& reason);
+// Writes it to `errors` on a line of its own, as the run's last words.
+void ReportReaderGone(Console& errors, const std::string& program, const std::string& reason);
 
 }  // namespace console
 

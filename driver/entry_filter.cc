@@ -26,17 +26,36 @@ bool PatternMatches(std::string_view pattern, std::string_view place) {
 
 EntryFilter::EntryFilter(const std::vector<std::string>& includes,
                          const std::vector<std::string>& excludes)
-    : includes_(MatchingForms(includes)), excludes_(MatchingForms(excludes)) {}
+    : given_includes_(includes),
+      includes_(MatchingForms(includes)),
+      include_matched_(includes.size(), false),
+      excludes_(MatchingForms(excludes)) {}
 
-bool EntryFilter::Takes(std::string_view name) const {
+bool EntryFilter::Takes(std::string_view name) {
   const std::string place = platform::MatchingForm(platform::PlaceOfEntry(name));
-  const auto any_matches = [&](const std::vector<std::string>& patterns) {
-    for (const std::string& pattern : patterns) {
-      if (PatternMatches(pattern, place)) return true;
+  bool included = includes_.empty();
+  // Once one include takes the entry, only those not yet matched by any
+  // entry are tried: they are all that UnmatchedIncludes needs.
+  for (size_t i = 0; i < includes_.size(); ++i) {
+    if (included && include_matched_[i]) continue;
+    if (PatternMatches(includes_[i], place)) {
+      include_matched_[i] = true;
+      included = true;
     }
-    return false;
-  };
-  return (includes_.empty() || any_matches(includes_)) && !any_matches(excludes_);
+  }
+  if (!included) return false;
+  for (const std::string& pattern : excludes_) {
+    if (PatternMatches(pattern, place)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> EntryFilter::UnmatchedIncludes() const {
+  std::vector<std::string> unmatched;
+  for (size_t i = 0; i < given_includes_.size(); ++i) {
+    if (!include_matched_[i]) unmatched.push_back(given_includes_[i]);
+  }
+  return unmatched;
 }
 
 }  // namespace driver

@@ -25,11 +25,16 @@ class EntryFilter {
   // written to (platform::PlaceOfEntry), not the name as the archive holds
   // it, so that what a pattern leaves out is never written; on Windows
   // they match as Windows names do ("\" a separator, case-blind).
-  bool Takes(std::string_view name) const;
+  // Each include that matches the entry counts as matched, taken or not.
+  bool Takes(std::string_view name);
   bool TakesAll() const { return includes_.empty() && excludes_.empty(); }
+  // The includes, as given, that matched no entry Takes was asked about.
+  std::vector<std::string> UnmatchedIncludes() const;
 
  private:
+  std::vector<std::string> given_includes_;
   std::vector<std::string> includes_;
+  std::vector<bool> include_matched_;  // one per include
   std::vector<std::string> excludes_;
 };
 

@@ -37,12 +37,12 @@ TEST(EntryFilterTest, PatternsMatchWholeNamesAcrossFolders) {
 
 TEST(EntryFilterTest, ExcludesWinOverIncludes) {
   EXPECT_TRUE(EntryFilter().Takes("anything"));
-  const EntryFilter filter({"scripts/", "*.csv"}, {"*test*"});
+  EntryFilter filter({"scripts/", "*.csv"}, {"*test*"});
   EXPECT_TRUE(filter.Takes("scripts/intro.lua"));
   EXPECT_TRUE(filter.Takes("data/items.csv"));
   EXPECT_FALSE(filter.Takes("scripts/test_intro.lua"));
   EXPECT_FALSE(filter.Takes("readme.txt"));
-  const EntryFilter only_excludes({}, {"*.raw"});
+  EntryFilter only_excludes({}, {"*.raw"});
   EXPECT_TRUE(only_excludes.Takes("readme.txt"));
   EXPECT_FALSE(only_excludes.Takes("textures/stone.raw"));
 }
@@ -73,6 +73,31 @@ TEST(EntryFilterTest, PatternsSeeThePlaceAnEntryIsWrittenTo) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EntryFilter(c.includes, c.excludes).Takes(c.name), c.taken) << c.name;
+  }
+}
+
+// An include counts as matched when it matches some entry's place, taken
+// or left out by an exclude; every include is judged, not only the first
+// that takes an entry.
+TEST(EntryFilterTest, TellsWhichIncludesMatchedNoEntry) {
+  const struct {
+    const char* label;
+    std::vector<std::string> includes, excludes, names;
+    std::vector<std::string> unmatched;
+  } cases[] = {
+      {"no entries", {"a.txt", "b/"}, {}, {}, {"a.txt", "b/"}},
+      {"each matched", {"a.txt", "b/"}, {}, {"a.txt", "b/c.txt"}, {}},
+      {"a typo", {"Scripts/intro.lua", "*.lua"}, {}, {"scripts/intro.lua"}, {"Scripts/intro.lua"}},
+      {"two match one entry", {"*.lua", "scripts/"}, {}, {"scripts/intro.lua"}, {}},
+      {"matched, then excluded", {"*.lua"}, {"*"}, {"a.lua"}, {}},
+      {"given as typed", {"./x/"}, {}, {"y"}, {"./x/"}},
+      {"no includes", {}, {"*.raw"}, {"a.raw"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EntryFilter filter(c.includes, c.excludes);
+    for (const std::string& name : c.names) filter.Takes(name);
+    EXPECT_EQ(filter.UnmatchedIncludes(), c.unmatched);
   }
 }
 

@@ -35,7 +35,7 @@ using OpenStatus = platform::InputFile::OpenStatus;
 // What became of the archives and names of a run, for its exit code.
 struct Tally {
   bool incomplete = false;  // some archive or entry not handled in full
-  bool no_archive = false;  // some name found no archive
+  bool no_archive = false;  // some name found no archive, or some -i pattern no entry
 };
 
 // An archive whose directory is loaded, with the entries the run takes.
@@ -68,7 +68,8 @@ class Runner {
       : options_(options),
         console_(console),
         report_(console, options.quiet || options.json),
-        filter_(options.includes, options.excludes) {}
+        filter_(options.includes, options.excludes),
+        give_reasons_(options.mode == Mode::kTest || options.mode == Mode::kList) {}
 
   ExitCode Run() {
     if (options_.mode == Mode::kList && !console_.IsTerminal()) {
@@ -108,7 +109,15 @@ class Runner {
         not_found_.push_back(name);
       }
     }
-    if (options_.json) EndJson();
+    const std::vector<std::string> unmatched = filter_.UnmatchedIncludes();
+    if (!unmatched.empty()) tally_.no_archive = true;
+    if (options_.json) {
+      EndJson(unmatched);
+    } else {
+      for (const std::string& pattern : unmatched) {
+        report_.Line(PatternMatchedNothingLine(console_.Shown(pattern)));
+      }
+    }
     if (tally_.incomplete) return kExitIncomplete;
     return tally_.no_archive ? kExitNoArchive : kExitSuccess;
   }
@@ -158,24 +167,28 @@ class Runner {
         ArchiveRefused(folder, name, kCannotOpen + error);
         return LoadResult::kIncomplete;
       case OpenStatus::kNotAFile:
-        ArchiveRefused(folder, name, kNotArchive);
+        ArchiveRefused(folder, name, kNotArchive, "not a file");
         return LoadResult::kNotArchive;
       case OpenStatus::kOpened:
         break;
     }
-    if (!pak::CheckHeader(archive.file, archive.header)) {
-      ArchiveRefused(folder, name, kNotArchive);
+    const pak::HeaderVerdict verdict = pak::ExamineHeader(archive.file, archive.header);
+    if (verdict != pak::HeaderVerdict::kArchive) {
+      ArchiveRefused(folder, name, kNotArchive,
+                     NotArchiveReason(verdict, archive.header, archive.file.Size()));
       return LoadResult::kNotArchive;
     }
     if (!options_.json) report_.EndArchiveLine(MethodText(archive.header.Method), true);
     // A listing looks at each entry once: it checks the directory here and
     // reads it entry by entry as it lists, so memory does not grow with it.
     pak::DirectoryStatus status;
+    uint64_t missing_bytes = 0;
     if (options_.mode == Mode::kList) {
-      status = pak::CheckDirectory(archive.file, archive.header);
+      status = pak::CheckDirectory(archive.file, archive.header, &missing_bytes);
     } else {
       pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
       status = directory.status;
+      missing_bytes = directory.missing_bytes;
       archive.entries = std::move(directory.items);
     }
     switch (status) {
@@ -185,14 +198,17 @@ class Runner {
       case pak::DirectoryStatus::kOutOfMemory:
         fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
         return LoadResult::kFatal;
-      case pak::DirectoryStatus::kDamaged:
+      case pak::DirectoryStatus::kDamaged: {
+        const std::string reason = give_reasons_ ? DamagedDirectoryReason(missing_bytes) : "";
         if (options_.json) {
           JsonRecord(folder, name,
-                     MethodField(archive.header) + ",\"error\":" + JsonString(kDamagedDirectory));
+                     MethodField(archive.header) + ",\"error\":" + JsonString(kDamagedDirectory) +
+                         ReasonField(reason));
         } else {
-          report_.ArchiveTrouble(kDamagedDirectory);
+          report_.ArchiveTrouble(kDamagedDirectory + WithReason(reason));
         }
         return LoadResult::kIncomplete;
+      }
       case pak::DirectoryStatus::kLoaded:
         break;
     }
@@ -200,17 +216,26 @@ class Runner {
   }
 
   // An archive that is not read: the rest of its line (" not Dolmrath PAK
-  // archive", " cannot open. REASON"), or its record in the JSON.
-  void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text) {
+  // archive", " cannot open. REASON"), or its record in the JSON; with -t
+  // and -l, `reason` follows the text (in the JSON, a field of its own).
+  void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text,
+                      const std::string& reason = "") {
+    const std::string shown_reason = give_reasons_ ? reason : "";
     if (options_.json) {
-      JsonRecord(folder, name, "\"error\":" + JsonString(text.substr(1)));
+      JsonRecord(folder, name,
+                 "\"error\":" + JsonString(text.substr(1)) + ReasonField(shown_reason));
     } else {
-      report_.EndArchiveLine(text, false);
+      report_.EndArchiveLine(text + WithReason(shown_reason), false);
     }
   }
 
+  // ,"reason":"..." beside an "error", or nothing for "".
+  static std::string ReasonField(const std::string& reason) {
+    return reason.empty() ? std::string() : ",\"reason\":" + JsonString(reason);
+  }
+
   // Names in the system's encoding, then only the entries the patterns take.
-  void TakeEntries(LoadedArchive& archive) const {
+  void TakeEntries(LoadedArchive& archive) {
     pak::TPAKDirectory taken;
     for (pak::TPAKItem& item : archive.entries) {
       if (Take(item)) taken.push_back(std::move(item));
@@ -219,7 +244,7 @@ class Runner {
   }
 
   // The entry's name in the system's encoding; true when the patterns take it.
-  bool Take(pak::TPAKItem& item) const {
+  bool Take(pak::TPAKItem& item) {
     if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
       item.Name = pak::Cp1252ToUtf8(item.Name);
     }
@@ -253,6 +278,12 @@ class Runner {
       report_.EndEntry(options_.mode == Mode::kTest ? TestOutcomeText(outcome, item.Size)
                                                     : OutcomeText(outcome, item.Size),
                        went_through);
+      // -p whose reader has gone: the run stops at once.
+      if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
+          settings.destination == extract::Destination::kStdout &&
+          platform::IsReaderGone(outcome.reason)) {
+        throw console::ReaderGoneError{outcome.reason};
+      }
       complete = complete && went_through;
     }
     return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
@@ -287,7 +318,7 @@ class Runner {
     const pak::DirectoryStatus status =
         pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
           if (!Take(item)) return;
-          console_.Write((first ? "\r\n" : ",\r\n") + JsonEntry(item, item.Name));
+          console_.Write((first ? "" : ",") + console_.LineEnd() + JsonEntry(item, item.Name));
           console_.FlushIfTerminal();
           first = false;
         });
@@ -333,12 +364,18 @@ class Runner {
            JsonBytesFields("path", folder + name) + ",";
   }
 
-  void EndJson() {
-    std::string not_found = "],\"not_found\":[";
-    for (size_t i = 0; i < not_found_.size(); ++i) {
-      not_found += (i == 0 ? "" : ",") + JsonString(not_found_[i]);
-    }
-    console_.Line(not_found + "]}");
+  // The document's end: the names that found no archive, and with -i the
+  // patterns that matched no entry.
+  void EndJson(const std::vector<std::string>& unmatched) {
+    std::string end = "],\"not_found\":" + JsonStrings(not_found_);
+    if (!options_.includes.empty()) end += ",\"unmatched_patterns\":" + JsonStrings(unmatched);
+    console_.Line(end + "}");
+  }
+
+  static std::string JsonStrings(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (size_t i = 0; i < texts.size(); ++i) list += (i == 0 ? "" : ",") + JsonString(texts[i]);
+    return list + "]";
   }
 
   ExitCode ReportFailure() {
@@ -352,7 +389,8 @@ class Runner {
   const Options& options_;
   Console& console_;
   ProgressReport report_;
-  const EntryFilter filter_;
+  EntryFilter filter_;
+  const bool give_reasons_;  // -t and -l say why an archive is not read
   std::string output_root_;  // "" or the -C folder with a separator at its end
   extract::RunArchives run_archives_;
   Tally tally_;
@@ -361,9 +399,8 @@ class Runner {
   platform::Fault fault_{};
 };
 
-}  // namespace
-
-ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console& errors) {
+ExitCode RunWithOptions(const std::vector<std::string>& arguments, Console& output,
+                        Console& errors) {
   const Options options = ParseOptions(arguments);
   switch (options.action) {
     case Action::kUsage:
@@ -383,12 +420,33 @@ ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console
     case Action::kRun:
       break;
   }
+  // The transcript of an extraction keeps CR LF, its own; every other
+  // output is for pipelines and ends lines as this system's text does.
+  if (options.mode != Mode::kExtract) {
+    output.UseSystemLineEnd();
+    errors.UseSystemLineEnd();
+  }
   Console& console = options.mode == Mode::kToStdout ? errors : output;
   Runner runner(options, console);
   try {
     return runner.Run();
   } catch (const std::bad_alloc&) {
     return runner.ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()});
+  }
+}
+
+}  // namespace
+
+ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console& errors) {
+  try {
+    const ExitCode code = RunWithOptions(arguments, output, errors);
+    output.Flush();
+    errors.Flush();
+    return code;
+  } catch (const console::ReaderGoneError& gone) {
+    errors.UseSystemLineEnd();
+    console::ReportReaderGone(errors, "quorvane", gone.reason);
+    return kExitIncomplete;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "pak/pak_types.h"
+#include "platform/process.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
 
@@ -34,8 +35,10 @@ TEST(RunTest, ListingsGoOutInLargeBlocksUnlessOnATerminal) {
   for (int i = 0; i < 5000; ++i) builder.AddFile("folder/file" + std::to_string(i), {'x'});
   const std::string archive = dir / "a.pak";
   testing_support::WriteBytes(archive, builder.Finish());
+  // Listings end lines as this system's text does.
+  const std::string line_end = platform::SystemLineEnd();
   const std::string banner =
-      "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]\r\n";
+      "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]" + line_end;
   const struct {
     std::vector<std::string> arguments;
     bool terminal;
@@ -46,7 +49,7 @@ TEST(RunTest, ListingsGoOutInLargeBlocksUnlessOnATerminal) {
       {{"-l", "--json", archive}, false, 64 * 1024, ""},
       {{"-t", archive}, false, 128, ""},
       {{"-l", archive}, true, 0, banner},
-      {{"-l", "--json", archive}, true, 0, "{\"archives\":[\r\n"},
+      {{"-l", "--json", archive}, true, 0, std::string("{\"archives\":[") + line_end},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + (c.terminal ? " on a terminal" : ""));

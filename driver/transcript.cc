@@ -32,6 +32,38 @@ std::string UsageErrorLine(const std::string& error) { return "Error: " + error;
 
 std::string NoMatchLine(const std::string& argument) { return "0 files found (" + argument + ")"; }
 
+std::string PatternMatchedNothingLine(const std::string& pattern) {
+  return "Pattern '" + pattern + "' matched no entry";
+}
+
+std::string NotArchiveReason(pak::HeaderVerdict verdict, const pak::TPAKHeader& header,
+                             uint64_t file_size) {
+  using pak::HeaderVerdict;
+  switch (verdict) {
+    case HeaderVerdict::kShorterThanHeader:
+      return "shorter than a header: " + std::to_string(file_size) + " of " +
+             std::to_string(pak::kHeaderSize) + " bytes";
+    case HeaderVerdict::kUnknownMethod:
+      return "a method byte of " + std::to_string(header.Method);
+    case HeaderVerdict::kDirectoryPastEnd:
+      return "the directory starts " + std::to_string(header.DirOffset - file_size) +
+             " bytes past the end of the file";
+    case HeaderVerdict::kArchive:
+      break;
+  }
+  return std::string();
+}
+
+std::string DamagedDirectoryReason(uint64_t missing_bytes) {
+  if (missing_bytes == 0) return std::string();
+  return "cut short: the directory ends at least " + std::to_string(missing_bytes) +
+         " bytes past the end of the file";
+}
+
+std::string WithReason(const std::string& reason) {
+  return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
   using extract::EntryOutcomeKind;
   switch (outcome.kind) {

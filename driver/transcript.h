@@ -7,6 +7,7 @@
 #include <string>
 
 #include "extract/entry_extractor.h"
+#include "pak/header.h"
 
 namespace driver {
 
@@ -23,6 +24,18 @@ std::string HelpText();
 std::string VersionLine();
 std::string UsageErrorLine(const std::string& error);
 std::string NoMatchLine(const std::string& argument);
+// After the run, for each -i pattern (made fit to show) that matched no
+// entry of any archive.
+std::string PatternMatchedNothingLine(const std::string& pattern);
+// Why a file is not an archive, for -t, -l and --json (the transcript of an
+// extraction gives no reason).
+std::string NotArchiveReason(pak::HeaderVerdict verdict, const pak::TPAKHeader& header,
+                             uint64_t file_size);
+// Why a directory is damaged, from what its reader could tell; "" when it
+// could tell nothing.
+std::string DamagedDirectoryReason(uint64_t missing_bytes);
+// " (REASON)" after a line's text, or nothing for "".
+std::string WithReason(const std::string& reason);
 // The word that ends an entry's line when extracting (into files or to
 // standard output).
 std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size);

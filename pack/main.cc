@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
   platform::GiveBigBlocksBackWhenFreed();
   platform::RemoveTemporariesOnInterrupt();
   console::StdoutSink stdout_sink;
+  console::StderrSink stderr_sink;
   console::Console console(stdout_sink);
-  const int code = pack::RunPacker(platform::CommandLineArguments(argc, argv), console);
+  console::Console errors(stderr_sink);
+  const int code = pack::RunPacker(platform::CommandLineArguments(argc, argv), console, errors);
   console.Flush();
+  errors.Flush();
   platform::WaitForKeyIfWindowIsOurs();
   return code;
 }

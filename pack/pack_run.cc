@@ -326,11 +326,8 @@ class Packer {
   std::unique_ptr<CompressionQueue> queue_;
 };
 
-}  // namespace
-
-int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              const CompressionLimits& limits) {
-  const PackOptions options = ParsePackOptions(arguments);
+int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
+                          const CompressionLimits& limits) {
   switch (options.action) {
     case Action::kHelp:
       console.Write(HelpText());
@@ -343,6 +340,8 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
       console.Write(HelpText());
       return kPackNotWritten;
     case Action::kDiff:
+      // A comparison's lines are for pipelines: this system's line end.
+      console.UseSystemLineEnd();
       return RunDiff(options, console, limits);
     case Action::kPack:
       break;
@@ -353,6 +352,29 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
     console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
     return kPackNotWritten;
   }
+}
+
+}  // namespace
+
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              console::Console& errors, const CompressionLimits& limits) {
+  const PackOptions options = ParsePackOptions(arguments);
+  errors.UseSystemLineEnd();
+  try {
+    const int code = RunPackerOrReaderGone(options, console, limits);
+    console.Flush();
+    return code;
+  } catch (const console::ReaderGoneError& gone) {
+    // The archive under way, if any, was discarded as the run unwound.
+    console::ReportReaderGone(errors, "quorvane-pack", gone.reason);
+    if (options.action == Action::kDiff) return kDiffIncomplete;
+    return kPackNotWritten;
+  }
+}
+
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              const CompressionLimits& limits) {
+  return RunPackerOrReaderGone(ParsePackOptions(arguments), console, limits);
 }
 
 }  // namespace pack

@@ -21,7 +21,13 @@ enum PackExitCode {
 // `arguments` excludes the program's name. The archive's bytes depend on
 // the files, the options (with the old archive's bytes, for --base) and
 // `limits.whole_file_bytes` alone. Returns a PackExitCode, or for a
-// comparison a DiffExitCode.
+// comparison a DiffExitCode. When nothing reads `console` any more, the run
+// stops at once (an archive under way is discarded: the run exits
+// kPackNotWritten; a comparison exits kDiffIncomplete) with a line on
+// `errors`.
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              console::Console& errors, const CompressionLimits& limits = {});
+// The same with no way to report a console whose reader has gone (tests).
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
               const CompressionLimits& limits = {});
 

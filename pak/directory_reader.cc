@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t kMaxNameLen = 0x7FFFFFFF;
 
-DirectoryResult Failed(DirectoryStatus status) {
+DirectoryResult Failed(DirectoryStatus status, uint64_t missing_bytes = 0) {
   DirectoryResult result;
   result.status = status;
+  result.missing_bytes = missing_bytes;
   return result;
 }
 
@@ -34,19 +35,28 @@ class DirectoryWalk {
   // Reads the entry count. Every count and length is checked against the
   // bytes left in the file before anything is sized to it.
   DirectoryStatus Start(uint32_t& count) {
-    if (!ReadLE32(reader_, count)) return DirectoryStatus::kDamaged;
+    const uint64_t remaining = reader_.Remaining();  // a failed read may take some
+    if (!ReadLE32(reader_, count)) return Short(4, remaining);
     const int32_t signed_count = static_cast<int32_t>(count);
     if (signed_count < 0 || signed_count > kMaxEntryCount) return DirectoryStatus::kRangeError;
-    if (uint64_t{count} * kMinEntrySize > reader_.Remaining()) return DirectoryStatus::kDamaged;
+    count_ = count;
+    if (uint64_t{count} * kMinEntrySize > reader_.Remaining()) {
+      return Short(uint64_t{count} * kMinEntrySize, reader_.Remaining());
+    }
     return DirectoryStatus::kLoaded;
   }
 
   // Reads the entry at `index` into `item`, its name restored; with
   // `keep_name` false the name is passed over and `item.Name` left as it is.
   DirectoryStatus Next(uint32_t index, TPAKItem& item, bool keep_name) {
-    if (!ReadLE32(reader_, item.NameLen)) return DirectoryStatus::kDamaged;
+    // The entries after this one need their least size each.
+    const uint64_t after = uint64_t{count_ - index - 1} * kMinEntrySize;
+    const uint64_t remaining = reader_.Remaining();  // a failed read may take some
+    if (!ReadLE32(reader_, item.NameLen)) return Short(4 + 12 + after, remaining);
     if (item.NameLen > kMaxNameLen) return DirectoryStatus::kRangeError;
-    if (uint64_t{item.NameLen} + 12 > reader_.Remaining()) return DirectoryStatus::kDamaged;
+    if (uint64_t{item.NameLen} + 12 > reader_.Remaining()) {
+      return Short(uint64_t{item.NameLen} + 12 + after, reader_.Remaining());
+    }
     if (keep_name) {
       try {
         item.Name.resize(item.NameLen);
@@ -68,8 +78,20 @@ class DirectoryWalk {
     return DirectoryStatus::kLoaded;
   }
 
+  // How many bytes the directory lacks at least, when kDamaged.
+  uint64_t missing_bytes() const { return missing_bytes_; }
+
  private:
+  // The directory needs `needed` bytes from a place where the file has
+  // `remaining`.
+  DirectoryStatus Short(uint64_t needed, uint64_t remaining) {
+    missing_bytes_ = needed > remaining ? needed - remaining : 0;
+    return DirectoryStatus::kDamaged;
+  }
+
   SequentialReader reader_;
+  uint32_t count_ = 0;
+  uint64_t missing_bytes_ = 0;
 };
 
 }  // namespace
@@ -78,7 +100,7 @@ DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
   DirectoryWalk walk(archive, header);
   uint32_t count = 0;
   DirectoryStatus status = walk.Start(count);
-  if (status != DirectoryStatus::kLoaded) return Failed(status);
+  if (status != DirectoryStatus::kLoaded) return Failed(status, walk.missing_bytes());
   DirectoryResult result;
   try {
     result.items.resize(count);
@@ -87,12 +109,13 @@ DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
   }
   for (uint32_t i = 0; i < count; ++i) {
     status = walk.Next(i, result.items[i], true);
-    if (status != DirectoryStatus::kLoaded) return Failed(status);
+    if (status != DirectoryStatus::kLoaded) return Failed(status, walk.missing_bytes());
   }
   return result;
 }
 
-DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header) {
+DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
+                               uint64_t* missing_bytes) {
   DirectoryWalk walk(archive, header);
   uint32_t count = 0;
   DirectoryStatus status = walk.Start(count);
@@ -100,6 +123,7 @@ DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header) {
   for (uint32_t i = 0; i < count && status == DirectoryStatus::kLoaded; ++i) {
     status = walk.Next(i, item, false);
   }
+  if (missing_bytes != nullptr) *missing_bytes = walk.missing_bytes();
   return status;
 }
 

@@ -24,6 +24,10 @@ enum class DirectoryStatus {
 struct DirectoryResult {
   DirectoryStatus status = DirectoryStatus::kLoaded;
   TPAKDirectory items;  // complete when kLoaded, empty otherwise
+  // When kDamaged: the directory ends at least this many bytes past the
+  // end of the file, as far as its counts and lengths read so far tell
+  // (0 when they do not: the file changed while it was read).
+  uint64_t missing_bytes = 0;
 };
 
 // Reads the directory at `header.DirOffset`. Every count and length is
@@ -40,7 +44,9 @@ DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header);
 // holding one entry at a time. Its
 // status is kLoaded once every entry was visited; anything else (the file
 // changed in between, or a name could not be had) stops it there.
-DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header);
+// `missing_bytes`, when given, is set as DirectoryResult::missing_bytes.
+DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
+                               uint64_t* missing_bytes = nullptr);
 DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
                                const std::function<void(TPAKItem&)>& visit);
 

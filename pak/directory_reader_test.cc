@@ -86,6 +86,7 @@ struct BrokenCase {
   const char* what;
   Bytes directory;
   DirectoryStatus status;
+  uint64_t missing_bytes;  // when kDamaged: what the directory lacks at least
 };
 
 Bytes Le32(uint32_t value) {
@@ -103,24 +104,39 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 TEST(ReadDirectoryTest, DamagedOrImpossibleDirectories) {
   const Bytes fields(12, 0);
   const BrokenCase cases[] = {
-      {"count cut off", {1, 0}, DirectoryStatus::kDamaged},
-      {"no count at all", {}, DirectoryStatus::kDamaged},
-      {"negative count", Le32(0xFFFFFFFFu), DirectoryStatus::kRangeError},
-      {"count one over the list limit", Le32(107374183), DirectoryStatus::kRangeError},
-      {"count at the list limit, file too small", Le32(107374182), DirectoryStatus::kDamaged},
+      {"count cut off", {1, 0}, DirectoryStatus::kDamaged, 2},
+      {"no count at all", {}, DirectoryStatus::kDamaged, 4},
+      {"negative count", Le32(0xFFFFFFFFu), DirectoryStatus::kRangeError, 0},
+      {"count one over the list limit", Le32(107374183), DirectoryStatus::kRangeError, 0},
+      {"count at the list limit, file too small", Le32(107374182), DirectoryStatus::kDamaged,
+       107374182ull * 16},
       {"count two, one entry present", Concat({Le32(2), Le32(0), fields}),
-       DirectoryStatus::kDamaged},
+       DirectoryStatus::kDamaged, 16},
+      // The second entry's name, its fields and the third entry lack 40 bytes.
+      {"count three, the second entry's name cut",
+       Concat({Le32(3), Le32(0), fields, Le32(40), Bytes(28, 'n')}), DirectoryStatus::kDamaged,
+       40 + 12 + 16 - 28},
       {"name length with the top bit set", Concat({Le32(1), Le32(0x80000000u), fields}),
-       DirectoryStatus::kRangeError},
+       DirectoryStatus::kRangeError, 0},
       {"name length just under the top bit", Concat({Le32(1), Le32(0x7FFFFFFFu), fields}),
-       DirectoryStatus::kDamaged},
-      {"name runs past the end", Concat({Le32(1), Le32(13), fields}), DirectoryStatus::kDamaged},
+       DirectoryStatus::kDamaged, 0x7FFFFFFFu},
+      {"name runs past the end", Concat({Le32(1), Le32(13), fields}), DirectoryStatus::kDamaged,
+       13},
       {"fields cut off", Concat({Le32(1), Le32(1), Bytes(1, 'a'), Bytes(11, 0)}),
-       DirectoryStatus::kDamaged},
+       DirectoryStatus::kDamaged, 1},
   };
   for (const BrokenCase& c : cases) {
-    const DirectoryResult result = Read(ArchiveWithDirectory(c.directory));
+    const Bytes archive = ArchiveWithDirectory(c.directory);
+    const DirectoryResult result = Read(archive);
     EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.missing_bytes, c.missing_bytes) << c.what;
+    // A listing's check finds the same.
+    MemoryByteSource source(archive);
+    TPAKHeader header;
+    ASSERT_TRUE(CheckHeader(source, header)) << c.what;
+    uint64_t checked_missing = 0;
+    EXPECT_EQ(CheckDirectory(source, header, &checked_missing), c.status) << c.what;
+    EXPECT_EQ(checked_missing, c.missing_bytes) << c.what;
     if (result.status != DirectoryStatus::kLoaded) {
       EXPECT_TRUE(result.items.empty()) << c.what;
     }

@@ -4,14 +4,17 @@
 
 namespace pak {
 
-bool CheckHeader(ByteSource& archive, TPAKHeader& header) {
+HeaderVerdict ExamineHeader(ByteSource& archive, TPAKHeader& header) {
   uint8_t bytes[kHeaderSize];
   header = TPAKHeader{};
-  if (archive.ReadAt(0, bytes, kHeaderSize) != kHeaderSize) return false;
+  if (archive.ReadAt(0, bytes, kHeaderSize) != kHeaderSize) {
+    return HeaderVerdict::kShorterThanHeader;
+  }
   header.Method = bytes[0];
   header.DirOffset = LoadLE32(bytes + 1);
-  if (header.Method > kMethodZlib) return false;
-  return header.DirOffset <= archive.Size();
+  if (header.Method > kMethodZlib) return HeaderVerdict::kUnknownMethod;
+  if (header.DirOffset > archive.Size()) return HeaderVerdict::kDirectoryPastEnd;
+  return HeaderVerdict::kArchive;
 }
 
 }  // namespace pak

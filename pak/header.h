@@ -9,9 +9,22 @@
 
 namespace pak {
 
+// What the header test found.
+enum class HeaderVerdict {
+  kArchive,
+  kShorterThanHeader,  // the file has fewer bytes than a header
+  kUnknownMethod,      // the method byte is neither store nor zlib
+  kDirectoryPastEnd,   // the directory offset lies past the end of the file
+};
+
 // Reads the 5-byte header into `header` and says whether the file is an
-// archive. A file shorter than the header is not one.
-bool CheckHeader(ByteSource& archive, TPAKHeader& header);
+// archive, and if not, why.
+HeaderVerdict ExamineHeader(ByteSource& archive, TPAKHeader& header);
+
+// Whether ExamineHeader takes the file for an archive.
+inline bool CheckHeader(ByteSource& archive, TPAKHeader& header) {
+  return ExamineHeader(archive, header) == HeaderVerdict::kArchive;
+}
 
 }  // namespace pak
 

@@ -30,13 +30,20 @@ bool TerminalReadsUtf8();
 // Whether this system's file names are UTF-8 (POSIX, by custom), rather than
 // bytes of the ANSI code page (Windows' ...A functions).
 bool FileNamesAreUtf8();
-// Writes the transcript to standard output or standard error; failures are
-// ignored by design.
-void WriteStdout(const char* data, size_t count);
+// The line end of this system's own text files: LF, or CR LF on Windows.
+const char* SystemLineEnd();
+// Writes the transcript to standard output or standard error. Failures are
+// ignored, except that a write to standard output nothing reads any more
+// (its pipe closed by the reader) returns false with the system's reason.
+bool WriteStdout(const char* data, size_t count, std::string& reader_gone);
 void WriteStderr(const char* data, size_t count);
 // Writes data (an entry's bytes) to standard output as they are, with no
 // text-mode translation; fails with the system's reason.
 bool WriteStdoutData(const void* data, size_t count, std::string& error);
+// Whether `error`, from a write to standard output, says that nothing reads
+// it any more (a pipe closed by its reader). SIGPIPE is ignored (see
+// PrepareProcess), so such a write fails instead of ending the process.
+bool IsReaderGone(const std::string& error);
 
 // The running executable's file name without its folder.
 std::string ModuleFileName();

@@ -38,9 +38,13 @@ bool FileNamesAreUtf8() { return true; }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void WriteStdout(const char* data, size_t count) {
-  std::string ignored;
-  WriteAll(STDOUT_FILENO, data, count, ignored);
+const char* SystemLineEnd() { return "\n"; }
+
+bool WriteStdout(const char* data, size_t count, std::string& reader_gone) {
+  std::string error;
+  if (WriteAll(STDOUT_FILENO, data, count, error) || !IsReaderGone(error)) return true;
+  reader_gone = error;
+  return false;
 }
 
 void WriteStderr(const char* data, size_t count) {
@@ -51,6 +55,8 @@ void WriteStderr(const char* data, size_t count) {
 bool WriteStdoutData(const void* data, size_t count, std::string& error) {
   return WriteAll(STDOUT_FILENO, data, count, error);
 }
+
+bool IsReaderGone(const std::string& error) { return error == SystemMessage(EPIPE); }
 
 std::string ModuleFileName() {
   char path[PATH_MAX];

@@ -58,9 +58,13 @@ bool TerminalReadsUtf8() { return false; }
 
 bool FileNamesAreUtf8() { return false; }
 
-void WriteStdout(const char* data, size_t count) {
-  std::string ignored;
-  WriteToStandard(STD_OUTPUT_HANDLE, data, count, ignored);
+const char* SystemLineEnd() { return "\r\n"; }
+
+bool WriteStdout(const char* data, size_t count, std::string& reader_gone) {
+  std::string error;
+  if (WriteToStandard(STD_OUTPUT_HANDLE, data, count, error) || !IsReaderGone(error)) return true;
+  reader_gone = error;
+  return false;
 }
 
 void WriteStderr(const char* data, size_t count) {
@@ -70,6 +74,12 @@ void WriteStderr(const char* data, size_t count) {
 
 bool WriteStdoutData(const void* data, size_t count, std::string& error) {
   return WriteToStandard(STD_OUTPUT_HANDLE, data, count, error);
+}
+
+// A pipe whose reader has closed fails a write with ERROR_NO_DATA ("The
+// pipe is being closed"); ERROR_BROKEN_PIPE when the reader has ended.
+bool IsReaderGone(const std::string& error) {
+  return error == Win32Message(ERROR_NO_DATA) || error == Win32Message(ERROR_BROKEN_PIPE);
 }
 
 std::string ModuleFileName() {

@@ -18,6 +18,8 @@ case "${1:-}" in
   *) packages+=(
     # The formatting check.
     clang-format
+    # jq, for the README's pipeline example that reads the JSON listing.
+    jq
     # The fuzzers: clang and its libFuzzer and sanitizer runtimes.
     clang libclang-rt-14-dev
     # The Windows build: the mingw-w64 cross compiler, zlib for it, GoogleTest's

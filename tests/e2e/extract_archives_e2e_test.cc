@@ -229,9 +229,11 @@ TEST(ExtractArchiveTest, ExtractingAgainReplacesTheFiles) {
   }
 }
 
-// Nobody reads the transcript: the program must not die of SIGPIPE, must
-// still extract everything and must still tell how it went.
-TEST(ExtractArchiveTest, RunsToTheEndWhenNobodyReadsStdout) {
+// Nobody reads the transcript: the program must not die of SIGPIPE; it
+// stops at its first write, says so on standard error and exits 2, whatever
+// the run would have come to (a failure report included), and what it
+// extracted before is whole (see closed_pipe_e2e_test.cc for every output).
+TEST(ExtractArchiveTest, StopsAtOnceWhenNobodyReadsStdout) {
   tools::ArchiveBuilder good(pak::kMethodZlib);
   good.AddFile("a.txt", AsBytes("alpha"));
   good.AddFile("b/c.txt", AsBytes("gamma"));
@@ -243,16 +245,14 @@ TEST(ExtractArchiveTest, RunsToTheEndWhenNobodyReadsStdout) {
   struct Case {
     const char* label;
     Bytes archive;
-    int exit_code;
-    Tree output;  // besides x.pak
+    Tree output;  // besides x.pak, when the run goes to its end
   };
   const Case cases[] = {
       {"all extracted",
        good.Finish(),
-       0,
        {{"x", kFolder}, {"x/a.txt", "alpha"}, {"x/b", kFolder}, {"x/b/c.txt", "gamma"}}},
-      {"an entry skipped", unsafe.Finish(), 2, {{"x", kFolder}, {"x/a.txt", "alpha"}}},
-      {"failure report", fatal, 1, {}},
+      {"an entry skipped", unsafe.Finish(), {{"x", kFolder}, {"x/a.txt", "alpha"}}},
+      {"failure report", fatal, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -262,11 +262,14 @@ TEST(ExtractArchiveTest, RunsToTheEndWhenNobodyReadsStdout) {
     options.stdout_reader_closed = true;
     const RunResult run = RunQuorvane(dir.path(), {"x.pak"}, options);
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "quorvane: standard output closed (Broken pipe)\n");
     Tree expected = c.output;
     expected["x.pak"] = AsText(c.archive);
-    EXPECT_EQ(SnapshotTree(dir.path()), expected);
+    for (const auto& [path, what] : SnapshotTree(dir.path())) {
+      ASSERT_EQ(expected.count(path), 1u) << path;
+      EXPECT_EQ(what, expected[path]) << path;
+    }
   }
 }
 

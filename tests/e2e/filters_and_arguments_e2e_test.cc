@@ -80,19 +80,24 @@ std::vector<FilterCase> FilterCases() {
         {"h/scripts", kFolder},
         {"h/scripts/a.lua", "a()"},
         {"h/scripts/b.lua", "b()"}}},
-      {"test", with({"-t"}), kBanner + archive_line + "[1/1] notes.txt...ok\r\n", "", {}},
-      {"to standard output", with({"-p"}), "notes", notes_done, {}},
+      {"test",
+       with({"-t"}),
+       SystemLines(kBanner + archive_line + "[1/1] notes.txt...ok\r\n"),
+       "",
+       {}},
+      {"to standard output", with({"-p"}), "notes", SystemLines(notes_done), {}},
       {"list",
        with({"-l"}),
-       kBanner + archive_line + kListingHead + kListingRule + ListedLine(5, 5, "notes.txt") +
-           kListingRule + ListedLine(5, 5, ""),
+       SystemLines(kBanner + archive_line + kListingHead + kListingRule +
+                   ListedLine(5, 5, "notes.txt") + kListingRule + ListedLine(5, 5, "")),
        "",
        {}},
       {"list as JSON",
        {"-l", "--json", "-i", "*.txt", "h.pak"},
-       "{\"archives\":[\r\n{\"archive\":\"h.pak\",\"path\":\"h.pak\",\"method\":\"store\","
-       "\"entries\":[\r\n{\"name\":\"notes.txt\",\"size\":5,\"packed_size\":5,\"offset\":13,"
-       "\"folder\":false}]}\r\n],\"not_found\":[]}\r\n",
+       SystemLines(
+           "{\"archives\":[\r\n{\"archive\":\"h.pak\",\"path\":\"h.pak\",\"method\":\"store\","
+           "\"entries\":[\r\n{\"name\":\"notes.txt\",\"size\":5,\"packed_size\":5,\"offset\":13,"
+           "\"folder\":false}]}\r\n],\"not_found\":[],\"unmatched_patterns\":[]}\r\n"),
        "",
        {}},
       {"Windows rules: case and \\",
@@ -154,10 +159,14 @@ std::vector<ArgumentCase> ArgumentCases() {
       {"-lq lists",
        {"-lq", "data.pak"},
        0,
-       kListingHead + std::string(kListingRule) + ListedLine(size, packed, "save.txt") +
-           kListingRule + ListedLine(size, packed, ""),
+       SystemLines(kListingHead + std::string(kListingRule) + ListedLine(size, packed, "save.txt") +
+                   kListingRule + ListedLine(size, packed, "")),
        {}},
-      {"-ti PAT", {"-ti", "nothing*", "data.pak"}, 0, kBanner + data_line, {}},
+      {"-ti PAT",
+       {"-ti", "nothing*", "data.pak"},
+       3,
+       SystemLines(kBanner + data_line + "Pattern 'nothing*' matched no entry\r\n"),
+       {}},
       {"-z is no option and no file", {"-z", "data.pak"}, 1, unknown_z, {}},
       {"-z after -- is a name", {"--", "-z"}, 3, kBanner + "0 files found (-z)\r\n", {}},
       {"an existing -old.pak is extracted",
@@ -199,6 +208,72 @@ TEST(FiltersAndArgumentsTest, BundlesRunTogetherAndTyposStopTheRun) {
     Tree expected = before;
     for (const auto& [path, what] : c.made) expected[path] = what;
     EXPECT_EQ(SnapshotTree(dir.path()), expected);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Each -i pattern that matched no entry of any archive gets a line after
+// the run (in the transcript's own line end), and the run exits 3, unless
+// something was not done in full (2 wins). A pattern counts as matched when
+// it matches an entry, in any archive, even one an -x leaves out.
+TEST(FiltersAndArgumentsTest, APatternThatMatchedNothingIsNamed) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string out;
+  };
+  const std::string a_line = "Archive: a.pak (store)\r\n";
+  const std::string b_line = "Archive: b.pak (store)\r\n";
+  const Case cases[] = {
+      {"a typo",
+       {"-i", "Scripts/intro.lua", "a.pak"},
+       3,
+       kBanner + a_line + "Pattern 'Scripts/intro.lua' matched no entry\r\n"},
+      {"one of two",
+       {"-i", "scripts/intro.lua", "-i", "*.csv", "a.pak"},
+       3,
+       kBanner + a_line + "[1/1] scripts/intro.lua...done\r\n" +
+           "Pattern '*.csv' matched no entry\r\n"},
+      {"matched in the second archive only",
+       {"-i", "items.csv", "a.pak", "b.pak"},
+       0,
+       kBanner + a_line + b_line + "[1/1] items.csv...done\r\n"},
+      {"matched, then excluded", {"-i", "scripts/*", "-x", "*.lua", "a.pak"}, 0, kBanner + a_line},
+      {"quietly", {"-q", "-i", "none", "a.pak"}, 3, "Pattern 'none' matched no entry\r\n"},
+      {"damaged wins",
+       {"-i", "none", "-i", "*", "a.pak", "d.pak"},
+       2,
+       kBanner + a_line + "[1/1] scripts/intro.lua...done\r\n" +
+           "Archive: d.pak (store)\r\n[1/1] cut.txt...damaged data. 2 of 10 bytes written\r\n" +
+           "Pattern 'none' matched no entry\r\n"},
+      {"test",
+       {"-t", "-i", "x", "a.pak"},
+       3,
+       SystemLines(kBanner + a_line + "Pattern 'x' matched no entry\r\n")},
+      {"list as JSON",
+       {"-l", "--json", "-i", "x", "-i", "scripts/", "a.pak"},
+       3,
+       SystemLines("{\"archives\":[\r\n{\"archive\":\"a.pak\",\"path\":\"a.pak\","
+                   "\"method\":\"store\",\"entries\":[\r\n{\"name\":\"scripts/intro.lua\","
+                   "\"size\":3,\"packed_size\":3,\"offset\":5,\"folder\":false}]}\r\n],"
+                   "\"not_found\":[],\"unmatched_patterns\":[\"x\"]}\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteBytes(dir / "a.pak", OneFileArchive("scripts/intro.lua", "a()"));
+    WriteBytes(dir / "b.pak", OneFileArchive("items.csv", "x,y"));
+    tools::ArchiveBuilder damaged(pak::kMethodStore);
+    const uint32_t at = damaged.AppendData(AsBytes("0123456789"));
+    damaged.AddItem(pak::MakeItem("cut.txt", at, 10, 2));  // stored, but 2 of 10 bytes
+    WriteBytes(dir / "d.pak", damaged.Finish());
+    EXPECT_RUN(RunQuorvane(dir.path(), c.arguments), c.exit_code, c.out);
   }
 }
 

@@ -112,6 +112,16 @@ std::string SystemText(const std::string& linux_text, const std::string& windows
   return TestingWindowsBuild() ? windows_text : linux_text;
 }
 
+std::string SystemLines(const std::string& text) {
+  if (TestingWindowsBuild()) return text;
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
 std::string WithoutAddress(std::string text) {
   const std::string marker = " in module " + ModuleName() + " at ";
   const size_t at = text.find(marker);

@@ -55,6 +55,11 @@ void MakeFifo(const std::string& path);
 // the Windows one as wine's system messages word it.
 std::string SystemText(const std::string& linux_text, const std::string& windows_text);
 
+// `text` with its lines ended as the program under test ends the lines of
+// its outputs for pipelines (listings, -t, -p's transcript, comparisons):
+// every CR LF made LF, unless it is the Windows build.
+std::string SystemLines(const std::string& text);
+
 // The failure report names a code address: 8 or more upper-case hex digits.
 // They are replaced with "<address>" so that the rest can be compared byte
 // for byte; anything else is left as it is and shows in the comparison.

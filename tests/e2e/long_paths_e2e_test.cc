@@ -85,16 +85,16 @@ void CheckEntryWithFullPath(size_t full_length) {
   const std::string deep = "t/" + folders;
   WriteBytes(dir / deep + "t.pak", archive);
   EXPECT_RUN(RunQuorvane(dir.path(), {"-l", deep + "t.pak"}), 0,
-             kBanner + "Archive: t.pak (store)\r\n" +
-                 "      Size      Packed  Saved  Name\r\n"
-                 "----------  ----------  -----  ----\r\n"
-                 "         9           9     0%  " +
-                 name +
-                 "\r\n"
-                 "----------  ----------  -----  ----\r\n"
-                 "         9           9     0%  1 entry\r\n");
+             SystemLines(kBanner + "Archive: t.pak (store)\r\n" +
+                         "      Size      Packed  Saved  Name\r\n"
+                         "----------  ----------  -----  ----\r\n"
+                         "         9           9     0%  " +
+                         name +
+                         "\r\n"
+                         "----------  ----------  -----  ----\r\n"
+                         "         9           9     0%  1 entry\r\n"));
   EXPECT_RUN(RunQuorvane(dir.path(), {"-t", deep + "*.pak"}), 0,
-             kBanner + "Archive: t.pak (store)\r\n[1/1] " + name + "...ok\r\n");
+             SystemLines(kBanner + "Archive: t.pak (store)\r\n[1/1] " + name + "...ok\r\n"));
 
   // Unpacked into the long folder with -C.
   EXPECT_RUN(RunQuorvane(dir.path(), {"-C", deep, "s.pak"}), 0,

@@ -167,63 +167,65 @@ std::vector<OptionCase> Cases(uint8_t method) {
       {"list",
        {"-l", "m.pak"},
        0,
-       kBanner + archive_line + head + rule + all_listed + rule + total},
+       SystemLines(kBanner + archive_line + head + rule + all_listed + rule + total)},
       {"list some",
        {"--list", "--include", "scripts/", "m.pak"},
        0,
-       kBanner + archive_line + head + rule + ListedLine(method, intro) + ListedLine(method, test) +
-           rule + scripts_total},
+       SystemLines(kBanner + archive_line + head + rule + ListedLine(method, intro) +
+                   ListedLine(method, test) + rule + scripts_total)},
       {"list as JSON",
        {"m.pak", "-l", "--json"},
        0,
-       "{\"archives\":[\r\n{\"archive\":\"m.pak\",\"path\":\"m.pak\",\"method\":\"" + m +
-           "\",\"entries\":[" + json_entries + "]}\r\n],\"not_found\":[]}\r\n",
+       SystemLines("{\"archives\":[\r\n{\"archive\":\"m.pak\",\"path\":\"m.pak\",\"method\":\"" +
+                   m + "\",\"entries\":[" + json_entries + "]}\r\n],\"not_found\":[]}\r\n"),
        "",
        {}},
       {"JSON of what is not there, and of no archive",
        {"-l", "--json", "none*.pak", "readme.txt"},
        3,
-       "{\"archives\":[\r\n{\"archive\":\"readme.txt\",\"path\":\"readme.txt\",\"error\":\"not "
-       "Dolmrath PAK archive\"}\r\n],\"not_found\":[\"none*.pak\",\"readme.txt\"]}\r\n",
+       SystemLines(
+           "{\"archives\":[\r\n{\"archive\":\"readme.txt\",\"path\":\"readme.txt\",\"error\":\"not "
+           "Dolmrath PAK archive\",\"reason\":\"a method byte of 110\"}\r\n],"
+           "\"not_found\":[\"none*.pak\",\"readme.txt\"]}\r\n"),
        "",
        {},
        [](const TempDir& dir) { WriteText(dir / "readme.txt", "no archive"); }},
       {"test",
        {"-t", "m.pak"},
        0,
-       kBanner + archive_line + "[1/5] readme.txt...ok\r\n[2/5] data/...ok\r\n" +
-           "[3/5] data/items.csv...ok\r\n[4/5] scripts/intro.lua...ok\r\n" +
-           "[5/5] scripts/test_intro.lua...ok\r\n",
+       SystemLines(kBanner + archive_line + "[1/5] readme.txt...ok\r\n[2/5] data/...ok\r\n" +
+                   "[3/5] data/items.csv...ok\r\n[4/5] scripts/intro.lua...ok\r\n" +
+                   "[5/5] scripts/test_intro.lua...ok\r\n"),
        "",
        {}},
       {"test but what is excluded",
        {"--test", "-x", "*test*", "-x", "readme.txt", "m.pak"},
        0,
-       kBanner + archive_line + "[1/3] data/...ok\r\n[2/3] data/items.csv...ok\r\n" +
-           "[3/3] scripts/intro.lua...ok\r\n",
+       SystemLines(kBanner + archive_line + "[1/3] data/...ok\r\n[2/3] data/items.csv...ok\r\n" +
+                   "[3/3] scripts/intro.lua...ok\r\n"),
        "",
        {}},
       {"test a damaged archive",
        {"-t", "d.pak"},
        2,
-       kBanner + "Archive: d.pak (" + m + ")\r\n[1/3] ok.txt...ok\r\n" +
-           "[2/3] cut.txt...damaged data. " + (method == pak::kMethodZlib ? "2" : "50") +
-           " of 100 bytes\r\n[3/3] ../out.txt...unsafe path. skip\r\n",
+       SystemLines(kBanner + "Archive: d.pak (" + m + ")\r\n[1/3] ok.txt...ok\r\n" +
+                   "[2/3] cut.txt...damaged data. " + (method == pak::kMethodZlib ? "2" : "50") +
+                   " of 100 bytes\r\n[3/3] ../out.txt...unsafe path. skip\r\n"),
        "",
        {}},
       {"quietly test a damaged archive",
        {"-t", "-q", "d.pak", "m.pak"},
        2,
-       "Archive: d.pak (" + m + ")\r\n[2/3] cut.txt...damaged data. " +
-           (method == pak::kMethodZlib ? "2" : "50") +
-           " of 100 bytes\r\n[3/3] ../out.txt...unsafe path. skip\r\n",
+       SystemLines("Archive: d.pak (" + m + ")\r\n[2/3] cut.txt...damaged data. " +
+                   (method == pak::kMethodZlib ? "2" : "50") +
+                   " of 100 bytes\r\n[3/3] ../out.txt...unsafe path. skip\r\n"),
        "",
        {}},
       {"one entry to standard output",
        {"-p", "-i", "readme.txt", "m.pak"},
        0,
        Contents()[0].bytes,
-       kBanner + archive_line + "[1/1] readme.txt" + done,
+       SystemLines(kBanner + archive_line + "[1/1] readme.txt" + done),
        {}},
       {"entries to standard output in order, quietly",
        {"--stdout", "--quiet", "-i", "scripts/", "m.pak"},

@@ -209,8 +209,8 @@ TEST(PackRefusalTest, TheProgramsLeftoverTemporaryFilesAreLeftOut) {
                                                {"sub", kFolder},
                                                {"sub/kept.txt", "kept"}}));
     EXPECT_RUN(RunPacker(dir.path(), {"--diff", "out.pak", "src"}), 0,
-               kPackBanner + "Archive: out.pak (" + method + ")\r\n" + with("unchanged") +
-                   "Archive: out.pak matches src. 6 unchanged\r\n");
+               SystemLines(kPackBanner + "Archive: out.pak (" + method + ")\r\n" +
+                           with("unchanged") + "Archive: out.pak matches src. 6 unchanged\r\n"));
   }
 }
 

@@ -169,10 +169,11 @@ void RunRoundTrips(const std::vector<RoundTrip>& cases) {
                                         EntryLines(c.compared) +
                                         DiffSummary("mod.pak", "mod", c.compared);
     EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), differences == 0 ? 0 : 3,
-               diff_transcript);
+               SystemLines(diff_transcript));
     std::vector<std::string> dry_run = c.options;
     dry_run.insert(dry_run.end(), {"--dry-run", "--base", "mod.pak", "other.pak", "mod"});
-    EXPECT_RUN(RunPacker(dir.path(), dry_run), differences == 0 ? 0 : 3, diff_transcript);
+    EXPECT_RUN(RunPacker(dir.path(), dry_run), differences == 0 ? 0 : 3,
+               SystemLines(diff_transcript));
     EXPECT_FALSE(Exists(dir / "other.pak"));
     EXPECT_EQ(ReadBytes(dir / "mod.pak"), old_archive);
 
@@ -416,7 +417,7 @@ TEST(RepackFailureTest, AnOldArchiveThatCannotBeUsedStopsTheRunBeforeAnythingIsW
     EXPECT_FALSE(Exists(dir / "new.pak"));
     EXPECT_EQ(LeftoverTemporaries(dir.path()), std::vector<std::string>{});
     EXPECT_RUN(RunPacker(dir.path(), {"--diff", c.old_name, "mod"}), 1,
-               kPackBanner + "Archive: " + c.old_name + c.problem + "\r\n");
+               SystemLines(kPackBanner + "Archive: " + c.old_name + c.problem + "\r\n"));
   }
 }
 
@@ -424,10 +425,10 @@ TEST(RepackDiffTest, AFolderThatCannotBeComparedAtAll) {
   TempDir dir;
   WriteBytes(dir / "mod.pak", OldArchive({{"a.txt", AsBytes("a")}}, pak::kMethodZlib));
   EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "missing"}), 1,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "Archive: mod.pak not compared. cannot read missing. " +
-                 SystemText("No such file or directory", "Path not found.") + "\r\n");
+             SystemLines(kPackBanner +
+                         "Archive: mod.pak (zlib)\r\n"
+                         "Archive: mod.pak not compared. cannot read missing. " +
+                         SystemText("No such file or directory", "Path not found.") + "\r\n"));
 }
 
 // Folders named `part` nested `count` deep under `root`, made and removed
@@ -473,13 +474,13 @@ TEST(RepackDiffTest, WhatCannotBeReadMakesTheAnswerUnknown) {
              (i < 16 ? "added" : "cannot read. File name too long") + "\r\n";
   }
   EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 2,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "[1/19] a.txt...unchanged\r\n"
-                 "[2/19] b.txt...changed\r\n" +
-                 lines +
-                 "Archive: mod.pak not compared in full. 16 added, 0 removed, 1 changed, "
-                 "1 unchanged, 1 unreadable\r\n");
+             SystemLines(kPackBanner +
+                         "Archive: mod.pak (zlib)\r\n"
+                         "[1/19] a.txt...unchanged\r\n"
+                         "[2/19] b.txt...changed\r\n" +
+                         lines +
+                         "Archive: mod.pak not compared in full. 16 added, 0 removed, 1 changed, "
+                         "1 unchanged, 1 unreadable\r\n"));
 }
 
 TEST(RepackDiffTest, WhatThePackerLeavesOutCountsAsRemovedOnlyWhereTheArchiveHasIt) {
@@ -491,31 +492,32 @@ TEST(RepackDiffTest, WhatThePackerLeavesOutCountsAsRemovedOnlyWhereTheArchiveHas
   WriteBytes(dir / "mod.pak",
              OldArchive({{"kept.txt", AsBytes("kept")}, {"was a file", AsBytes("file")}},
                         pak::kMethodZlib));
-  EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 3,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "[1/4] empty.txt...empty file. skip\r\n"
-                 "[2/4] kept.txt...unchanged\r\n"
-                 "[3/4] link...symbolic link. skip\r\n"
-                 "[4/4] was a file...symbolic link. skip\r\n"
-                 "Archive: mod.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n");
+  EXPECT_RUN(
+      RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 3,
+      SystemLines(kPackBanner +
+                  "Archive: mod.pak (zlib)\r\n"
+                  "[1/4] empty.txt...empty file. skip\r\n"
+                  "[2/4] kept.txt...unchanged\r\n"
+                  "[3/4] link...symbolic link. skip\r\n"
+                  "[4/4] was a file...symbolic link. skip\r\n"
+                  "Archive: mod.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n"));
   std::filesystem::remove(dir / "mod/was a file");
-  EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 3,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "[1/4] empty.txt...empty file. skip\r\n"
-                 "[2/4] kept.txt...unchanged\r\n"
-                 "[3/4] link...symbolic link. skip\r\n"
-                 "[4/4] was a file...removed\r\n"
-                 "Archive: mod.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n");
+  EXPECT_RUN(
+      RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 3,
+      SystemLines(kPackBanner +
+                  "Archive: mod.pak (zlib)\r\n"
+                  "[1/4] empty.txt...empty file. skip\r\n"
+                  "[2/4] kept.txt...unchanged\r\n"
+                  "[3/4] link...symbolic link. skip\r\n"
+                  "[4/4] was a file...removed\r\n"
+                  "Archive: mod.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n"));
   std::filesystem::remove(dir / "mod/empty.txt");
   WriteBytes(dir / "mod.pak", OldArchive({{"kept.txt", AsBytes("kept")}}, pak::kMethodZlib));
   EXPECT_RUN(RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), 0,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "[1/2] kept.txt...unchanged\r\n"
-                 "[2/2] link...symbolic link. skip\r\n"
-                 "Archive: mod.pak matches mod. 1 unchanged\r\n");
+             SystemLines(kPackBanner + "Archive: mod.pak (zlib)\r\n"
+                                       "[1/2] kept.txt...unchanged\r\n"
+                                       "[2/2] link...symbolic link. skip\r\n"
+                                       "Archive: mod.pak matches mod. 1 unchanged\r\n"));
 }
 
 TEST(RepackDiffTest, ANameTheArchiveHoldsTwiceIsTheLaterEntry) {
@@ -530,10 +532,11 @@ TEST(RepackDiffTest, ANameTheArchiveHoldsTwiceIsTheLaterEntry) {
     const std::string outcome = later_holds_the_file ? "unchanged" : "changed";
     EXPECT_RUN(
         RunPacker(dir.path(), {"--diff", "mod.pak", "mod"}), later_holds_the_file ? 0 : 3,
-        kPackBanner + "Archive: mod.pak (zlib)\r\n[1/1] a.txt..." + outcome + "\r\n" +
+        SystemLines(
+            kPackBanner + "Archive: mod.pak (zlib)\r\n[1/1] a.txt..." + outcome + "\r\n" +
             (later_holds_the_file
                  ? "Archive: mod.pak matches mod. 1 unchanged\r\n"
-                 : "Archive: mod.pak differs. 0 added, 0 removed, 1 changed, 0 unchanged\r\n"));
+                 : "Archive: mod.pak differs. 0 added, 0 removed, 1 changed, 0 unchanged\r\n")));
     EXPECT_RUN(RunPacker(dir.path(), {"--base", "mod.pak", "mod.pak", "mod"}), 0,
                kPackBanner + "Archive: mod.pak (zlib)\r\nBase: mod.pak (zlib)\r\n[1/1] a.txt..." +
                    (later_holds_the_file ? "unchanged" : "done") +
@@ -550,10 +553,9 @@ TEST(RepackDiffTest, TheArchiveInsideTheFolderIsNotComparedWithItself) {
   MakeTree(dir / "mod/", {{"a.txt", AsBytes("a")}});
   WriteBytes(dir / "mod/mod.pak", OldArchive({{"a.txt", AsBytes("a")}}, pak::kMethodZlib));
   EXPECT_RUN(RunPacker(dir / "mod", {"--diff", "mod.pak", "."}), 0,
-             kPackBanner +
-                 "Archive: mod.pak (zlib)\r\n"
-                 "[1/1] a.txt...unchanged\r\n"
-                 "Archive: mod.pak matches .. 1 unchanged\r\n");
+             SystemLines(kPackBanner + "Archive: mod.pak (zlib)\r\n"
+                                       "[1/1] a.txt...unchanged\r\n"
+                                       "Archive: mod.pak matches .. 1 unchanged\r\n"));
 }
 
 }  // namespace

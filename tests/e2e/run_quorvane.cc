@@ -120,7 +120,11 @@ class OutputReader {
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       if (fds_[i] < 0 || polled[i].revents == 0) continue;
-      const ssize_t n = ::read(fds_[i], buffer, sizeof buffer);
+      size_t want = sizeof buffer;
+      if (i == 0 && options_.stdout_read_then_close) {
+        want = std::min(want, *options_.stdout_read_then_close - sinks_[0]->size());
+      }
+      const ssize_t n = ::read(fds_[i], buffer, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EIO) Fail("read");
       if (n <= 0) {
@@ -129,6 +133,11 @@ class OutputReader {
       } else {
         sinks_[i]->append(buffer, static_cast<size_t>(n));
         if (i == 0 && options_.on_output) options_.on_output(*sinks_[0]);
+        if (i == 0 && options_.stdout_read_then_close &&
+            sinks_[0]->size() == *options_.stdout_read_then_close) {
+          ::close(fds_[0]);
+          fds_[0] = -1;
+        }
       }
     }
     return true;
@@ -291,7 +300,8 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
     Fail("pipe");
   }
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe");
-  if (options.signal_when_stdout_fills != 0 && ::fcntl(out_pipe[0], F_SETPIPE_SZ, 4096) < 0) {
+  const bool one_page = options.signal_when_stdout_fills != 0 || options.stdout_read_then_close;
+  if (one_page && ::fcntl(out_pipe[0], F_SETPIPE_SZ, 4096) < 0) {
     Fail("F_SETPIPE_SZ");
   }
   if (options.stdout_reader_closed) {

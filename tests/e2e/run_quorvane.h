@@ -36,6 +36,10 @@ struct RunOptions {
   // Stdout is a pipe whose read end is closed before the child starts, so
   // every write to it fails (and raises SIGPIPE unless the program copes).
   bool stdout_reader_closed = false;
+  // When set: stdout is a pipe of one page whose reader takes this many
+  // bytes, then closes it, as `head -c N` does; a program that writes more
+  // than a page after that meets the closed pipe.
+  std::optional<size_t> stdout_read_then_close;
   // Stdout is a terminal (a pseudo-terminal in raw mode, so that the bytes
   // arrive exactly as written).
   bool stdout_terminal = false;

@@ -90,9 +90,9 @@ TEST(TerminalTest, FormatCharactersInNamesShowEscaped) {
   RunOptions terminal;
   terminal.stdout_terminal = true;
   const std::string tested = "Archive: a.pak (store)\r\n[1/1] " + name + "...ok\r\n";
-  EXPECT_RUN(RunQuorvane(dir.path(), {"-t", "a.pak"}), 0, kBanner + tested);
+  EXPECT_RUN(RunQuorvane(dir.path(), {"-t", "a.pak"}), 0, SystemLines(kBanner + tested));
   EXPECT_RUN(RunQuorvane(dir.path(), {"-t", "a.pak"}, terminal), 0,
-             kBanner + "Archive: a.pak (store)\r\n[1/1] " + shown + "...ok\r\n");
+             SystemLines(kBanner + "Archive: a.pak (store)\r\n[1/1] " + shown + "...ok\r\n"));
 
   MakeFolder(dir / "src");
   WriteText(dir / ("src/" + name), "x");
@@ -183,11 +183,12 @@ TEST(TerminalTest, PackerShowsTheOldArchiveAndItsNamesSafely) {
   terminal.stdout_terminal = true;
   EXPECT_RUN(
       RunPacker(dir.path(), {"--diff", "o\x1b]0;t\x07.pak", "src"}, terminal), 3,
-      "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n"
-      "Archive: o\\x1B]0;t\\x07.pak (store)\r\n"
-      "[1/2] gone\\x1B[2J...removed\r\n"
-      "[2/2] kept...unchanged\r\n"
-      "Archive: o\\x1B]0;t\\x07.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n");
+      SystemLines(
+          "Dolmrath PAK Archives Packer v1.0 [https://quorvane.example/]\r\n"
+          "Archive: o\\x1B]0;t\\x07.pak (store)\r\n"
+          "[1/2] gone\\x1B[2J...removed\r\n"
+          "[2/2] kept...unchanged\r\n"
+          "Archive: o\\x1B]0;t\\x07.pak differs. 0 added, 1 removed, 0 changed, 1 unchanged\r\n"));
   EXPECT_RUN(
       RunPacker(dir.path(), {"--store", "--base", "o\x1b]0;t\x07.pak", "new.pak", "src"}, terminal),
       0,
