@@ -123,6 +123,17 @@ TEST(ModelFindingsTest, AFileNamedLikeAFolderWithADotIsAWriteError) {
        {{"t", kFolder}, {"t/data", kFolder}},
        nullptr,
        kWindows},
+      {"--keep with the name . alone: the output folder itself",
+       "none: the model's cases always name something below it",
+       {"-n", "t.pak"},
+       {{".", "dot"}, {"ok", "fine"}},
+       "Archive: t.pak (store)\r\n"
+       "[1/2] ....write error. Is a directory\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/ok", "fine"}},
+       nullptr,
+       "Windows wording differs"},
       {"--keep with a name ending in /, for comparison (holds today)",
        "none: it holds today",
        {"-n", "t.pak"},
