@@ -281,7 +281,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
                ? WriteEntryToStdout(archive, method_, item, buffers_, settings_.stdout_filter)
                : TestEntry(archive, method_, item, buffers_, decode, index);
   }
-  const std::string path = prefix_ + item.Name;
+  const std::string path = prefix_ + platform::WrittenPath(item.Name);
   const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
     if (!folders.standing) return WriteError(folders.error);

@@ -42,6 +42,16 @@ std::string PlaceOfEntry(std::string_view name, std::string_view separators) {
 
 std::string PlaceOfEntry(std::string_view name) { return PlaceOfEntry(name, PathSeparators()); }
 
+std::string WrittenPath(std::string_view name, std::string_view separators) {
+  std::string_view path = name.substr(0, name.find('\0'));
+  const size_t last_separator = path.find_last_of(separators);
+  const size_t last_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+  if (path.substr(last_start) == ".") path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string WrittenPath(std::string_view name) { return WrittenPath(name, PathSeparators()); }
+
 bool IsUnsafeEntryName(std::string_view name) {
   const std::string_view seen_by_system = name.substr(0, name.find('\0'));
   return HasDotDotComponent(name) || HasDotDotComponent(seen_by_system) ||

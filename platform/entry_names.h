@@ -23,6 +23,19 @@ std::string PlaceOfEntry(std::string_view name, std::string_view separators);
 // PlaceOfEntry with this system's separators.
 std::string PlaceOfEntry(std::string_view name);
 
+// The path below the output folder that an entry named `name` is written
+// to: the name cut at its first 0 byte (all the system sees of a path), so
+// that its folders, its file and whether it names a folder all come from
+// the same bytes; and a last component "." left out, keeping the separator
+// before it, because such a name names that folder ("e/." is "e/", "." is
+// "", the output folder): a file entry can be written there no more than
+// at "e/". A pure function, so that every system's rules can be tested on
+// any.
+std::string WrittenPath(std::string_view name, std::string_view separators);
+
+// WrittenPath with this system's separators.
+std::string WrittenPath(std::string_view name);
+
 // What a pattern or an entry's place is compared as, so that a pattern
 // matches the names this system takes for the same file: the text itself
 // on POSIX; on Windows with "\" as "/" and case folded.

@@ -74,6 +74,34 @@ TEST(EntryNamesTest, PlaceOfAnEntryIsWhereItIsWritten) {
   }
 }
 
+TEST(EntryNamesTest, WrittenPathIsTheNameTheSystemSeesWithAFolderNamedAsOne) {
+  const struct {
+    std::string name;
+    const char* posix;    // separated by "/" only
+    const char* windows;  // "\" separates too
+  } cases[] = {
+      {"a/b.txt", "a/b.txt", "a/b.txt"},
+      {"b\0/"s, "b", "b"},  // no folder from a "/" the system never sees
+      {"data/a\0/"s, "data/a", "data/a"},
+      {"evil.exe\0.txt"s, "evil.exe", "evil.exe"},
+      {"data/\0x"s, "data/", "data/"},
+      {"e/.", "e/", "e/"},  // names the folder e, as "e/" does
+      {".", "", ""},
+      {"a/./.", "a/./", "a/./"},
+      {"e/.\0x"s, "e/", "e/"},
+      {"a/.b", "a/.b", "a/.b"},
+      {"a/..b", "a/..b", "a/..b"},
+      {"a.", "a.", "a."},
+      {"e\\.", "e\\.", "e\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrittenPath(c.name, "/"), c.posix) << c.name;
+    EXPECT_EQ(WrittenPath(c.name, kWindowsSeparators), c.windows) << c.name;
+    EXPECT_EQ(WrittenPath(c.name), testing_support::RunningOnWindows() ? c.windows : c.posix)
+        << c.name;
+  }
+}
+
 TEST(EntryNamesTest, MatchingFormFoldsOnlyOnWindows) {
   const std::string text = "Data\\\xC9T\xC9.LUA";
   EXPECT_EQ(MatchingForm(text), testing_support::RunningOnWindows() ? "data/\xE9t\xE9.lua" : text);

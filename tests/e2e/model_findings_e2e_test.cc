@@ -32,7 +32,8 @@ struct FindingCase {
   int exit_code;
   Tree output;  // the working folder afterwards, t.pak aside
   std::function<void(const TempDir& dir)> setup = nullptr;
-  const char* linux_only = nullptr;  // why the case does not hold on Windows
+  const char* linux_only = nullptr;          // why the case does not hold on Windows
+  std::function<Bytes()> archive = nullptr;  // built by hand, instead of from `entries`
 };
 
 void CheckFindingCases(const std::vector<FindingCase>& cases) {
@@ -43,7 +44,7 @@ void CheckFindingCases(const std::vector<FindingCase>& cases) {
     if (c.setup) c.setup(dir);
     tools::ArchiveBuilder builder(pak::kMethodStore);
     for (const auto& [name, bytes] : c.entries) builder.AddFile(name, AsBytes(bytes));
-    const Bytes archive = builder.Finish();
+    const Bytes archive = c.archive ? c.archive() : builder.Finish();
     WriteBytes(dir / "t.pak", archive);
     EXPECT_RUN(RunQuorvane(dir.path(), c.arguments), c.exit_code, kBanner + c.transcript);
     Tree expected = c.output;
@@ -122,6 +123,17 @@ TEST(ModelFindingsTest, AFileNamedLikeAFolderWithADotIsAWriteError) {
        {{"t", kFolder}, {"t/data", kFolder}},
        nullptr,
        kWindows},
+      {"--keep with the name . alone: the output folder itself",
+       "none: the model's cases always name something below it",
+       {"-n", "t.pak"},
+       {{".", "dot"}, {"ok", "fine"}},
+       "Archive: t.pak (store)\r\n"
+       "[1/2] ....write error. Is a directory\r\n"
+       "[2/2] ok...done\r\n",
+       2,
+       {{"t", kFolder}, {"t/ok", "fine"}},
+       nullptr,
+       "Windows wording differs"},
       {"--keep with a name ending in /, for comparison (holds today)",
        "none: it holds today",
        {"-n", "t.pak"},
@@ -132,6 +144,48 @@ TEST(ModelFindingsTest, AFileNamedLikeAFolderWithADotIsAWriteError) {
        {{"t", kFolder}, {"t/f", kFolder}},
        nullptr,
        "Windows wording differs"},
+  });
+}
+
+// Its name alone makes such an entry's place a folder, so its data, sound
+// or damaged, makes no difference: the program said "damaged data... old
+// file kept" for the folder it had just made, where the same entry sound,
+// or named with a "/" at the end, says "write error. Is a directory".
+TEST(ModelFindingsTest, ADamagedFileNamedLikeAFolderIsAWriteError) {
+  // A zlib archive of one entry whose stream's checksum is wrong.
+  const auto damaged = [](const std::string& name) {
+    return [name] {
+      Bytes stream = tools::CompressZlib(AsBytes("dot"), 6);
+      stream.back() ^= 1;
+      tools::ArchiveBuilder builder(pak::kMethodZlib);
+      const uint32_t offset = builder.AppendData(stream);
+      builder.AddItem(pak::MakeItem(name, offset, 3, static_cast<uint32_t>(stream.size())));
+      return builder.Finish();
+    };
+  };
+  CheckFindingCases({
+      {"a name ending in /.",
+       "none: met with the finding above",
+       {"t.pak"},
+       {},
+       "Archive: t.pak (zlib)\r\n"
+       "[1/1] data/....write error. Is a directory\r\n",
+       2,
+       {{"t", kFolder}, {"t/data", kFolder}},
+       nullptr,
+       "Windows refuses a name ending in '.' as unsafe",
+       damaged("data/.")},
+      {"a name ending in /, for comparison (holds today)",
+       "none: it holds today",
+       {"t.pak"},
+       {},
+       "Archive: t.pak (zlib)\r\n"
+       "[1/1] data/...write error. Is a directory\r\n",
+       2,
+       {{"t", kFolder}, {"t/data", kFolder}},
+       nullptr,
+       "Windows wording differs",
+       damaged("data/")},
   });
 }
 
