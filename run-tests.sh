@@ -2,9 +2,9 @@
 # Runs every test: first the checks of the sources themselves (formatting,
 # layering), then the tests once in an ordinary build, once with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the tests of the threaded
-# parts with ThreadSanitizer, and once against the Windows build under wine
-# (its unit tests, and the end-to-end tests of the first build run against
-# quorvane.exe).
+# parts with ThreadSanitizer, the library once with clang's check of its
+# locks, and once against the Windows build under wine (its unit tests, and
+# the end-to-end tests of the first build run against quorvane.exe).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -29,6 +29,13 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_T
 cmake --build build-tsan --target quorvane_unit_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
   -R '^(ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
+
+# The locks' contracts (GUARDED_BY, REQUIRES: platform/thread_annotations.h)
+# checked by clang: a field touched without its mutex fails the build. Only
+# the library is built; the tests above run its code.
+cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety" -DQUORVANE_TESTS=OFF >/dev/null
+cmake --build build-clang --target quorvane_core
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"

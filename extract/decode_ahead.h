@@ -17,36 +17,24 @@
 #ifndef QUORVANE_EXTRACT_DECODE_AHEAD_H_
 #define QUORVANE_EXTRACT_DECODE_AHEAD_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "extract/buffer_pool.h"
+#include "extract/decode_jobs.h"
 #include "extract/decode_plan.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
 namespace extract {
 
-class StreamInflater;
-class WholeInflater;
-
+// Starts and stops the workers (decode_worker.h) and is the writer's way
+// to their jobs (decode_jobs.h).
 class DecodeAhead {
  public:
-  enum class Take {
-    kPiece,  // the next bytes of the entry
-    kEnd,    // all of them were taken; Ended() tells how the stream ended
-    kRedo,   // the worker gave up (memory): the writer must inflate it itself
-  };
-  struct Ending {
-    bool stream_end = false;  // the stream ended and its checksum matched
-    uint64_t produced = 0;    // bytes handed over
-  };
+  using Take = DecodeTake;
+  using Ending = DecodeEnding;
 
   // Starts up to `workers` threads on the entries of `items`, of a
   // compressed archive, for which Decodes is true. With no thread started,
@@ -60,7 +48,9 @@ class DecodeAhead {
 
   // Whether entry `index` is inflated by the workers: a file with a safe
   // name.
-  bool Decodes(size_t index) const;
+  bool Decodes(size_t index) const {
+    return !workers_.empty() && IsDecodedAhead(jobs_.items()[index]);
+  }
 
   // For the writer, on the entries Decodes is true for, in directory order.
   // None of them allocates, so running out of memory on the writer's path
@@ -70,63 +60,17 @@ class DecodeAhead {
   //
   // Waits for the next bytes of entry `index`: `size` bytes at `data`,
   // which stay there until the next call for the entry.
-  Take Next(size_t index, const uint8_t*& data, size_t& size) noexcept;
+  Take Next(size_t index, const uint8_t*& data, size_t& size) noexcept {
+    return jobs_.Next(index, data, size);
+  }
   // After kEnd.
-  Ending Ended(size_t index) noexcept;
+  Ending Ended(size_t index) noexcept { return jobs_.Ended(index); }
   // The writer is done with entry `index`, whether or not it took all of
   // it; the rest is dropped and its worker stopped.
-  void Finish(size_t index) noexcept;
+  void Finish(size_t index) noexcept { jobs_.Finish(index); }
 
  private:
-  friend class PieceQueue;
-  struct Piece;
-  struct Entry;
-  struct Job;
-  class PieceSink;
-  class JobEnd;
-
-  void Work() noexcept;
-  // The next job, charged and in the window; null when there is none left,
-  // it is time to stop, or there was no memory to take one.
-  std::shared_ptr<Job> TakeJob() noexcept;
-  // Both false when memory ran out and the rest of the job is left to the
-  // writer.
-  bool DecodeRun(Job& job, WholeInflater& inflater);
-  bool DecodeStreamed(Job& job, StreamInflater& inflater);
-  // The worker is done with `job`, however it left it.
-  void EndJob(Job& job) noexcept;
-  // Waits for room for a piece of `count` bytes of the streamed `job` and
-  // charges it; false if the writer is done with the job meanwhile.
-  bool Reserve(Job& job, size_t count, std::unique_lock<std::mutex>& lock);
-  Buffer TakeBuffer(size_t capacity);
-
-  // The one account of what is held, with the lock held: `held_` is the
-  // sum of what the jobs are charged.
-  void Charge(Job& job, size_t count);
-  void Release(Job& job, size_t count) noexcept;
-  // Gives back a streamed piece and its charge.
-  void GiveBack(Job& job, Piece& piece) noexcept;
-  // Gives back everything `job` holds once both sides are done with it.
-  void ReleaseAll(Job& job) noexcept;
-
-  // The writer's current job, whose next entry is `index`, once a worker
-  // has taken it; null when no worker is left to take it.
-  Job* JobFor(size_t index, std::unique_lock<std::mutex>& lock) noexcept;
-
-  pak::ByteSource& archive_;
-  const pak::TPAKDirectory& items_;
-  const DecodeLimits limits_;
-  const uint64_t archive_size_;
-
-  std::mutex mutex_;
-  std::condition_variable workers_wake_;  // room was made, or it is time to stop
-  std::condition_variable writer_wakes_;  // bytes or an ending were handed over
-  BufferPool pool_;
-  std::deque<std::shared_ptr<Job>> window_;  // taken and not finished, in order
-  size_t next_index_ = 0;                    // where the next job is planned from
-  size_t held_ = 0;                          // charged to the jobs, bytes and bookkeeping
-  bool stopping_ = false;
-  unsigned live_workers_ = 0;
+  DecodeJobs jobs_;
   std::vector<std::thread> workers_;
 };
 

@@ -1,7 +1,7 @@
 // Which entries of a compressed archive the decode-ahead workers take next,
 // and what taking them holds against the memory budget. Pure functions of
 // the directory and the limits, so that tests can drive the planning
-// without threads; the one account of what is held lives in DecodeAhead.
+// without threads; the one account of what is held lives in DecodeJobs.
 #ifndef QUORVANE_EXTRACT_DECODE_PLAN_H_
 #define QUORVANE_EXTRACT_DECODE_PLAN_H_
 

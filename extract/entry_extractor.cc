@@ -46,6 +46,8 @@ class DiscardingSink : public EntrySink {
   bool Write(const uint8_t*, size_t) override { return true; }
 };
 
+}  // namespace
+
 struct CopyResult {
   uint64_t written = 0;
   bool complete = false;  // every byte wanted was written
@@ -54,6 +56,8 @@ struct CopyResult {
   const void* fault_address = nullptr;
   bool redo = false;  // the bytes inflated ahead could not all be had
 };
+
+namespace {
 
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
                       std::vector<uint8_t>& buffer) {
@@ -134,26 +138,6 @@ class FinishedWith {
   size_t index_;
 };
 
-// Copies an entry's bytes to `sink`: from the workers when `decode` has
-// them, else read and inflated here, as also when the workers give up part
-// way; then `start_again` must first make the sink fresh.
-template <typename StartAgain>
-CopyResult CopyEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                     EntrySink& sink, ExtractBuffers& buffers, DecodeAhead* decode, size_t index,
-                     StartAgain start_again) {
-  if (decode != nullptr) {
-    CopyResult copy = CopyDecoded(*decode, index, item, sink);
-    if (!copy.redo) return copy;
-    if (!start_again()) {
-      copy.redo = false;
-      copy.sink_failed = true;
-      return copy;
-    }
-  }
-  return method == pak::kMethodZlib ? CopyInflated(archive, item, sink, buffers)
-                                    : CopyStored(archive, item, sink, buffers.output);
-}
-
 EntryOutcome OutOfMemory(const CopyResult& copy) {
   EntryOutcome outcome;
   outcome.kind = EntryOutcomeKind::kFatal;
@@ -169,19 +153,39 @@ EntryOutcome CopiedOutcome(const CopyResult& copy) {
   return outcome;
 }
 
-// Writes the file of an entry whose folders are made. With `decode`, the
-// entry's bytes come from the workers; when they give up, and without
-// `decode`, they are read and inflated here.
-EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                            const std::string& path, ExtractBuffers& buffers, DecodeAhead* decode,
-                            size_t index, const ExtractSettings& settings,
-                            std::vector<uint8_t>& compare_buffer) {
+}  // namespace
+
+// Copies an entry's bytes to `sink`: from the workers when `decode` has
+// them, else read and inflated here, as also when the workers give up part
+// way; then `start_again` must first make the sink fresh.
+template <typename StartAgain>
+CopyResult ArchiveExtractor::CopyEntry(size_t index, DecodeAhead* decode, EntrySink& sink,
+                                       StartAgain start_again) {
+  const pak::TPAKItem& item = items_[index];
+  if (decode != nullptr) {
+    CopyResult copy = CopyDecoded(*decode, index, item, sink);
+    if (!copy.redo) return copy;
+    if (!start_again()) {
+      copy.redo = false;
+      copy.sink_failed = true;
+      return copy;
+    }
+  }
+  // Stored archives are read through the read-ahead.
+  pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
+  return method_ == pak::kMethodZlib ? CopyInflated(archive, item, sink, buffers_)
+                                     : CopyStored(archive, item, sink, buffers_.output);
+}
+
+// Writes the file of an entry whose folders are made.
+EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
+                                              const std::string& path) {
   const FinishedWith finished(decode, index);
   // Never written through whatever is at the path, nor leaving it half
   // replaced: see output_file.h.
-  OutputFile file(compare_buffer);
+  OutputFile file(compare_buffer_);
   std::string error;
-  switch (file.Open(path, settings.keep_existing, settings.archives, error)) {
+  switch (file.Open(path, settings_.keep_existing, settings_.archives, error)) {
     case OutputFile::Opened::kKept: {
       EntryOutcome outcome;
       outcome.kind = EntryOutcomeKind::kExists;
@@ -194,8 +198,7 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
     case OutputFile::Opened::kOpened:
       break;
   }
-  const CopyResult copy = CopyEntry(archive, method, item, file, buffers, decode, index,
-                                    [&] { return file.Restart(); });
+  const CopyResult copy = CopyEntry(index, decode, file, [&] { return file.Restart(); });
   if (copy.out_of_memory) {
     file.Discard();
     return OutOfMemory(copy);
@@ -219,28 +222,22 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
 
 // Writes an entry's bytes to standard output, read and inflated here: what
 // is written there cannot be taken back for a second try.
-EntryOutcome WriteEntryToStdout(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                                ExtractBuffers& buffers, StdoutFilter* filter) {
-  StdoutSink sink(filter);
-  const CopyResult copy =
-      CopyEntry(archive, method, item, sink, buffers, nullptr, 0, [] { return false; });
+EntryOutcome ArchiveExtractor::WriteEntryToStdout(size_t index) {
+  StdoutSink sink(settings_.stdout_filter);
+  const CopyResult copy = CopyEntry(index, nullptr, sink, [] { return false; });
   if (copy.out_of_memory) return OutOfMemory(copy);
   if (copy.sink_failed || !sink.End()) return WriteError(sink.error());
   return CopiedOutcome(copy);
 }
 
 // Reads and inflates an entry as extracting it would, writing nothing.
-EntryOutcome TestEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                       ExtractBuffers& buffers, DecodeAhead* decode, size_t index) {
+EntryOutcome ArchiveExtractor::TestEntry(size_t index, DecodeAhead* decode) {
   const FinishedWith finished(decode, index);
   DiscardingSink sink;
-  const CopyResult copy =
-      CopyEntry(archive, method, item, sink, buffers, decode, index, [] { return true; });
+  const CopyResult copy = CopyEntry(index, decode, sink, [] { return true; });
   if (copy.out_of_memory) return OutOfMemory(copy);
   return CopiedOutcome(copy);
 }
-
-}  // namespace
 
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
                                    const pak::TPAKDirectory& items, std::string prefix,
@@ -271,15 +268,13 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     return outcome;
   }
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
-  pak::ByteSource& archive = read_ahead_ != nullptr ? *read_ahead_ : archive_;
   if (settings_.destination != Destination::kFiles) {
     if (pak::IsFolderEntry(item)) {
       outcome.kind = EntryOutcomeKind::kFolder;
       return outcome;
     }
-    return settings_.destination == Destination::kStdout
-               ? WriteEntryToStdout(archive, method_, item, buffers_, settings_.stdout_filter)
-               : TestEntry(archive, method_, item, buffers_, decode, index);
+    return settings_.destination == Destination::kStdout ? WriteEntryToStdout(index)
+                                                         : TestEntry(index, decode);
   }
   const std::string path = prefix_ + platform::WrittenPath(item.Name);
   const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
@@ -293,8 +288,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     return WriteError(folders.error);
   }
   if (compare_buffer_.empty()) compare_buffer_.resize(ExtractBuffers::kOutputChunk);
-  return WriteEntryFile(archive, method_, item, path, buffers_, decode, index, settings_,
-                        compare_buffer_);
+  return WriteEntryFile(index, decode, path);
 }
 
 }  // namespace extract

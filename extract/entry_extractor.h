@@ -39,6 +39,7 @@ struct EntryOutcome {
 class FolderMaker;
 class ReadAhead;
 class RunArchives;
+struct CopyResult;
 
 // Where the entries' bytes go.
 enum class Destination {
@@ -80,6 +81,16 @@ class ArchiveExtractor {
   EntryOutcome ExtractEntry(size_t index);
 
  private:
+  // Entry `index`'s bytes come from `decode` when it is not null (the
+  // workers inflated them ahead), else they are read and inflated here.
+  EntryOutcome WriteEntryFile(size_t index, DecodeAhead* decode, const std::string& path);
+  EntryOutcome WriteEntryToStdout(size_t index);
+  EntryOutcome TestEntry(size_t index, DecodeAhead* decode);
+  // Copies the bytes to `sink`; when the workers give up part way they are
+  // read here after all, and `start_again` must first make the sink fresh.
+  template <typename StartAgain>
+  CopyResult CopyEntry(size_t index, DecodeAhead* decode, EntrySink& sink, StartAgain start_again);
+
   pak::ByteSource& archive_;
   const uint8_t method_;
   const pak::TPAKDirectory& items_;

@@ -23,6 +23,13 @@ uint8_t* Room(std::vector<uint8_t>& buffer, size_t size) {
   return buffer.data();
 }
 
+// What `slot` holds, made with `arguments` if it holds nothing yet.
+template <typename T, typename... Arguments>
+T& MadeOnce(std::unique_ptr<T>& slot, Arguments... arguments) {
+  if (!slot) slot = std::make_unique<T>(arguments...);
+  return *slot;
+}
+
 void LetGoIfOver(std::vector<uint8_t>& buffer, size_t keep_bytes) {
   if (buffer.capacity() > keep_bytes) buffer = {};
 }
@@ -41,9 +48,11 @@ bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
 // cost about as much as compressing them.
 constexpr size_t kStoreTestFrom = 64 * 1024;
 
-bool Stored(const uint8_t* data, size_t size, const StoreWhatDoesNotShrink& store) {
-  return store.test != nullptr && store.level != 0 && size >= kStoreTestFrom &&
-         store.test->LooksIncompressible(data, size);
+// Whether data deflate cannot shrink is kept in stored blocks, a stream's
+// header written as for the state's level.
+bool Stored(const uint8_t* data, size_t size, CompressorState& state) {
+  return state.level != 0 && size >= kStoreTestFrom &&
+         MadeOnce(state.incompressible).LooksIncompressible(data, size);
 }
 
 }  // namespace
@@ -55,9 +64,9 @@ void CompressionBuffers::Trim(size_t keep_bytes) {
 }
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers,
-                                 const BaseEntry& base, extract::WholeInflater* inflater,
-                                 StoreWhatDoesNotShrink store) {
+                                 const BaseEntry& base, CompressorState& state) {
+  WholeDeflater& deflater = MadeOnce(state.whole, state.level);
+  CompressionBuffers& buffers = state.buffers;
   CompressedFile compressed;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
@@ -76,14 +85,14 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     return compressed;
   }
   if (base.item != nullptr &&
-      HoldsInMemory(base, input, size, *inflater, buffers.base, buffers.output)) {
+      HoldsInMemory(base, input, size, MadeOnce(state.inflater), buffers.base, buffers.output)) {
     // Copied from the old archive when its turn comes, rather than held
     // here meanwhile.
     compressed.unchanged = true;
     return compressed;
   }
-  if (Stored(input, size, store)) {
-    StoredZlibStream(input, size, store.level, compressed.stream);
+  if (Stored(input, size, state)) {
+    StoredZlibStream(input, size, state.level, compressed.stream);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -99,8 +108,9 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
 }
 
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
-                            StoreWhatDoesNotShrink store) {
+                            size_t size, CompressorState& state) {
+  PartDeflater& deflater = MadeOnce(state.part, state.level);
+  CompressionBuffers& buffers = state.buffers;
   CompressedFile part;
   platform::InputFile file;
   const std::optional<FileOutcome> left_out = OpenToPack(path, file);
@@ -128,7 +138,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     return part;
   }
   const bool last = offset + size == file_size;
-  if (Stored(input + history, size, store)) {
+  if (Stored(input + history, size, state)) {
     AppendStoredBlocks(input + history, size, last, part.stream);
   } else {
     size_t produced = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,29 +51,32 @@ struct CompressionBuffers {
   void Trim(size_t keep_bytes);
 };
 
-// Keeps data that `test` finds deflate cannot shrink in stored blocks, a
-// stream's header written as for `level`; no test, or level 0, compresses
-// everything.
-struct StoreWhatDoesNotShrink {
-  IncompressibleTest* test = nullptr;
-  int level = 0;
+// What a compressing thread keeps from file to file: its deflaters, at
+// `level`; the test that finds data deflate cannot shrink, which is kept
+// in stored blocks (at level 0 everything is); the inflater that compares
+// a file with an old entry; and its buffers. Each is made when first
+// needed.
+struct CompressorState {
+  explicit CompressorState(int compression_level) : level(compression_level) {}
+  int level;
+  std::unique_ptr<WholeDeflater> whole;
+  std::unique_ptr<PartDeflater> part;
+  std::unique_ptr<IncompressibleTest> incompressible;
+  std::unique_ptr<extract::WholeInflater> inflater;
+  CompressionBuffers buffers;
 };
 
 // Reads the file at `path` whole, when it holds at most `most_bytes`, and
 // compresses it, unless `base` is an old entry that holds exactly its
-// bytes (`inflater` is then needed to find out).
+// bytes.
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers,
-                                 const BaseEntry& base = {},
-                                 extract::WholeInflater* inflater = nullptr,
-                                 StoreWhatDoesNotShrink store = {});
+                                 const BaseEntry& base, CompressorState& state);
 
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
 // of a file no longer as listed is kCannotRead.
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
-                            StoreWhatDoesNotShrink store = {});
+                            size_t size, CompressorState& state);
 
 // The parts a file of `file_size` bytes is cut into.
 size_t PartCount(uint64_t file_size, uint64_t part_bytes);

@@ -29,7 +29,7 @@ CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
       level_(level),
       limits_(limits),
       verdicts_(files_.size(), Verdict::kPending),
-      own_state_{level, {}, {}, {}, {}, {}} {
+      own_state_(level) {
   if (files_.empty()) return;
   workers_.reserve(limits_.worker_threads);
   for (unsigned i = 0; i < limits_.worker_threads; ++i) {
@@ -49,7 +49,7 @@ CompressionQueue::CompressionQueue(std::vector<QueuedFile> files, int level,
 
 CompressionQueue::~CompressionQueue() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -57,31 +57,31 @@ CompressionQueue::~CompressionQueue() {
 }
 
 CompressedFile CompressionQueue::Take() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  platform::MutexLock lock(mutex_);
   if (begun_.empty()) {
     // No worker has begun it (there may be none): doing it here is sooner
     // than waiting for one.
     Job& job = BeginNext();
-    lock.unlock();
+    lock.Unlock();
     CompressedFile result = Compress(job.index, job.needless, own_state_);
-    lock.lock();
+    lock.Lock();
     Finish(job, std::move(result));
   } else {
-    changed_.wait(lock, [this] { return begun_.front().done; });
+    while (!begun_.front().done) lock.Wait(changed_);
   }
   CompressedFile result = std::move(begun_.front().result);
   held_ -= begun_.front().held_bytes;
   begun_.pop_front();
-  lock.unlock();
+  lock.Unlock();
   changed_.notify_all();
   return result;
 }
 
 void CompressionQueue::Work() {
-  ThreadState state{level_, {}, {}, {}, {}, {}};
-  std::unique_lock<std::mutex> lock(mutex_);
+  CompressorState state(level_);
+  platform::MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || MayBeginNext(); });
+    while (!stopping_ && next_ != files_.size() && !MayBeginNext()) lock.Wait(changed_);
     if (stopping_ || next_ == files_.size()) return;
     Job* job = nullptr;
     try {
@@ -89,9 +89,9 @@ void CompressionQueue::Work() {
     } catch (const std::bad_alloc&) {
       return;  // nothing begun: the other workers, or Take, do the rest
     }
-    lock.unlock();
+    lock.Unlock();
     CompressedFile result = Compress(job->index, job->needless, state);
-    lock.lock();
+    lock.Lock();
     Finish(*job, std::move(result));
     changed_.notify_all();
   }
@@ -143,7 +143,8 @@ void CompressionQueue::Finish(Job& job, CompressedFile result) {
   job.done = true;
 }
 
-CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadState& state) const {
+CompressedFile CompressionQueue::Compress(size_t index, bool needless,
+                                          CompressorState& state) const {
   const QueuedFile& file = files_[index];
   CompressedFile result;
   if (needless) {
@@ -151,22 +152,14 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadSta
     return result;
   }
   try {
-    if (file.base.item != nullptr && !state.inflater) {
-      state.inflater = std::make_unique<extract::WholeInflater>();
-    }
-    if (!state.incompressible) state.incompressible = std::make_unique<IncompressibleTest>();
-    const StoreWhatDoesNotShrink store{state.incompressible.get(), state.level};
     if (file.compare_only) {
+      if (!state.inflater) state.inflater = std::make_unique<extract::WholeInflater>();
       result = CompareFile(*file.path, limits_.whole_file_bytes, file.base, *state.inflater,
                            state.buffers);
     } else if (file.part_size == 0) {
-      if (!state.whole) state.whole = std::make_unique<WholeDeflater>(state.level);
-      result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers,
-                                 file.base, state.inflater.get(), store);
+      result = CompressWholeFile(*file.path, limits_.whole_file_bytes, file.base, state);
     } else {
-      if (!state.part) state.part = std::make_unique<PartDeflater>(state.level);
-      result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, *state.part,
-                            state.buffers, store);
+      result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, state);
     }
   } catch (const std::bad_alloc&) {
     // Even a reason's text could not be kept: the main thread packs the

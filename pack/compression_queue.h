@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "pack/compressed_file.h"
 #include "pack/part_deflate.h"
 #include "pack/whole_deflate.h"
+#include "platform/mutex.h"
 #include "platform/worker_thread.h"
 
 namespace pack {
@@ -84,20 +84,9 @@ class CompressionQueue {
   // The next result, in the order given: a worker's, waited for, or
   // compressed on the calling thread when no worker has begun it. Called at
   // most once per file or part.
-  CompressedFile Take();
+  CompressedFile Take() EXCLUDES(mutex_);
 
  private:
-  // Each thread's own; the deflaters and the inflater made when first
-  // needed.
-  struct ThreadState {
-    int level;
-    std::unique_ptr<WholeDeflater> whole;
-    std::unique_ptr<PartDeflater> part;
-    std::unique_ptr<IncompressibleTest> incompressible;
-    std::unique_ptr<extract::WholeInflater> inflater;
-    CompressionBuffers buffers;
-  };
-
   struct Job {
     size_t index = 0;  // in files_
     uint64_t held_bytes = 0;
@@ -108,29 +97,31 @@ class CompressionQueue {
 
   enum class Verdict : uint8_t { kPending, kSame, kChanged };
 
-  void Work();
-  // These four under the lock.
-  bool MayBeginNext() const;
-  bool Needless(const QueuedFile& file) const;
+  void Work() EXCLUDES(mutex_);
+  bool MayBeginNext() const REQUIRES(mutex_);
+  bool Needless(const QueuedFile& file) const REQUIRES(mutex_);
   // Throws std::bad_alloc, with nothing begun.
-  Job& BeginNext();
-  void Finish(Job& job, CompressedFile result);
-  CompressedFile Compress(size_t index, bool needless, ThreadState& state) const;
+  Job& BeginNext() REQUIRES(mutex_);
+  void Finish(Job& job, CompressedFile result) REQUIRES(mutex_);
+  CompressedFile Compress(size_t index, bool needless, CompressorState& state) const;
   uint64_t BytesWhileWorking(const QueuedFile& file, bool needless) const;
 
   const std::vector<QueuedFile> files_;
   const int level_;
   const CompressionLimits limits_;
 
-  std::mutex mutex_;
+  // A job's index and needless are set before it is begun, and its result
+  // before it is done; its thread works on it without the mutex meanwhile.
+  platform::Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job> begun_;  // begun and not yet taken, in order
-  size_t next_ = 0;        // the next file to begin
-  uint64_t held_ = 0;      // the sum of begun_'s held_bytes
-  bool stopping_ = false;
-  std::vector<Verdict> verdicts_;  // of the comparisons, by place in files_
+  std::deque<Job> begun_ GUARDED_BY(mutex_);  // begun and not yet taken, in order
+  size_t next_ GUARDED_BY(mutex_) = 0;        // the next file to begin
+  uint64_t held_ GUARDED_BY(mutex_) = 0;      // the sum of begun_'s held_bytes
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  // Of the comparisons, by place in files_.
+  std::vector<Verdict> verdicts_ GUARDED_BY(mutex_);
 
-  ThreadState own_state_;  // for the files Take does itself
+  CompressorState own_state_;  // for the files Take does itself
   std::vector<std::thread> workers_;
 };
 
