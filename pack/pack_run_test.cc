@@ -16,12 +16,14 @@
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "pak/pak_types.h"
+#include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 
 namespace pack {
 namespace {
 
 using pak::Bytes;
+using testing_support::Noise;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -34,30 +36,7 @@ class TextSink : public console::ConsoleSink {
 };
 
 // Rows of text with runs of noise between them: some of it compresses.
-Bytes Content(size_t size, uint32_t seed) {
-  Bytes bytes;
-  uint32_t state = seed;
-  while (bytes.size() < size) {
-    const std::string row = "unit," + std::to_string(bytes.size() % 977) + ",grass,stone\n";
-    bytes.insert(bytes.end(), row.begin(), row.end());
-    for (int i = 0; i < 40; ++i) {
-      state = state * 1103515245u + 12345u;
-      bytes.push_back(static_cast<uint8_t>(state >> 24));
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
-// Random bytes, which deflate cannot shrink: kept in stored blocks.
-Bytes Noise(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  for (uint8_t& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<uint8_t>(seed >> 24);
-  }
-  return bytes;
-}
+Bytes Content(size_t size, uint32_t seed) { return testing_support::RowsAndNoise(size, seed, 40); }
 
 // Name, then content, of every file entry, each stream inflated by zlib
 // and required to end exactly where the entry's data ends.
