@@ -16,6 +16,7 @@
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "pak/pak_types.h"
+#include "tests/support/recording_sink.h"
 #include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 
@@ -25,15 +26,9 @@ namespace {
 using pak::Bytes;
 using testing_support::Noise;
 using testing_support::ReadBytes;
+using testing_support::RecordingSink;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
-
-class TextSink : public console::ConsoleSink {
- public:
-  bool IsTerminal() const override { return false; }
-  void Write(const char* data, size_t count) override { text.append(data, count); }
-  std::string text;
-};
 
 // Rows of text with runs of noise between them: some of it compresses.
 Bytes Content(size_t size, uint32_t seed) { return testing_support::RowsAndNoise(size, seed, 40); }
@@ -109,18 +104,18 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
       limits.whole_file_bytes = kWhole;
       limits.part_bytes = kPart;
       limits.held_bytes = c.budget;
-      TextSink sink;
+      RecordingSink sink;
       console::Console console(sink);
       EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
       console.Flush();
       const Bytes archive = ReadBytes(dir / "out.pak");
       EXPECT_EQ(Inflated(archive), files);
       if (first_archive.empty()) {
-        first_transcript = sink.text;
+        first_transcript = sink.Text();
         first_archive = archive;
-        EXPECT_NE(sink.text.find("a/empty...empty file. skip\r\n"), std::string::npos);
+        EXPECT_NE(sink.Text().find("a/empty...empty file. skip\r\n"), std::string::npos);
       } else {
-        EXPECT_EQ(sink.text, first_transcript);
+        EXPECT_EQ(sink.Text(), first_transcript);
         EXPECT_EQ(archive, first_archive);
       }
     }
@@ -146,7 +141,7 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
     WriteBytes(dir / "src/" + name, content);
   }
   {
-    TextSink sink;
+    RecordingSink sink;
     console::Console console(sink);
     ASSERT_EQ(RunPacker({dir / "old.pak", dir / "src"}, console), kPackSuccess);
   }
@@ -175,7 +170,7 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
     limits.whole_file_bytes = kWhole;
     limits.part_bytes = kPart;
     limits.held_bytes = c.budget;
-    TextSink sink;
+    RecordingSink sink;
     console::Console console(sink);
     EXPECT_EQ(RunPacker({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, console, limits),
               kPackSuccess);
@@ -183,14 +178,14 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
     const Bytes archive = ReadBytes(dir / "new.pak");
     EXPECT_EQ(Inflated(archive), files);
     if (first_archive.empty()) {
-      first_transcript = sink.text;
+      first_transcript = sink.Text();
       first_archive = archive;
-      EXPECT_NE(sink.text.find("a/same...unchanged\r\n"), std::string::npos) << sink.text;
-      EXPECT_NE(sink.text.find("b/same in parts...unchanged\r\n"), std::string::npos);
-      EXPECT_NE(sink.text.find("a/changed in place...done\r\n"), std::string::npos);
-      EXPECT_NE(sink.text.find("b/changed in parts...done\r\n"), std::string::npos);
+      EXPECT_NE(sink.Text().find("a/same...unchanged\r\n"), std::string::npos) << sink.Text();
+      EXPECT_NE(sink.Text().find("b/same in parts...unchanged\r\n"), std::string::npos);
+      EXPECT_NE(sink.Text().find("a/changed in place...done\r\n"), std::string::npos);
+      EXPECT_NE(sink.Text().find("b/changed in parts...done\r\n"), std::string::npos);
     } else {
-      EXPECT_EQ(sink.text, first_transcript);
+      EXPECT_EQ(sink.Text(), first_transcript);
       EXPECT_EQ(archive, first_archive);
     }
   }
