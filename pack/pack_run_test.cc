@@ -58,9 +58,43 @@ std::map<std::string, Bytes> Inflated(const Bytes& archive) {
   return files;
 }
 
+constexpr size_t kWhole = 64 * 1024;
+constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
+
+// Threads and budgets that must change neither the archive nor the
+// transcript.
+struct ThreadCase {
+  const char* name;
+  unsigned workers;
+  uint64_t budget;
+};
+const ThreadCase kThreadCases[] = {
+    {"no workers: all on the main thread", 0, 1 << 30},
+    {"one worker", 1, 1 << 30},
+    {"many workers", 8, 1 << 30},
+    {"a budget for one file at a time", 3, 1},
+    {"a budget for a few small files", 3, 3 * kWhole},
+};
+
+struct Packed {
+  int exit_code;
+  std::string transcript;
+};
+
+Packed Pack(const std::vector<std::string>& arguments, const ThreadCase& c) {
+  CompressionLimits limits;
+  limits.worker_threads = c.workers;
+  limits.whole_file_bytes = kWhole;
+  limits.part_bytes = kPart;
+  limits.held_bytes = c.budget;
+  RecordingSink sink;
+  console::Console console(sink);
+  const int exit_code = RunPacker(arguments, console, limits);
+  console.Flush();
+  return {exit_code, sink.Text()};
+}
+
 TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
-  constexpr size_t kWhole = 64 * 1024;
-  constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
   TempDir dir;
   // Files either side of the whole-file limit, among others.
   const std::map<std::string, Bytes> files = {
@@ -81,41 +115,22 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
   }
   WriteBytes(dir / "src/a/empty", {});
 
-  struct Case {
-    const char* name;
-    unsigned workers;
-    uint64_t budget;
-  };
-  const Case cases[] = {
-      {"no workers: all on the main thread", 0, 1 << 30},
-      {"one worker", 1, 1 << 30},
-      {"many workers", 8, 1 << 30},
-      {"a budget for one file at a time", 3, 1},
-      {"a budget for a few small files", 3, 3 * kWhole},
-  };
   // Level 0 makes stored blocks, which the parts' joins must survive too.
   for (const char* level : {"--level=0", "--level=6", "--level=9"}) {
     std::string first_transcript;
     Bytes first_archive;
-    for (const Case& c : cases) {
+    for (const ThreadCase& c : kThreadCases) {
       SCOPED_TRACE(std::string(level) + ", " + c.name);
-      CompressionLimits limits;
-      limits.worker_threads = c.workers;
-      limits.whole_file_bytes = kWhole;
-      limits.part_bytes = kPart;
-      limits.held_bytes = c.budget;
-      RecordingSink sink;
-      console::Console console(sink);
-      EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
-      console.Flush();
+      const Packed run = Pack({level, dir / "out.pak", dir / "src"}, c);
+      EXPECT_EQ(run.exit_code, kPackIncomplete);
       const Bytes archive = ReadBytes(dir / "out.pak");
       EXPECT_EQ(Inflated(archive), files);
       if (first_archive.empty()) {
-        first_transcript = sink.Text();
+        first_transcript = run.transcript;
         first_archive = archive;
-        EXPECT_NE(sink.Text().find("a/empty...empty file. skip\r\n"), std::string::npos);
+        EXPECT_NE(run.transcript.find("a/empty...empty file. skip\r\n"), std::string::npos);
       } else {
-        EXPECT_EQ(sink.Text(), first_transcript);
+        EXPECT_EQ(run.transcript, first_transcript);
         EXPECT_EQ(archive, first_archive);
       }
     }
@@ -126,8 +141,6 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
 // same threads: whatever their number and budget, the same entries are
 // taken unchanged, and the archive and transcript are the same.
 TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
-  constexpr size_t kWhole = 64 * 1024;
-  constexpr size_t kPart = 24 * 1024;
   TempDir dir;
   std::map<std::string, Bytes> files = {
       {"a/same", Content(5000, 1)},
@@ -150,42 +163,24 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
   files["c/grown"].push_back('!');
   for (const auto& [name, content] : files) WriteBytes(dir / "src/" + name, content);
 
-  struct Case {
-    const char* name;
-    unsigned workers;
-    uint64_t budget;
-  };
-  const Case cases[] = {
-      {"no workers: all on the main thread", 0, 1 << 30},
-      {"one worker", 1, 1 << 30},
-      {"many workers", 8, 1 << 30},
-      {"a budget for one file at a time", 3, 1},
-  };
   std::string first_transcript;
   Bytes first_archive;
-  for (const Case& c : cases) {
+  for (const ThreadCase& c : kThreadCases) {
     SCOPED_TRACE(c.name);
-    CompressionLimits limits;
-    limits.worker_threads = c.workers;
-    limits.whole_file_bytes = kWhole;
-    limits.part_bytes = kPart;
-    limits.held_bytes = c.budget;
-    RecordingSink sink;
-    console::Console console(sink);
-    EXPECT_EQ(RunPacker({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, console, limits),
-              kPackSuccess);
-    console.Flush();
+    const Packed run = Pack({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, c);
+    EXPECT_EQ(run.exit_code, kPackSuccess);
     const Bytes archive = ReadBytes(dir / "new.pak");
     EXPECT_EQ(Inflated(archive), files);
     if (first_archive.empty()) {
-      first_transcript = sink.Text();
+      first_transcript = run.transcript;
       first_archive = archive;
-      EXPECT_NE(sink.Text().find("a/same...unchanged\r\n"), std::string::npos) << sink.Text();
-      EXPECT_NE(sink.Text().find("b/same in parts...unchanged\r\n"), std::string::npos);
-      EXPECT_NE(sink.Text().find("a/changed in place...done\r\n"), std::string::npos);
-      EXPECT_NE(sink.Text().find("b/changed in parts...done\r\n"), std::string::npos);
+      const std::string& text = run.transcript;
+      EXPECT_NE(text.find("a/same...unchanged\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("b/same in parts...unchanged\r\n"), std::string::npos);
+      EXPECT_NE(text.find("a/changed in place...done\r\n"), std::string::npos);
+      EXPECT_NE(text.find("b/changed in parts...done\r\n"), std::string::npos);
     } else {
-      EXPECT_EQ(sink.Text(), first_transcript);
+      EXPECT_EQ(run.transcript, first_transcript);
       EXPECT_EQ(archive, first_archive);
     }
   }
