@@ -34,10 +34,13 @@
 #include "extract/whole_inflate.h"
 #include "extract/worker_inflate.h"
 #include "pak/byte_source.h"
+#include "tests/support/collecting_sink.h"
+#include "tests/support/zlib_stream.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing_support::ZlibDeflate;
 
 // ---------------------------------------------------------------------------
 // The streams damaged: game-like contents made by zlib at every level and
@@ -53,28 +56,6 @@ Bytes MakeContent(bench::Content kind, uint64_t seed, size_t size) {
   std::string text;
   bench::AppendContent(kind, seed, 0, size, text);
   return Bytes(text.begin(), text.end());
-}
-
-Bytes ZlibDeflate(const Bytes& content, int level, int strategy, int window_bits,
-                  size_t flush_every, int flush) {
-  z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, window_bits, 8, strategy) != Z_OK) std::abort();
-  Bytes out(deflateBound(&stream, static_cast<uLong>(content.size())) + content.size() / 8 + 1024);
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  size_t at = 0;
-  const size_t step = flush_every != 0 ? flush_every : content.size() + 1;
-  do {
-    const size_t count = std::min(step, content.size() - at);
-    stream.next_in = const_cast<Bytef*>(content.data() + at);
-    stream.avail_in = static_cast<uInt>(count);
-    at += count;
-    const int result = deflate(&stream, at == content.size() ? Z_FINISH : flush);
-    if (result != Z_OK && result != Z_STREAM_END) std::abort();
-  } while (at < content.size());
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 Bytes LibdeflateDeflate(const Bytes& content, int level) {
@@ -131,23 +112,6 @@ const char* const kKindNames[] = {"lua", "csv", "xml", "mesh", "table", "image",
 struct Inflated {
   Bytes bytes;
   bool clean = false;
-};
-
-// Takes the bytes as the workers' sink does: it can begin again only while
-// less than a piece has gone out.
-class CollectingSink : public extract::RestartableSink {
- public:
-  static constexpr size_t kPiece = 16 * 1024;
-  bool Write(const uint8_t* data, size_t count) override {
-    bytes.insert(bytes.end(), data, data + count);
-    return true;
-  }
-  bool Restart() override {
-    if (bytes.size() >= kPiece) return false;
-    bytes.clear();
-    return true;
-  }
-  Bytes bytes;
 };
 
 struct Chunks {
@@ -220,7 +184,10 @@ class Paths {
   Inflated reference_;
   extract::WholeInflater whole_;
   extract::StreamInflater streamed_;
-  CollectingSink sink_;
+  // Takes the bytes as the workers' sink does: it can begin again only
+  // while less than a piece has gone out.
+  static constexpr size_t kPiece = 16 * 1024;
+  testing_support::CollectingSink sink_{kPiece};
   Bytes whole_out_;
   std::vector<uint8_t> input_ = std::vector<uint8_t>(64 * 1024);
   std::vector<uint8_t> output_ = std::vector<uint8_t>(256 * 1024);

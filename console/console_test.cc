@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/recording_sink.h"
+
 namespace console {
 namespace {
 
-class RecordingSink : public ConsoleSink {
- public:
-  explicit RecordingSink(bool terminal) : terminal_(terminal) {}
-  bool IsTerminal() const override { return terminal_; }
-  void Write(const char* data, size_t count) override { writes.emplace_back(data, count); }
-  std::vector<std::string> writes;
-
- private:
-  bool terminal_;
-};
+using testing_support::RecordingSink;
 
 void WriteSampleTranscript(Console& console) {
   console.Line("banner");

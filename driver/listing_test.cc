@@ -16,12 +16,15 @@ TEST(ListingTest, TableColumns) {
   } cases[] = {
       {pak::MakeItem("readme.txt", 5, 1000, 250), "      1000         250    75%  readme.txt"},
       {pak::MakeItem("grew.bin", 5, 100, 111), "       100         111   -11%  grew.bin"},
+      {pak::MakeItem("same.txt", 5, 17, 17), "        17          17     0%  same.txt"},
+      {pak::MakeItem("rounded.lua", 5, 13, 21), "        13          21   -62%  rounded.lua"},
       {pak::MakeItem("data/", 0, 0, 0), "         0           0    dir  data/"},
       {pak::MakeItem("empty", 5, 0, 9), "         0           9    dir  empty"},
       {pak::MakeItem("huge", 5, 4294967295u, 1), "4294967295           1   100%  huge"},
   };
   for (const auto& c : cases) EXPECT_EQ(ListingLine(c.item, c.item.Name), c.line);
   EXPECT_EQ(ListingTotal(2000, 500, 3), "      2000         500    75%  3 entries");
+  EXPECT_EQ(ListingTotal(61, 91, 5), "        61          91   -49%  5 entries");
   EXPECT_EQ(ListingTotal(0, 0, 1), "         0           0      -  1 entry");
 }
 

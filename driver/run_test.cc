@@ -8,24 +8,15 @@
 #include "console/console.h"
 #include "pak/pak_types.h"
 #include "platform/process.h"
+#include "tests/support/recording_sink.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
 
 namespace driver {
 namespace {
 
+using testing_support::RecordingSink;
 using testing_support::TempDir;
-
-class RecordingSink : public console::ConsoleSink {
- public:
-  explicit RecordingSink(bool terminal) : terminal_(terminal) {}
-  bool IsTerminal() const override { return terminal_; }
-  void Write(const char* data, size_t count) override { writes.emplace_back(data, count); }
-  std::vector<std::string> writes;
-
- private:
-  bool terminal_;
-};
 
 // A listing to a file or a pipe goes out in blocks of 64 KiB, the default
 // transcript in blocks of 128 bytes; on a terminal every line shows at once.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "extract/entry_extractor.h"
+#include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
 
@@ -26,15 +27,7 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 Bytes Content(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  uint32_t state = seed;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    // Runs of text and of noise, so streams have matches and literals.
-    bytes[i] = (i / 300) % 3 == 0 ? static_cast<uint8_t>(state >> 24)
-                                  : static_cast<uint8_t>('a' + (i * seed) % 13);
-  }
-  return bytes;
+  return testing_support::LettersAndNoise(size, seed, 300, 3);
 }
 
 uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 
-#include "extract/folder_maker.h"
 #include "tests/host_system.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
@@ -33,17 +32,6 @@ EntryOutcome ExtractOne(pak::ByteSource& archive, uint8_t method, const pak::TPA
   const pak::TPAKDirectory items{item};
   ArchiveExtractor extractor(archive, method, items, prefix, 0);
   return extractor.ExtractEntry(0);
-}
-
-TEST(FolderMakerTest, MakesEveryFolderUpToTheLastSlash) {
-  TempDir dir;
-  FolderMaker folders;
-  folders.MakePathDirs(dir / "out/a/b/file");
-  folders.MakePathDirs(dir / "out/c/");
-  folders.MakePathDirs(dir / "out/a/b/file");  // again: existing folders are fine
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/a/b"));
-  EXPECT_FALSE(Exists(dir / "out/a/b/file"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/c"));
 }
 
 struct ExtractCase {

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 namespace extract {
 namespace {
 
 using platform::FolderResult;
+using testing_support::Exists;
+using testing_support::TempDir;
 
 FolderResult Failed(const std::string& reason) {
   FolderResult result;
@@ -131,6 +136,18 @@ TEST(FolderMakerTest, ForgetsWhenItsMemoryIsFull) {
   EXPECT_EQ(deep.asked, (std::vector<std::string>{"o", "o/a", "o/a/b", "o/a/b/c"}));
   EXPECT_EQ(cramped.asked,
             (std::vector<std::string>{"o", "o/a", "o", "o/b", "o", "o/a", "o", "o/a", "o", "o/c"}));
+}
+
+// On the real file system.
+TEST(FolderMakerTest, MakesEveryFolderUpToTheLastSlash) {
+  TempDir dir;
+  FolderMaker folders;
+  folders.MakePathDirs(dir / "out/a/b/file");
+  folders.MakePathDirs(dir / "out/c/");
+  folders.MakePathDirs(dir / "out/a/b/file");  // again: existing folders are fine
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/a/b"));
+  EXPECT_FALSE(Exists(dir / "out/a/b/file"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out/c"));
 }
 
 }  // namespace

@@ -5,21 +5,15 @@
 
 #include <string>
 
+#include "tests/support/collecting_sink.h"
+#include "tests/support/test_data.h"
 #include "tools/archive_builder.h"
 
 namespace extract {
 namespace {
 
 using pak::Bytes;
-
-class CollectingSink : public EntrySink {
- public:
-  bool Write(const uint8_t* data, size_t count) override {
-    bytes.insert(bytes.end(), data, data + count);
-    return true;
-  }
-  Bytes bytes;
-};
+using testing_support::CollectingSink;
 
 // What a single inflate call with Z_FINISH over the whole input into a
 // buffer of `room` bytes produces: the behaviour the streaming adapter must
@@ -57,17 +51,8 @@ Streamed StreamInflate(const Bytes& input, uint64_t room, size_t input_chunk = 6
   return result;
 }
 
-Bytes Content(size_t size) {
-  Bytes content(size);
-  uint32_t state = 12345;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    // Half text-like runs, half noise, so the stream has matches and literals.
-    content[i] =
-        (i / 64) % 2 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>('a' + i % 7);
-  }
-  return content;
-}
+// Half text-like runs, half noise, so the stream has matches and literals.
+Bytes Content(size_t size) { return testing_support::LettersAndNoise(size, 12345, 64, 2); }
 
 Bytes Deflate(const Bytes& content, int window_bits, const Bytes& dictionary = {}) {
   z_stream stream{};

@@ -21,6 +21,7 @@
 #include "pak/header.h"
 #include "platform/entry_names.h"
 #include "platform/process.h"
+#include "tests/support/recording_sink.h"
 
 namespace fuzz {
 
@@ -31,13 +32,6 @@ namespace fs = std::filesystem;
 constexpr char kArchiveName[] = "a.pak";
 constexpr char kOutputFolder[] = "a";
 constexpr char kSentinelText[] = "must never change\n";
-
-class CaptureSink : public console::ConsoleSink {
- public:
-  bool IsTerminal() const override { return false; }
-  void Write(const char* data, size_t count) override { text.append(data, count); }
-  std::string text;
-};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,7 +92,7 @@ std::string RunInFolder(const fs::path& folder) {
   }
   ::setrlimit(RLIMIT_FSIZE, &capped);
 
-  CaptureSink sink;
+  testing_support::RecordingSink sink;
   {
     console::Console console(sink);
     driver::Run({kArchiveName}, console, console);
@@ -108,7 +102,7 @@ std::string RunInFolder(const fs::path& folder) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   if (::fchdir(previous) != 0) std::abort();
   ::close(previous);
-  return sink.text;
+  return sink.Text();
 }
 
 // Everything under `root`, which must be folders and regular files only.

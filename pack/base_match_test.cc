@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pak/byte_source.h"
+#include "tests/support/test_data.h"
 #include "tools/archive_builder.h"
 
 namespace pack {
@@ -17,20 +18,7 @@ using pak::Bytes;
 
 // Rows of text with noise between them, longer than the pieces files are
 // read and inflated in.
-Bytes Content(size_t size) {
-  Bytes bytes;
-  uint32_t state = 7;
-  while (bytes.size() < size) {
-    const std::string row = "unit," + std::to_string(bytes.size() % 613) + ",grass\n";
-    bytes.insert(bytes.end(), row.begin(), row.end());
-    for (int i = 0; i < 30; ++i) {
-      state = state * 1103515245u + 12345u;
-      bytes.push_back(static_cast<uint8_t>(state >> 24));
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
+Bytes Content(size_t size) { return testing_support::RowsAndNoise(size, 7, 30); }
 
 Bytes Appended(Bytes bytes, const Bytes& more) {
   bytes.insert(bytes.end(), more.begin(), more.end());

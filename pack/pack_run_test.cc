@@ -16,48 +16,22 @@
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "pak/pak_types.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 
 namespace pack {
 namespace {
 
 using pak::Bytes;
+using testing_support::Noise;
 using testing_support::ReadBytes;
+using testing_support::RecordingSink;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-class TextSink : public console::ConsoleSink {
- public:
-  bool IsTerminal() const override { return false; }
-  void Write(const char* data, size_t count) override { text.append(data, count); }
-  std::string text;
-};
-
 // Rows of text with runs of noise between them: some of it compresses.
-Bytes Content(size_t size, uint32_t seed) {
-  Bytes bytes;
-  uint32_t state = seed;
-  while (bytes.size() < size) {
-    const std::string row = "unit," + std::to_string(bytes.size() % 977) + ",grass,stone\n";
-    bytes.insert(bytes.end(), row.begin(), row.end());
-    for (int i = 0; i < 40; ++i) {
-      state = state * 1103515245u + 12345u;
-      bytes.push_back(static_cast<uint8_t>(state >> 24));
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
-// Random bytes, which deflate cannot shrink: kept in stored blocks.
-Bytes Noise(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  for (uint8_t& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<uint8_t>(seed >> 24);
-  }
-  return bytes;
-}
+Bytes Content(size_t size, uint32_t seed) { return testing_support::RowsAndNoise(size, seed, 40); }
 
 // Name, then content, of every file entry, each stream inflated by zlib
 // and required to end exactly where the entry's data ends.
@@ -84,9 +58,43 @@ std::map<std::string, Bytes> Inflated(const Bytes& archive) {
   return files;
 }
 
+constexpr size_t kWhole = 64 * 1024;
+constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
+
+// Threads and budgets that must change neither the archive nor the
+// transcript.
+struct ThreadCase {
+  const char* name;
+  unsigned workers;
+  uint64_t budget;
+};
+const ThreadCase kThreadCases[] = {
+    {"no workers: all on the main thread", 0, 1 << 30},
+    {"one worker", 1, 1 << 30},
+    {"many workers", 8, 1 << 30},
+    {"a budget for one file at a time", 3, 1},
+    {"a budget for a few small files", 3, 3 * kWhole},
+};
+
+struct Packed {
+  int exit_code;
+  std::string transcript;
+};
+
+Packed Pack(const std::vector<std::string>& arguments, const ThreadCase& c) {
+  CompressionLimits limits;
+  limits.worker_threads = c.workers;
+  limits.whole_file_bytes = kWhole;
+  limits.part_bytes = kPart;
+  limits.held_bytes = c.budget;
+  RecordingSink sink;
+  console::Console console(sink);
+  const int exit_code = RunPacker(arguments, console, limits);
+  console.Flush();
+  return {exit_code, sink.Text()};
+}
+
 TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
-  constexpr size_t kWhole = 64 * 1024;
-  constexpr size_t kPart = 24 * 1024;  // less than the history a part is primed with
   TempDir dir;
   // Files either side of the whole-file limit, among others.
   const std::map<std::string, Bytes> files = {
@@ -107,41 +115,22 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
   }
   WriteBytes(dir / "src/a/empty", {});
 
-  struct Case {
-    const char* name;
-    unsigned workers;
-    uint64_t budget;
-  };
-  const Case cases[] = {
-      {"no workers: all on the main thread", 0, 1 << 30},
-      {"one worker", 1, 1 << 30},
-      {"many workers", 8, 1 << 30},
-      {"a budget for one file at a time", 3, 1},
-      {"a budget for a few small files", 3, 3 * kWhole},
-  };
   // Level 0 makes stored blocks, which the parts' joins must survive too.
   for (const char* level : {"--level=0", "--level=6", "--level=9"}) {
     std::string first_transcript;
     Bytes first_archive;
-    for (const Case& c : cases) {
+    for (const ThreadCase& c : kThreadCases) {
       SCOPED_TRACE(std::string(level) + ", " + c.name);
-      CompressionLimits limits;
-      limits.worker_threads = c.workers;
-      limits.whole_file_bytes = kWhole;
-      limits.part_bytes = kPart;
-      limits.held_bytes = c.budget;
-      TextSink sink;
-      console::Console console(sink);
-      EXPECT_EQ(RunPacker({level, dir / "out.pak", dir / "src"}, console, limits), kPackIncomplete);
-      console.Flush();
+      const Packed run = Pack({level, dir / "out.pak", dir / "src"}, c);
+      EXPECT_EQ(run.exit_code, kPackIncomplete);
       const Bytes archive = ReadBytes(dir / "out.pak");
       EXPECT_EQ(Inflated(archive), files);
       if (first_archive.empty()) {
-        first_transcript = sink.text;
+        first_transcript = run.transcript;
         first_archive = archive;
-        EXPECT_NE(sink.text.find("a/empty...empty file. skip\r\n"), std::string::npos);
+        EXPECT_NE(run.transcript.find("a/empty...empty file. skip\r\n"), std::string::npos);
       } else {
-        EXPECT_EQ(sink.text, first_transcript);
+        EXPECT_EQ(run.transcript, first_transcript);
         EXPECT_EQ(archive, first_archive);
       }
     }
@@ -152,8 +141,6 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNeitherTheArchiveNorTheTranscript) {
 // same threads: whatever their number and budget, the same entries are
 // taken unchanged, and the archive and transcript are the same.
 TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
-  constexpr size_t kWhole = 64 * 1024;
-  constexpr size_t kPart = 24 * 1024;
   TempDir dir;
   std::map<std::string, Bytes> files = {
       {"a/same", Content(5000, 1)},
@@ -167,7 +154,7 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
     WriteBytes(dir / "src/" + name, content);
   }
   {
-    TextSink sink;
+    RecordingSink sink;
     console::Console console(sink);
     ASSERT_EQ(RunPacker({dir / "old.pak", dir / "src"}, console), kPackSuccess);
   }
@@ -176,42 +163,24 @@ TEST(PackRunTest, ThreadsAndBudgetChangeNothingWhenReusingAnOldArchive) {
   files["c/grown"].push_back('!');
   for (const auto& [name, content] : files) WriteBytes(dir / "src/" + name, content);
 
-  struct Case {
-    const char* name;
-    unsigned workers;
-    uint64_t budget;
-  };
-  const Case cases[] = {
-      {"no workers: all on the main thread", 0, 1 << 30},
-      {"one worker", 1, 1 << 30},
-      {"many workers", 8, 1 << 30},
-      {"a budget for one file at a time", 3, 1},
-  };
   std::string first_transcript;
   Bytes first_archive;
-  for (const Case& c : cases) {
+  for (const ThreadCase& c : kThreadCases) {
     SCOPED_TRACE(c.name);
-    CompressionLimits limits;
-    limits.worker_threads = c.workers;
-    limits.whole_file_bytes = kWhole;
-    limits.part_bytes = kPart;
-    limits.held_bytes = c.budget;
-    TextSink sink;
-    console::Console console(sink);
-    EXPECT_EQ(RunPacker({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, console, limits),
-              kPackSuccess);
-    console.Flush();
+    const Packed run = Pack({"--base", dir / "old.pak", dir / "new.pak", dir / "src"}, c);
+    EXPECT_EQ(run.exit_code, kPackSuccess);
     const Bytes archive = ReadBytes(dir / "new.pak");
     EXPECT_EQ(Inflated(archive), files);
     if (first_archive.empty()) {
-      first_transcript = sink.text;
+      first_transcript = run.transcript;
       first_archive = archive;
-      EXPECT_NE(sink.text.find("a/same...unchanged\r\n"), std::string::npos) << sink.text;
-      EXPECT_NE(sink.text.find("b/same in parts...unchanged\r\n"), std::string::npos);
-      EXPECT_NE(sink.text.find("a/changed in place...done\r\n"), std::string::npos);
-      EXPECT_NE(sink.text.find("b/changed in parts...done\r\n"), std::string::npos);
+      const std::string& text = run.transcript;
+      EXPECT_NE(text.find("a/same...unchanged\r\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("b/same in parts...unchanged\r\n"), std::string::npos);
+      EXPECT_NE(text.find("a/changed in place...done\r\n"), std::string::npos);
+      EXPECT_NE(text.find("b/changed in parts...done\r\n"), std::string::npos);
     } else {
-      EXPECT_EQ(sink.text, first_transcript);
+      EXPECT_EQ(run.transcript, first_transcript);
       EXPECT_EQ(archive, first_archive);
     }
   }

@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "pack/incompressible.h"
+#include "tests/support/test_data.h"
 
 namespace pack {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Noise(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  for (uint8_t& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<uint8_t>(seed >> 24);
-  }
-  return bytes;
-}
+using testing_support::Noise;
 
 Bytes Text(size_t size) {
   Bytes bytes(size);

@@ -6,41 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_data.h"
+#include "tests/support/zlib_stream.h"
+
 namespace pack {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Noise, or text of few letters that change slowly.
 Bytes Content(size_t size, uint32_t seed, bool noise) {
+  if (noise) return testing_support::Noise(size, seed);
   Bytes bytes(size);
-  uint32_t state = seed;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    bytes[i] =
-        noise ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>("abcab"[i % 5] + i / 4000);
-  }
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>("abcab"[i % 5] + i / 4000);
   return bytes;
 }
 
 // A finished raw deflate stream of `data`, made at `level` in blocks of
 // about `block` bytes (a full flush after each, but no flush at all when 0).
 Bytes FinishedStream(const Bytes& data, int level, size_t block, int strategy) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy), Z_OK);
-  Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())) + data.size() / 100 + 1024);
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  size_t at = 0;
-  do {
-    const size_t n = block == 0 ? data.size() : std::min(block, data.size() - at);
-    stream.next_in = const_cast<Bytef*>(data.data() + at);
-    stream.avail_in = static_cast<uInt>(n);
-    at += n;
-    EXPECT_NE(deflate(&stream, at == data.size() ? Z_FINISH : Z_FULL_FLUSH), Z_STREAM_ERROR);
-  } while (at < data.size());
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return testing_support::ZlibDeflate(data, level, strategy, -15, block, Z_FULL_FLUSH);
 }
 
 Bytes InflateRaw(const Bytes& stream, size_t room, int& result) {

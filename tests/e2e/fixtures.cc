@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 
 namespace e2e {
@@ -69,15 +70,7 @@ pak::Bytes StoredZlibStream(const pak::Bytes& data) {
   return out;
 }
 
-pak::Bytes NoiseBytes(size_t count, uint32_t seed) {
-  pak::Bytes out(count);
-  uint32_t state = seed;
-  for (uint8_t& byte : out) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<uint8_t>(state >> 24);
-  }
-  return out;
-}
+pak::Bytes NoiseBytes(size_t count, uint32_t seed) { return testing_support::Noise(count, seed); }
 
 void WriteText(const std::string& path, const std::string& text) {
   testing_support::WriteBytes(path, AsBytes(text));

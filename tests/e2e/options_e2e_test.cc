@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,18 +66,26 @@ uint32_t PackedSize(uint8_t method, const std::string& bytes) {
   return static_cast<uint32_t>(tools::CompressZlib(AsBytes(bytes), 6).size());
 }
 
-// The listing's line of an entry: the columns as the README shows them.
+// The listing's line of an entry, stored and deflated (zlib, level 6).
 std::string ListedLine(uint8_t method, const Content& c) {
-  const uint32_t size = static_cast<uint32_t>(c.bytes.size());
-  const uint32_t packed = c.bytes.empty() ? 0 : PackedSize(method, c.bytes);
-  char line[200];
-  if (c.bytes.empty()) {
-    std::snprintf(line, sizeof line, "%10u  %10u  %5s  %s\r\n", size, packed, "dir", c.name);
-  } else {
-    const double saved = 100.0 - 100.0 * packed / size;
-    std::snprintf(line, sizeof line, "%10u  %10u  %4.0f%%  %s\r\n", size, packed, saved, c.name);
-  }
-  return line;
+  static const std::map<std::string, std::pair<std::string, std::string>> lines = {
+      {"readme.txt",
+       {"        17          17     0%  readme.txt\r\n",
+        "        17          25   -47%  readme.txt\r\n"}},
+      {"data/",
+       {"         0           0    dir  data/\r\n", "         0           0    dir  data/\r\n"}},
+      {"data/items.csv",
+       {"        16          16     0%  data/items.csv\r\n",
+        "        16          24   -50%  data/items.csv\r\n"}},
+      {"scripts/intro.lua",
+       {"        15          15     0%  scripts/intro.lua\r\n",
+        "        15          21   -40%  scripts/intro.lua\r\n"}},
+      {"scripts/test_intro.lua",
+       {"        13          13     0%  scripts/test_intro.lua\r\n",
+        "        13          21   -62%  scripts/test_intro.lua\r\n"}},
+  };
+  const auto& [stored, deflated] = lines.at(c.name);
+  return method == pak::kMethodZlib ? deflated : stored;
 }
 
 std::string JsonEntry(uint8_t method, const Content& c, uint32_t offset) {
@@ -122,24 +131,15 @@ std::vector<OptionCase> Cases(uint8_t method) {
   const std::string archive_line = "Archive: m.pak (" + m + ")\r\n";
   const std::string head = "      Size      Packed  Saved  Name\r\n";
   const std::string rule = "----------  ----------  -----  ----\r\n";
+  const bool zlib = method == pak::kMethodZlib;
   std::string all_listed;
-  uint64_t size = 0, packed = 0;
-  for (const Content& c : Contents()) {
-    all_listed += ListedLine(method, c);
-    size += c.bytes.size();
-    packed += c.bytes.empty() ? 0 : PackedSize(method, c.bytes);
-  }
-  char total[100];
-  std::snprintf(total, sizeof total, "%10llu  %10llu  %4.0f%%  5 entries\r\n",
-                static_cast<unsigned long long>(size), static_cast<unsigned long long>(packed),
-                100.0 - 100.0 * static_cast<double>(packed) / static_cast<double>(size));
+  for (const Content& c : Contents()) all_listed += ListedLine(method, c);
+  const std::string total = zlib ? "        61          91   -49%  5 entries\r\n"
+                                 : "        61          61     0%  5 entries\r\n";
   const Content& intro = Contents()[3];
   const Content& test = Contents()[4];
-  char scripts_total[100];
-  const uint32_t scripts_size = static_cast<uint32_t>(intro.bytes.size() + test.bytes.size());
-  const uint32_t scripts_packed = PackedSize(method, intro.bytes) + PackedSize(method, test.bytes);
-  std::snprintf(scripts_total, sizeof scripts_total, "%10u  %10u  %4.0f%%  2 entries\r\n",
-                scripts_size, scripts_packed, 100.0 - 100.0 * scripts_packed / scripts_size);
+  const std::string scripts_total = zlib ? "        28          42   -50%  2 entries\r\n"
+                                         : "        28          28     0%  2 entries\r\n";
   // Offsets as the builder lays the data out: one after another from 5.
   std::string json_entries;
   uint32_t offset = 5;
