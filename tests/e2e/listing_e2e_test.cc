@@ -27,6 +27,9 @@ const std::string kRule = "----------  ----------  -----  ----\r\n";
 // backslashes, a format character, an empty archive, records of archives
 // that could not be listed and the names that found none.
 TEST(ListingTest, TableAndJsonDocumentAreExact) {
+  // Wine hands names between Linux and the program as UTF-8: the bytes 0xFF
+  // and 0xE9 alone do not cross unchanged.
+  SKIP_UNDER_WINE("file names and arguments that are not UTF-8");
   TempDir dir;
   tools::ArchiveBuilder builder(pak::kMethodStore);
   builder.AddFolder("dir/");
