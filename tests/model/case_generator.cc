@@ -53,6 +53,8 @@ const std::vector<std::string>& Components() {
       "bom",  // byte order mark
       "soft\xC2\xADhy",
       "pu\xEE\x80\x80",
+      "pu15\xF3\xB0\x80\x80",  // private use above U+FFFF
+      "tag\xF3\xA0\x80\x81",   // a language tag: a format character above U+FFFF
       "un\xCD\xB8",
       "non\xEF\xBF\xBE",
       "\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80",
