@@ -295,6 +295,15 @@ Case GenerateCase(uint64_t seed) {
     tree["notes.txt"] = "not an archive";
     names.push_back("notes.txt");
   }
+  if (dice.Chance(5)) {
+    // A file or folder the header test rejects for another reason.
+    const size_t which = dice.Below(3);
+    const std::string name = which == 0 ? "short.pak" : which == 1 ? "far.pak" : "folder.pak";
+    if (which == 0) tree[name] = "ab";
+    if (which == 1) tree[name] = WriteArchive(kStored, "data", {}).replace(1, 4, "\xFF\x01\0\0", 4);
+    if (which == 2) tree[name] = kFolder;
+    names.push_back(name);
+  }
 
   // The options.
   std::vector<std::vector<std::string>> options;  // each as its spellings
