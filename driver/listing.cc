@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "console/unshown_code_points.h"
 #include "pak/utf8.h"
 
 namespace driver {
@@ -28,6 +29,13 @@ std::string Row(const std::string& size, const std::string& packed, const std::s
   return Padded(size, 10) + "  " + Padded(packed, 10) + "  " + Padded(ratio, 5) + "  " + name;
 }
 
+// \uXXXX for one UTF-16 code unit.
+void AppendJsonUnicodeEscape(std::string& out, uint32_t unit) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(unit >> shift) & 0xF];
+}
+
 void AppendJsonEscaped(std::string& out, uint32_t code_point) {
   switch (code_point) {
     case '"':
@@ -37,12 +45,17 @@ void AppendJsonEscaped(std::string& out, uint32_t code_point) {
       out += "\\\\";
       return;
   }
-  // The controls, C1 included, so that the document is safe on a terminal too.
-  if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    out += "\\u00";
-    out += kHexDigits[code_point >> 4];
-    out += kHexDigits[code_point & 0xF];
+  // Every code point a terminal is not shown as it is (controls, format
+  // characters such as U+202E, private use, unassigned ones), so that the
+  // document is safe on a terminal too; it decodes to the same name.
+  if (console::IsUnshownCodePoint(code_point)) {
+    if (code_point > 0xFFFF) {
+      const uint32_t above = code_point - 0x10000;
+      AppendJsonUnicodeEscape(out, 0xD800 + (above >> 10));
+      AppendJsonUnicodeEscape(out, 0xDC00 + (above & 0x3FF));
+    } else {
+      AppendJsonUnicodeEscape(out, code_point);
+    }
     return;
   }
   pak::AppendUtf8(out, code_point);

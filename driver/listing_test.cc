@@ -49,5 +49,35 @@ TEST(ListingTest, JsonCarriesNamesThatAreNotUtf8AsHexToo) {
             R"({"name":"f","size":10,"packed_size":7,"offset":5,"folder":false})");
 }
 
+// Every code point a terminal is not shown is escaped, so a name cannot turn
+// a line around or hide itself on the terminal the document is read on; a
+// code point above U+FFFF becomes its surrogate pair.
+TEST(ListingTest, JsonEscapesEveryCodePointATerminalIsNotShown) {
+  const struct {
+    std::string name;
+    std::string fields;
+  } cases[] = {
+      {"a\xE2\x80\xAE"
+       "cod.exe",
+       R"("name":"a\u202Ecod.exe")"},                              // right-to-left override
+      {"\xE2\x81\xA6x\xE2\x81\xA9", R"("name":"\u2066x\u2069")"},  // isolates
+      {"\xEF\xBB\xBF"
+       "bom",
+       R"("name":"\uFEFFbom")"},                               // zero width no-break space
+      {"soft\xC2\xADhyphen", R"("name":"soft\u00ADhyphen")"},  // soft hyphen
+      {"line\xE2\x80\xA8"
+       "end",
+       R"("name":"line\u2028end")"},                     // line separator
+      {"\xCD\xB8", R"("name":"\u0378")"},                // unassigned
+      {"\xEE\x80\x80", R"("name":"\uE000")"},            // private use
+      {"\xF3\xB0\x80\x80", R"("name":"\uDB80\uDC00")"},  // private use, plane 15
+      {"\xF4\x8F\xBF\xBD", R"("name":"\uDBFF\uDFFD")"},  // private use, plane 16
+      {"\xC2\x9B", R"("name":"\u009B")"},                // C1 control
+      {"\xF0\x9F\x98\x80 \xE4\xB8\xAD \xC3\xBC",
+       "\"name\":\"\xF0\x9F\x98\x80 \xE4\xB8\xAD \xC3\xBC\""},  // shown
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonNameFields(c.name), c.fields) << c.fields;
+}
+
 }  // namespace
 }  // namespace driver

@@ -52,7 +52,7 @@ TEST(ListingTest, TableAndJsonDocumentAreExact) {
           "{\"name\":\"dir/\",\"size\":0,\"packed_size\":0,\"offset\":0,\"folder\":true},\r\n"
           "{\"name\":\"caf\xEF\xBF\xBD.txt\",\"name_hex\":\"636166e92e747874\",\"size\":3,"
           "\"packed_size\":3,\"offset\":5,\"folder\":false},\r\n"
-          "{\"name\":\"ctl\\u0001\\u001B[2J\\\"q\\\\b\\u007F\\u0085\xE2\x80\xAE\\u0000z\",\"size\":"
+          "{\"name\":\"ctl\\u0001\\u001B[2J\\\"q\\\\b\\u007F\\u0085\\u202E\\u0000z\",\"size\":"
           "2,"
           "\"packed_size\":2,\"offset\":8,\"folder\":false}]}\r\n"
           ",{\"archive\":\"b\xEF\xBF\xBD.pak\",\"archive_hex\":\"62ff2e70616b\","

@@ -53,6 +53,8 @@ const std::vector<std::string>& Components() {
       "bom",  // byte order mark
       "soft\xC2\xADhy",
       "pu\xEE\x80\x80",
+      "pu15\xF3\xB0\x80\x80",  // private use above U+FFFF
+      "tag\xF3\xA0\x80\x81",   // a language tag: a format character above U+FFFF
       "un\xCD\xB8",
       "non\xEF\xBF\xBE",
       "\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80",
@@ -292,6 +294,15 @@ Case GenerateCase(uint64_t seed) {
   if (dice.Chance(5)) {
     tree["notes.txt"] = "not an archive";
     names.push_back("notes.txt");
+  }
+  if (dice.Chance(5)) {
+    // A file or folder the header test rejects for another reason.
+    const size_t which = dice.Below(3);
+    const std::string name = which == 0 ? "short.pak" : which == 1 ? "far.pak" : "folder.pak";
+    if (which == 0) tree[name] = "ab";
+    if (which == 1) tree[name] = WriteArchive(kStored, "data", {}).replace(1, 4, "\xFF\x01\0\0", 4);
+    if (which == 2) tree[name] = kFolder;
+    names.push_back(name);
   }
 
   // The options.

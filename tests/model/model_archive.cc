@@ -84,6 +84,20 @@ std::optional<ReadArchive> Read(const std::string& file) {
   return archive;
 }
 
+std::string WhyNotArchive(const std::string& file) {
+  if (file.size() < 5) {
+    return "shorter than a header: " + std::to_string(file.size()) + " of 5 bytes";
+  }
+  const uint8_t method = static_cast<uint8_t>(file[0]);
+  if (method >= 2) return "a method byte of " + std::to_string(method);
+  const uint32_t dir_offset = GetLe32(file, 1);
+  if (file.size() < dir_offset) {
+    return "the directory starts " + std::to_string(dir_offset - file.size()) +
+           " bytes past the end of the file";
+  }
+  return "";
+}
+
 EntryData ReadEntryData(const std::string& file, uint8_t method, const Record& record) {
   EntryData data;
   if (record.size == 0 || record.packed_size == 0) {

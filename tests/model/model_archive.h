@@ -39,6 +39,11 @@ struct ReadArchive {
 // generator writes only whole directories, so no damaged one is handled.
 std::optional<ReadArchive> Read(const std::string& file);
 
+// Why the header test rejects `file`, as -t, -l and --json say it: the
+// file is shorter than the header, its method byte is neither 0 nor 1, or
+// its directory starts past its end. "" for a file Read accepts.
+std::string WhyNotArchive(const std::string& file);
+
 // What an entry's data gives: for a folder entry nothing; otherwise the
 // bytes that can be recovered and whether they are the whole entry.
 struct EntryData {

@@ -81,9 +81,7 @@ size_t Utf8Sequence(const std::string& s, size_t at, char32_t* code_point) {
   return length;
 }
 
-namespace {
-
-bool Shown(char32_t code_point) {
+bool ShownOnTerminal(char32_t code_point) {
   if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) return false;
   if (code_point < 0x7F) return true;
   for (const KnownCodePoint& known : KnownCodePoints()) {
@@ -91,6 +89,8 @@ bool Shown(char32_t code_point) {
   }
   throw std::logic_error("the model does not know this code point");
 }
+
+namespace {
 
 std::string Escaped(const std::string& bytes, size_t at, size_t length) {
   std::string out;
@@ -115,7 +115,8 @@ std::string ForTerminal(const std::string& bytes, bool data) {
     const bool passes =
         data && (code_point == '\n' || code_point == '\t' ||
                  (code_point == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n'));
-    out += passes || Shown(code_point) ? bytes.substr(at, length) : Escaped(bytes, at, length);
+    out += passes || ShownOnTerminal(code_point) ? bytes.substr(at, length)
+                                                 : Escaped(bytes, at, length);
     at += length;
   }
   return out;
@@ -165,17 +166,19 @@ std::string TerminalData(const std::string& bytes) { return ForTerminal(bytes, t
 
 const std::vector<KnownCodePoint>& KnownCodePoints() {
   static const std::vector<KnownCodePoint> known = {
-      {U'\u00E9', true},     {U'\u00FC', true},
-      {U'\u4E2D', true},     {U'\u20AC', true},
-      {U'\U0001F600', true}, {U'\u00AD', false},  // soft hyphen: a format character
-      {U'\u200B', false},    {U'\u200E', false},
-      {U'\u200F', false},    {U'\u202E', false},
-      {U'\u2066', false},    {U'\u2069', false},
-      {U'\uFEFF', false},    {U'\u2028', false},  // line separator
-      {U'\u2029', false},                         // paragraph separator
-      {U'\uE000', false},                         // private use
-      {U'\u0378', false},                         // unassigned
-      {U'\uFFFE', false},                         // a noncharacter: unassigned
+      {U'\u00E9', true},      {U'\u00FC', true},
+      {U'\u4E2D', true},      {U'\u20AC', true},
+      {U'\U0001F600', true},  {U'\u00AD', false},  // soft hyphen: a format character
+      {U'\u200B', false},     {U'\u200E', false},
+      {U'\u200F', false},     {U'\u202E', false},
+      {U'\u2066', false},     {U'\u2069', false},
+      {U'\uFEFF', false},     {U'\u2028', false},  // line separator
+      {U'\u2029', false},                          // paragraph separator
+      {U'\uE000', false},                          // private use
+      {U'\U000F0000', false},                      // private use, plane 15
+      {U'\U000E0001', false},                      // language tag: a format character
+      {U'\u0378', false},                          // unassigned
+      {U'\uFFFE', false},                          // a noncharacter: unassigned
   };
   return known;
 }

@@ -38,6 +38,11 @@ bool Taken(const Place& place, const std::vector<std::string>& includes,
 // bytes there are not valid UTF-8.
 size_t Utf8Sequence(const std::string& bytes, size_t at, char32_t* code_point);
 
+// Whether a terminal is sent the code point as it is: not a control,
+// format, surrogate, private-use or unassigned character, nor a line or
+// paragraph separator.
+bool ShownOnTerminal(char32_t code_point);
+
 // A name as a terminal shows it: every byte that is not part of valid
 // UTF-8, and every code point that is a control, format, surrogate,
 // private-use or unassigned character or a line or paragraph separator, as

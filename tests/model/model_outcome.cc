@@ -13,8 +13,8 @@ namespace {
 using e2e::kFolder;
 using e2e::Tree;
 
-const char kBannerLine[] =
-    "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]\r\n";
+const char kBanner[] =
+    "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]";
 const char kNotArchive[] = "not Dolmrath PAK archive";
 
 bool IsLink(const std::string& what) { return what.compare(0, 12, "<symlink to ") == 0; }
@@ -29,9 +29,18 @@ bool WentThrough(const std::string& ending) {
          ending == "exists. skip";
 }
 
+// A \uXXXX escape of one UTF-16 code unit.
+std::string JsonEscape(char32_t unit) {
+  char escape[16];
+  std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+  return escape;
+}
+
 // JSON text: every valid UTF-8 character as it is but for `"`, `\` and the
-// controls (C1 ones too), which are escaped; a byte that is not part of
-// valid UTF-8 becomes U+FFFD.
+// code points a terminal is not shown as they are (controls, format
+// characters, private use, unassigned ones...), which are escaped, those
+// above U+FFFF as a surrogate pair; a byte that is not part of valid UTF-8
+// becomes U+FFFD.
 std::string Json(const std::string& bytes) {
   std::string out;
   for (size_t at = 0; at < bytes.size();) {
@@ -46,10 +55,13 @@ std::string Json(const std::string& bytes) {
       out += "\\\"";
     } else if (code_point == '\\') {
       out += "\\\\";
-    } else if (code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code_point));
-      out += escape;
+    } else if (!ShownOnTerminal(code_point)) {
+      if (code_point > 0xFFFF) {
+        out += JsonEscape(0xD800 + ((code_point - 0x10000) >> 10));
+        out += JsonEscape(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+      } else {
+        out += JsonEscape(code_point);
+      }
     } else {
       out += bytes.substr(at, length);
     }
@@ -102,13 +114,16 @@ class Run {
       return;
     }
     transcript_ = options_.to_stdout ? &o_.err : &o_.out;
+    // The outputs meant for pipelines end their lines as the system does;
+    // the transcript of an extraction to files keeps CR LF.
+    eol_ = options_.list || options_.json || options_.test || options_.to_stdout ? "\n" : "\r\n";
     escape_names_ = scene_.stdout_terminal && !options_.to_stdout;
     if (options_.json) {
       PrintJson();
       FinishLeftAlone();
       return;
     }
-    if (!options_.quiet) *transcript_ += kBannerLine;
+    if (!options_.quiet) *transcript_ += kBanner + eol_;
     for (const std::string& name : options_.names) {
       bool any_archive = false;
       const std::vector<std::string> matches = Matches(name);
@@ -116,11 +131,14 @@ class Run {
         std::string head = "Archive: " + Shown(match);
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
-          Print(head + " " + kNotArchive + "\r\n", false);
+          // Only -t and -l say why; an extraction keeps its old line.
+          const std::string why =
+              options_.list || options_.test ? " (" + WhyNotRead(match) + ")" : "";
+          Print(head + " " + kNotArchive + why + eol_, false);
           continue;
         }
         any_archive = true;
-        head += std::string(" (") + (archive->method == kZlib ? "zlib" : "store") + ")\r\n";
+        head += std::string(" (") + (archive->method == kZlib ? "zlib" : "store") + ")" + eol_;
         if (options_.list) {
           List(head, *archive);
         } else {
@@ -129,10 +147,13 @@ class Run {
       }
       // A name that matched only files that are no archives has its
       // lines already; one that matched nothing says so.
-      if (matches.empty()) Print("0 files found (" + Shown(name) + ")\r\n", false);
+      if (matches.empty()) Print("0 files found (" + Shown(name) + ")" + eol_, false);
       if (!any_archive) not_found_ = true;
     }
-    o_.exit_code = failed_ ? 2 : not_found_ ? 3 : 0;
+    for (const std::string& pattern : UnmatchedPatterns()) {
+      *transcript_ += "Pattern '" + Shown(pattern) + "' matched no entry" + eol_;
+    }
+    o_.exit_code = failed_ ? 2 : not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
     FinishLeftAlone();
   }
 
@@ -148,7 +169,13 @@ class Run {
   // Whether the entry is taken; notes where the name in the archive would
   // be judged otherwise than its place.
   bool TakenHere(const Record& r) {
-    const bool taken = Taken(PlaceOf(r.name), options_.includes, options_.excludes);
+    const Place place = PlaceOf(r.name);
+    // An include pattern is matched by an entry's place even where an
+    // exclude pattern then leaves the entry out.
+    for (const std::string& pattern : options_.includes) {
+      if (PatternMatches(pattern, place.pattern_name)) matched_includes_.insert(pattern);
+    }
+    const bool taken = Taken(place, options_.includes, options_.excludes);
     Place raw;
     raw.pattern_name = r.name;
     if (Taken(raw, options_.includes, options_.excludes) != taken) o_.decisions.insert("D1");
@@ -176,6 +203,23 @@ class Run {
     // Masks in the generator match at the top of the working folder only,
     // and the model takes `*` and `?` there as the patterns of -i do.
     return PatternMatches(mask, name);
+  }
+
+  // The -i patterns that matched no entry of any archive read, in the
+  // order given.
+  std::vector<std::string> UnmatchedPatterns() const {
+    std::vector<std::string> unmatched;
+    for (const std::string& pattern : options_.includes) {
+      if (matched_includes_.count(pattern) == 0) unmatched.push_back(pattern);
+    }
+    return unmatched;
+  }
+
+  // Why the file at `path` is no archive that can be read.
+  std::string WhyNotRead(const std::string& path) const {
+    const std::string& what = scene_.before.at(path);
+    if (what == kFolder) return "not a file";
+    return WhyNotArchive(what);
   }
 
   std::optional<ReadArchive> ArchiveAt(const std::string& path) const {
@@ -237,7 +281,7 @@ class Run {
       if (!through) failed_ = true;
       print_head(through);
       Print("[" + std::to_string(k + 1) + "/" + std::to_string(taken.size()) + "] " +
-                Shown(r.name) + "..." + ending + "\r\n",
+                Shown(r.name) + "..." + ending + eol_,
             through);
     }
   }
@@ -300,8 +344,8 @@ class Run {
   void List(const std::string& head, const ReadArchive& archive) {
     // A listing always goes through; quietly only its table is printed.
     Print(head, true);
-    std::string table = "      Size      Packed  Saved  Name\r\n";
-    const std::string rule = "----------  ----------  -----  ----\r\n";
+    std::string table = "      Size      Packed  Saved  Name" + eol_;
+    const std::string rule = "----------  ----------  -----  ----" + eol_;
     table += rule;
     unsigned long long size = 0, packed = 0, count = 0;
     for (const Record& r : archive.records) {
@@ -313,7 +357,7 @@ class Run {
         std::snprintf(line, sizeof line, "%10u  %10u  %4.0f%%  ", r.size, r.packed_size,
                       100.0 - 100.0 * r.packed_size / r.size);
       }
-      table += line + Shown(r.name) + "\r\n";
+      table += line + Shown(r.name) + eol_;
       size += r.size;
       packed += r.packed_size;
       ++count;
@@ -326,7 +370,7 @@ class Run {
       std::snprintf(total, sizeof total, "%10llu  %10llu  %4.0f%%  ", size, packed,
                     100.0 - 100.0 * static_cast<double>(packed) / static_cast<double>(size));
     }
-    table += total + std::to_string(count) + (count == 1 ? " entry" : " entries") + "\r\n";
+    table += total + std::to_string(count) + (count == 1 ? " entry" : " entries") + eol_;
     *transcript_ += table;
   }
 
@@ -341,7 +385,8 @@ class Run {
                              JsonField("path", match) + ",";
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
-          record += std::string("\"error\":\"") + kNotArchive + "\"}";
+          record += std::string("\"error\":\"") + kNotArchive + "\",\"reason\":\"" +
+                    Json(WhyNotRead(match)) + "\"}";
         } else {
           any_archive = true;
           record += std::string("\"method\":\"") + (archive->method == kZlib ? "zlib" : "store") +
@@ -349,7 +394,7 @@ class Run {
           bool first = true;
           for (const Record& r : archive->records) {
             if (!TakenHere(r)) continue;
-            record += first ? "\r\n" : ",\r\n";
+            record += first ? "\n" : ",\n";
             first = false;
             const bool folder = r.size == 0 || r.packed_size == 0;
             record += "{" + JsonField("name", r.name) + ",\"size\":" + std::to_string(r.size) +
@@ -359,15 +404,21 @@ class Run {
           }
           record += "]}";
         }
-        records += (records.empty() ? "" : ",") + record + "\r\n";
+        records += (records.empty() ? "" : ",") + record + "\n";
       }
       if (!any_archive) {
         missing += (missing.empty() ? "\"" : ",\"") + Json(name) + "\"";
         not_found_ = true;
       }
     }
-    o_.out = "{\"archives\":[\r\n" + records + "],\"not_found\":[" + missing + "]}\r\n";
-    o_.exit_code = not_found_ ? 3 : 0;
+    std::string unmatched;
+    for (const std::string& pattern : UnmatchedPatterns()) {
+      unmatched += (unmatched.empty() ? "\"" : ",\"") + Json(pattern) + "\"";
+    }
+    o_.out = "{\"archives\":[\n" + records + "],\"not_found\":[" + missing + "]" +
+             (options_.includes.empty() ? "" : ",\"unmatched_patterns\":[" + unmatched + "]") +
+             "}\n";
+    o_.exit_code = not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
   }
 
   void FinishLeftAlone() {
@@ -381,6 +432,8 @@ class Run {
   Outcome& o_;
   Options options_;
   std::string* transcript_ = nullptr;
+  std::string eol_;  // the line end of this run's transcript
+  std::set<std::string> matched_includes_;
   bool escape_names_ = false;
   bool failed_ = false;
   bool not_found_ = false;
