@@ -28,11 +28,11 @@
 
 #include "bench/content.h"
 #include "bench/random.h"
-#include "extract/entry_data.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
-#include "extract/worker_inflate.h"
+#include "codec/entry_data.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
+#include "codec/worker_inflate.h"
 #include "pak/byte_source.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "bench/content.h"
-#include "extract/entry_data.h"
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
+#include "codec/entry_data.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/whole_inflate.h"
-#include "extract/worker_inflate.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/whole_inflate.h"
+#include "codec/worker_inflate.h"
 #include "platform/worker_thread.h"
 
 namespace extract {

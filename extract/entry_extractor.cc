@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/inflate_entry.h"
 #include "extract/folder_maker.h"
-#include "extract/inflate_entry.h"
 #include "extract/output_file.h"
 #include "extract/read_ahead.h"
 #include "extract/run_archives.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/entry_sink.h"
+#include "codec/extract_buffers.h"
 #include "extract/decode_ahead.h"
-#include "extract/entry_sink.h"
-#include "extract/extract_buffers.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"

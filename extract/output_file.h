@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/entry_sink.h"
+#include "codec/entry_sink.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "pack/adler32.h"
+#include "codec/adler32.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
 
 namespace pack {
 

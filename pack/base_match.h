@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "extract/whole_inflate.h"
+#include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extract/whole_inflate.h"
+#include "codec/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/compressed_file.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <new>
 
-#include "pack/adler32.h"
-#include "pack/stored_blocks.h"
+#include "codec/adler32.h"
+#include "codec/stored_blocks.h"
 #include "platform/file_system.h"
 
 namespace pack {

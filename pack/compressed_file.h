@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "extract/whole_inflate.h"
+#include "codec/incompressible.h"
+#include "codec/part_deflate.h"
+#include "codec/whole_deflate.h"
+#include "codec/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/entry_packer.h"
-#include "pack/incompressible.h"
-#include "pack/part_deflate.h"
-#include "pack/whole_deflate.h"
 #include "pak/archive_writer.h"
 
 namespace pack {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/whole_inflate.h"
 #include "console/shared_texts.h"
-#include "extract/whole_inflate.h"
 #include "pack/base_archive.h"
 #include "pack/base_match.h"
 #include "pack/compared_file.h"

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "extract/deflate_block_header.h"
-#include "extract/entry_data.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
-#include "extract/worker_inflate.h"
+#include "codec/deflate_block_header.h"
+#include "codec/entry_data.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
+#include "codec/worker_inflate.h"
 #include "pak/byte_source.h"
 
 namespace extract {

@@ -1,12 +1,12 @@
 // Data deflate cannot shrink is kept in stored blocks, found by samples.
-#include "pack/stored_blocks.h"
+#include "codec/stored_blocks.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <vector>
 
-#include "pack/incompressible.h"
+#include "codec/incompressible.h"
 
 namespace pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "pack/part_deflate.h"
+#include "codec/part_deflate.h"
 
 #include <zlib.h>
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "extract/isal_inflater.h"
-#include "extract/whole_inflate.h"
+#include "codec/isal_inflater.h"
+#include "codec/whole_inflate.h"
 
 namespace extract {
 

@@ -1,4 +1,4 @@
-#include "extract/deflate_block_header.h"
+#include "codec/deflate_block_header.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "extract/inflate_entry.h"
+#include "codec/inflate_entry.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "extract/entry_sink.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
+#include "codec/entry_sink.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 
 namespace extract {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
 #include "platform/fault.h"
 
 namespace extract {

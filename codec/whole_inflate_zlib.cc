@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "extract/whole_inflate.h"
+#include "codec/whole_inflate.h"
 
 namespace extract {
 

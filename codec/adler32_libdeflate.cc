@@ -2,7 +2,7 @@
 // times as fast as zlib's.
 #include <libdeflate.h>
 
-#include "pack/adler32.h"
+#include "codec/adler32.h"
 
 namespace pack {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "pack/whole_deflate.h"
+#include "codec/whole_deflate.h"
 
 namespace pack {
 

@@ -1,4 +1,4 @@
-#include "extract/entry_data.h"
+#include "codec/entry_data.h"
 
 namespace extract {
 

@@ -2,7 +2,7 @@
 // same level.
 #include <libdeflate.h>
 
-#include "pack/whole_deflate.h"
+#include "codec/whole_deflate.h"
 
 namespace pack {
 

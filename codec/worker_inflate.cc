@@ -1,9 +1,9 @@
-#include "extract/worker_inflate.h"
+#include "codec/worker_inflate.h"
 
 #include <cstring>
 
-#include "extract/entry_data.h"
-#include "extract/extract_buffers.h"
+#include "codec/entry_data.h"
+#include "codec/extract_buffers.h"
 
 namespace extract {
 

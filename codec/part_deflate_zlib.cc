@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "pack/part_deflate.h"
+#include "codec/part_deflate.h"
 
 namespace pack {
 

@@ -1,5 +1,5 @@
 // For builds without ISA-L: zlib itself, which never needs to give up.
-#include "extract/fast_inflate.h"
+#include "codec/fast_inflate.h"
 
 namespace extract {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "pack/adler32.h"
+#include "codec/adler32.h"
 
 namespace pack {
 

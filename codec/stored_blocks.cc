@@ -1,9 +1,9 @@
-#include "pack/stored_blocks.h"
+#include "codec/stored_blocks.h"
 
 #include <algorithm>
 
-#include "pack/adler32.h"
-#include "pack/part_deflate.h"
+#include "codec/adler32.h"
+#include "codec/part_deflate.h"
 
 namespace pack {
 

@@ -1,4 +1,4 @@
-#include "pack/stream_opener.h"
+#include "codec/stream_opener.h"
 
 #include <zlib.h>
 

@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "pack/part_deflate.h"
-#include "pack/stream_opener.h"
+#include "codec/part_deflate.h"
+#include "codec/stream_opener.h"
 
 namespace pack {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pack/whole_deflate.h"
+#include "codec/whole_deflate.h"
 
 namespace pack {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "extract/deflate_block_header.h"
-#include "extract/fast_inflate.h"
-#include "extract/isal_inflater.h"
+#include "codec/deflate_block_header.h"
+#include "codec/fast_inflate.h"
+#include "codec/isal_inflater.h"
 
 namespace extract {
 

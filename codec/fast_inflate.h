@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
-#include "extract/inflate_entry.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/inflate_entry.h"
 
 namespace extract {
 

@@ -1,10 +1,10 @@
-#include "extract/isal_inflater.h"
+#include "codec/isal_inflater.h"
 
 #include <isa-l/igzip_lib.h>
 
 #include <new>
 
-#include "extract/deflate_block_header.h"
+#include "codec/deflate_block_header.h"
 
 namespace extract {
 

@@ -1,4 +1,4 @@
-#include "pack/incompressible.h"
+#include "codec/incompressible.h"
 
 #include <algorithm>
 
