@@ -135,7 +135,7 @@ struct Inflated {
 
 // Takes the bytes as the workers' sink does: it can begin again only while
 // less than a piece has gone out.
-class CollectingSink : public extract::RestartableSink {
+class CollectingSink : public codec::RestartableSink {
  public:
   static constexpr size_t kPiece = 16 * 1024;
   bool Write(const uint8_t* data, size_t count) override {
@@ -180,8 +180,8 @@ class Paths {
   PathVerdict Whole(const Bytes& stream, size_t room) {
     PathVerdict verdict;
     whole_out_.resize(room + 1);
-    const extract::WorkerInflate held =
-        extract::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
+    const codec::WorkerInflate held =
+        codec::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
     verdict.fast_clean = !held.fast_gave_up;
     verdict.agrees = Same(whole_out_.data(), static_cast<size_t>(held.inflated.produced),
                           held.inflated.stream_end);
@@ -196,13 +196,13 @@ class Paths {
     std::vector<uint8_t>& output = chunks.output == output_.size() ? output_ : small_output_;
     input.resize(chunks.input);
     output.resize(chunks.output);
-    extract::WorkerInflate streamed =
-        extract::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
+    codec::WorkerInflate streamed =
+        codec::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
     if (streamed.left_to_caller) {
       // As the writer does: the entry again from its first byte, by zlib.
       sink_.bytes.clear();
-      extract::EntryData again(source, 0, stream.size());
-      streamed.inflated = extract::InflateEntry(again, room, sink_, input, output);
+      codec::EntryData again(source, 0, stream.size());
+      streamed.inflated = codec::InflateEntry(again, room, sink_, input, output);
     }
     verdict.restarted = streamed.fast_gave_up;
     verdict.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
@@ -218,8 +218,8 @@ class Paths {
   }
 
   Inflated reference_;
-  extract::WholeInflater whole_;
-  extract::StreamInflater streamed_;
+  codec::WholeInflater whole_;
+  codec::StreamInflater streamed_;
   CollectingSink sink_;
   Bytes whole_out_;
   std::vector<uint8_t> input_ = std::vector<uint8_t>(64 * 1024);

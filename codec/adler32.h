@@ -2,13 +2,13 @@
 // file, and of a file that may be unchanged, to hold against the checksum
 // its old stream ends with before inflating anything. Each build takes its
 // fastest library's.
-#ifndef QUORVANE_PACK_ADLER32_H_
-#define QUORVANE_PACK_ADLER32_H_
+#ifndef QUORVANE_CODEC_ADLER32_H_
+#define QUORVANE_CODEC_ADLER32_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace pack {
+namespace codec {
 
 // The checksum of no bytes.
 inline constexpr uint32_t kAdler32Start = 1;
@@ -20,6 +20,6 @@ inline uint32_t Adler32Of(const uint8_t* data, size_t size) {
   return Adler32(kAdler32Start, data, size);
 }
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_ADLER32_H_
+#endif  // QUORVANE_CODEC_ADLER32_H_

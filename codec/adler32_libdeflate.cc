@@ -4,10 +4,10 @@
 
 #include "codec/adler32.h"
 
-namespace pack {
+namespace codec {
 
 uint32_t Adler32(uint32_t running, const uint8_t* data, size_t size) {
   return libdeflate_adler32(running, data, size);
 }
 
-}  // namespace pack
+}  // namespace codec

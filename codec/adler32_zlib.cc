@@ -6,7 +6,7 @@
 
 #include "codec/adler32.h"
 
-namespace pack {
+namespace codec {
 
 uint32_t Adler32(uint32_t running, const uint8_t* data, size_t size) {
   uLong checksum = running;
@@ -20,4 +20,4 @@ uint32_t Adler32(uint32_t running, const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(checksum);
 }
 
-}  // namespace pack
+}  // namespace codec

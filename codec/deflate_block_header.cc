@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -232,4 +232,4 @@ bool ZlibTakesHeader(uint8_t cmf, uint8_t flg) {
          (flg & kPresetDictionary) == 0;
 }
 
-}  // namespace extract
+}  // namespace codec

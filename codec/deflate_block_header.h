@@ -3,13 +3,13 @@
 // ISA-L inflater hands ISA-L only blocks whose header passes, since ISA-L
 // decodes some blocks zlib refuses outright: those whose Huffman codes are
 // incomplete, as long as the missing codes are never used.
-#ifndef QUORVANE_EXTRACT_DEFLATE_BLOCK_HEADER_H_
-#define QUORVANE_EXTRACT_DEFLATE_BLOCK_HEADER_H_
+#ifndef QUORVANE_CODEC_DEFLATE_BLOCK_HEADER_H_
+#define QUORVANE_CODEC_DEFLATE_BLOCK_HEADER_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace extract {
+namespace codec {
 
 enum class BlockKind : uint8_t { kStored = 0, kFixed = 1, kDynamic = 2, kReserved = 3 };
 
@@ -35,6 +35,6 @@ BlockHeader CheckBlockHeader(uint64_t bits, int bit_count, const uint8_t* bytes,
 // a valid check value, and no preset dictionary.
 bool ZlibTakesHeader(uint8_t cmf, uint8_t flg);
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_DEFLATE_BLOCK_HEADER_H_
+#endif  // QUORVANE_CODEC_DEFLATE_BLOCK_HEADER_H_

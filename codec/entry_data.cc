@@ -1,6 +1,6 @@
 #include "codec/entry_data.h"
 
-namespace extract {
+namespace codec {
 
 size_t EntryData::Next(uint8_t* out, size_t capacity) {
   if (left_ == 0 || ended_early_) return 0;
@@ -12,4 +12,4 @@ size_t EntryData::Next(uint8_t* out, size_t capacity) {
   return got;
 }
 
-}  // namespace extract
+}  // namespace codec

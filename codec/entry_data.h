@@ -1,12 +1,12 @@
 // The stored bytes of one entry, read front to back in pieces.
-#ifndef QUORVANE_EXTRACT_ENTRY_DATA_H_
-#define QUORVANE_EXTRACT_ENTRY_DATA_H_
+#ifndef QUORVANE_CODEC_ENTRY_DATA_H_
+#define QUORVANE_CODEC_ENTRY_DATA_H_
 
 #include <cstdint>
 
 #include "pak/byte_source.h"
 
-namespace extract {
+namespace codec {
 
 class EntryData {
  public:
@@ -26,6 +26,6 @@ class EntryData {
   bool ended_early_ = false;
 };
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_ENTRY_DATA_H_
+#endif  // QUORVANE_CODEC_ENTRY_DATA_H_

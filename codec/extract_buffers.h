@@ -1,12 +1,12 @@
 // Working space for reading and inflating an entry in pieces.
-#ifndef QUORVANE_EXTRACT_EXTRACT_BUFFERS_H_
-#define QUORVANE_EXTRACT_EXTRACT_BUFFERS_H_
+#ifndef QUORVANE_CODEC_EXTRACT_BUFFERS_H_
+#define QUORVANE_CODEC_EXTRACT_BUFFERS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace extract {
+namespace codec {
 
 // Reused from entry to entry, so that memory stays bounded whatever sizes
 // the entries declare.
@@ -18,6 +18,6 @@ struct ExtractBuffers {
   std::vector<uint8_t> output;
 };
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_EXTRACT_BUFFERS_H_
+#endif  // QUORVANE_CODEC_EXTRACT_BUFFERS_H_

@@ -5,8 +5,8 @@
 // InflateStreamed in worker_inflate.h). Where the build has ISA-L it
 // inflates with ISA-L (see isal_inflater.h); elsewhere it is InflateEntry
 // itself and never gives up.
-#ifndef QUORVANE_EXTRACT_FAST_INFLATE_H_
-#define QUORVANE_EXTRACT_FAST_INFLATE_H_
+#ifndef QUORVANE_CODEC_FAST_INFLATE_H_
+#define QUORVANE_CODEC_FAST_INFLATE_H_
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "codec/entry_sink.h"
 #include "codec/inflate_entry.h"
 
-namespace extract {
+namespace codec {
 
 struct FastInflateOutcome {
   // As InflateEntry gives it, unless the inflater gave up; then only
@@ -49,6 +49,6 @@ class StreamInflater {
   State* state_;
 };
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_FAST_INFLATE_H_
+#endif  // QUORVANE_CODEC_FAST_INFLATE_H_

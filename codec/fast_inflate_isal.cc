@@ -8,7 +8,7 @@
 #include "codec/fast_inflate.h"
 #include "codec/isal_inflater.h"
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -137,4 +137,4 @@ FastInflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, Entr
   return outcome;
 }
 
-}  // namespace extract
+}  // namespace codec

@@ -1,7 +1,7 @@
 // For builds without ISA-L: zlib itself, which never needs to give up.
 #include "codec/fast_inflate.h"
 
-namespace extract {
+namespace codec {
 
 struct StreamInflater::State {};
 
@@ -17,4 +17,4 @@ FastInflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, Entr
   return outcome;
 }
 
-}  // namespace extract
+}  // namespace codec

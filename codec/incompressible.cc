@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pack {
+namespace codec {
 
 bool IncompressibleTest::Shrinks(const uint8_t* sample, size_t size) {
   const size_t room = sampler_.Bound(size);
@@ -21,4 +21,4 @@ bool IncompressibleTest::LooksIncompressible(const uint8_t* data, size_t size) {
                       [&](size_t start) { return Shrinks(data + start, kSample); });
 }
 
-}  // namespace pack
+}  // namespace codec

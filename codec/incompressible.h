@@ -3,8 +3,8 @@
 // are compressed at the fastest level. Such data is then kept in stored
 // blocks rather than searched for matches that are not there, which costs
 // a part of a big file most of its compression time and gains it nothing.
-#ifndef QUORVANE_PACK_INCOMPRESSIBLE_H_
-#define QUORVANE_PACK_INCOMPRESSIBLE_H_
+#ifndef QUORVANE_CODEC_INCOMPRESSIBLE_H_
+#define QUORVANE_CODEC_INCOMPRESSIBLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "codec/whole_deflate.h"
 
-namespace pack {
+namespace codec {
 
 class IncompressibleTest {
  public:
@@ -32,6 +32,6 @@ class IncompressibleTest {
   std::vector<uint8_t> out_;
 };
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_INCOMPRESSIBLE_H_
+#endif  // QUORVANE_CODEC_INCOMPRESSIBLE_H_

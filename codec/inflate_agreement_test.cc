@@ -22,7 +22,7 @@
 #include "codec/worker_inflate.h"
 #include "pak/byte_source.h"
 
-namespace extract {
+namespace codec {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -1161,4 +1161,4 @@ TEST(InflateStreamedTest, BeginsAgainFromTheFirstByteWhereTheFastInflaterGivesUp
   }
 }
 }  // namespace
-}  // namespace extract
+}  // namespace codec

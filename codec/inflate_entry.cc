@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -82,4 +82,4 @@ InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
   }
 }
 
-}  // namespace extract
+}  // namespace codec

@@ -4,8 +4,8 @@
 // buffer of `room` bytes would give, whatever the state of the stream:
 // everything up to a fault, the first `room` bytes of a longer stream,
 // nothing for a bad header.
-#ifndef QUORVANE_EXTRACT_INFLATE_ENTRY_H_
-#define QUORVANE_EXTRACT_INFLATE_ENTRY_H_
+#ifndef QUORVANE_CODEC_INFLATE_ENTRY_H_
+#define QUORVANE_CODEC_INFLATE_ENTRY_H_
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,7 @@
 #include "codec/entry_sink.h"
 #include "platform/fault.h"
 
-namespace extract {
+namespace codec {
 
 struct InflateOutcome {
   uint64_t produced = 0;    // bytes handed to the sink
@@ -29,6 +29,6 @@ InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
                             std::vector<uint8_t>& input_buffer,
                             std::vector<uint8_t>& output_buffer);
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_INFLATE_ENTRY_H_
+#endif  // QUORVANE_CODEC_INFLATE_ENTRY_H_

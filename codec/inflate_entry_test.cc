@@ -7,7 +7,7 @@
 
 #include "tools/archive_builder.h"
 
-namespace extract {
+namespace codec {
 namespace {
 
 using pak::Bytes;
@@ -191,4 +191,4 @@ TEST(InflateEntryTest, StopsWhenTheSinkFails) {
 }
 
 }  // namespace
-}  // namespace extract
+}  // namespace codec

@@ -6,7 +6,7 @@
 
 #include "codec/deflate_block_header.h"
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -127,4 +127,4 @@ IsalInflater::Result IsalInflater::InflateBlock(InflateIo& io) {
   }
 }
 
-}  // namespace extract
+}  // namespace codec

@@ -14,15 +14,15 @@
 // dictionary. The Adler-32 checksum is checked here too. A stream of more
 // blocks than its size warrants (at most 64, then one per 512 bytes read)
 // is left to zlib, for which tiny blocks cost next to nothing.
-#ifndef QUORVANE_EXTRACT_ISAL_INFLATER_H_
-#define QUORVANE_EXTRACT_ISAL_INFLATER_H_
+#ifndef QUORVANE_CODEC_ISAL_INFLATER_H_
+#define QUORVANE_CODEC_ISAL_INFLATER_H_
 
 #include <cstddef>
 #include <cstdint>
 
 struct inflate_state;
 
-namespace extract {
+namespace codec {
 
 // Where the inflater's input comes from and its output goes.
 class InflateIo {
@@ -70,6 +70,6 @@ class IsalInflater {
   uint64_t input_read_ = 0;
 };
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_ISAL_INFLATER_H_
+#endif  // QUORVANE_CODEC_ISAL_INFLATER_H_

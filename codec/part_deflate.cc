@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-namespace pack {
+namespace codec {
 
 std::array<uint8_t, 2> ZlibHeader(int level) {
   // As zlib writes it: deflate with a 32 KiB window, the level's class, and
@@ -22,4 +22,4 @@ uint32_t CombineChecksums(uint32_t first, uint32_t second, size_t second_size) {
   return static_cast<uint32_t>(adler32_combine(first, second, static_cast<z_off_t>(second_size)));
 }
 
-}  // namespace pack
+}  // namespace codec

@@ -9,15 +9,15 @@
 // libdeflate always finishes, is then left open (stream_opener.h). With
 // zlib, each part is primed with the 32 KiB of the file before it and ends
 // with a sync flush.
-#ifndef QUORVANE_PACK_PART_DEFLATE_H_
-#define QUORVANE_PACK_PART_DEFLATE_H_
+#ifndef QUORVANE_CODEC_PART_DEFLATE_H_
+#define QUORVANE_CODEC_PART_DEFLATE_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace pack {
+namespace codec {
 
 // The most file bytes before a part that a deflate stream can refer to.
 inline constexpr size_t kPartHistoryBytes = 32 * 1024;
@@ -54,6 +54,6 @@ std::array<uint8_t, 4> ZlibTrailer(uint32_t checksum);
 // below 2 GiB).
 uint32_t CombineChecksums(uint32_t first, uint32_t second, size_t second_size);
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_PART_DEFLATE_H_
+#endif  // QUORVANE_CODEC_PART_DEFLATE_H_

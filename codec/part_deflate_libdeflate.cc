@@ -7,7 +7,7 @@
 #include "codec/part_deflate.h"
 #include "codec/stream_opener.h"
 
-namespace pack {
+namespace codec {
 
 struct PartDeflater::State {
   explicit State(int level) : compressor(libdeflate_alloc_compressor(level)) {}
@@ -38,4 +38,4 @@ bool PartDeflater::Deflate(const uint8_t*, size_t, const uint8_t* part, size_t p
   return last || state_->opener.LeaveOpen(output, produced);
 }
 
-}  // namespace pack
+}  // namespace codec

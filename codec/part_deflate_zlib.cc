@@ -7,7 +7,7 @@
 
 #include "codec/part_deflate.h"
 
-namespace pack {
+namespace codec {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool PartDeflater::Deflate(const uint8_t* history, size_t history_size, const ui
   return true;
 }
 
-}  // namespace pack
+}  // namespace codec

@@ -5,7 +5,7 @@
 #include "codec/adler32.h"
 #include "codec/part_deflate.h"
 
-namespace pack {
+namespace codec {
 
 namespace {
 
@@ -49,4 +49,4 @@ void StoredZlibStream(const uint8_t* data, size_t size, int level, std::vector<u
   out.insert(out.end(), trailer.begin(), trailer.end());
 }
 
-}  // namespace pack
+}  // namespace codec

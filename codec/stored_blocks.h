@@ -1,14 +1,14 @@
 // Deflate's stored blocks: bytes kept as they are, in a stream any inflater
 // reads. For data deflate cannot shrink (compressed sound and video), they
 // are as small as what deflate makes of it, at no cost.
-#ifndef QUORVANE_PACK_STORED_BLOCKS_H_
-#define QUORVANE_PACK_STORED_BLOCKS_H_
+#ifndef QUORVANE_CODEC_STORED_BLOCKS_H_
+#define QUORVANE_CODEC_STORED_BLOCKS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace pack {
+namespace codec {
 
 // Appends `data` to `out` as stored blocks of up to 65,535 bytes, the last
 // of them final when `last`. Starts where the deflate data before it ends
@@ -19,6 +19,6 @@ void AppendStoredBlocks(const uint8_t* data, size_t size, bool last, std::vector
 // writes it for `level`.
 void StoredZlibStream(const uint8_t* data, size_t size, int level, std::vector<uint8_t>& out);
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_STORED_BLOCKS_H_
+#endif  // QUORVANE_CODEC_STORED_BLOCKS_H_

@@ -8,7 +8,7 @@
 
 #include "codec/incompressible.h"
 
-namespace pack {
+namespace codec {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -79,4 +79,4 @@ TEST(StoredBlocksTest, OnlyDataThatDoesNotShrinkAnywhereLooksIncompressible) {
 }
 
 }  // namespace
-}  // namespace pack
+}  // namespace codec

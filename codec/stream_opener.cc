@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-namespace pack {
+namespace codec {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool StreamOpener::LeaveOpen(std::vector<uint8_t>& stream, size_t& size) {
   return true;
 }
 
-}  // namespace pack
+}  // namespace codec

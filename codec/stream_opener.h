@@ -3,14 +3,14 @@
 // empty stored block ends the stream on a byte boundary, as zlib's sync
 // flush leaves it. The last block is found the way zlib's own examples
 // join streams: inflating with Z_BLOCK, which stops at every block.
-#ifndef QUORVANE_PACK_STREAM_OPENER_H_
-#define QUORVANE_PACK_STREAM_OPENER_H_
+#ifndef QUORVANE_CODEC_STREAM_OPENER_H_
+#define QUORVANE_CODEC_STREAM_OPENER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace pack {
+namespace codec {
 
 class StreamOpener {
  public:
@@ -31,6 +31,6 @@ class StreamOpener {
   std::vector<uint8_t> scratch_;  // where the inflated bytes go, unread
 };
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_STREAM_OPENER_H_
+#endif  // QUORVANE_CODEC_STREAM_OPENER_H_

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pack {
+namespace codec {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -113,4 +113,4 @@ TEST(StreamOpenerTest, RefusesWhatIsNoFinishedStream) {
 }
 
 }  // namespace
-}  // namespace pack
+}  // namespace codec

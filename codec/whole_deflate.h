@@ -1,12 +1,12 @@
 // The fast path for files small enough to hold in memory: compresses a
 // buffer held whole in memory into one zlib stream in one call.
-#ifndef QUORVANE_PACK_WHOLE_DEFLATE_H_
-#define QUORVANE_PACK_WHOLE_DEFLATE_H_
+#ifndef QUORVANE_CODEC_WHOLE_DEFLATE_H_
+#define QUORVANE_CODEC_WHOLE_DEFLATE_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace pack {
+namespace codec {
 
 class WholeDeflater {
  public:
@@ -29,6 +29,6 @@ class WholeDeflater {
   void* state_ = nullptr;  // the library's own compressor
 };
 
-}  // namespace pack
+}  // namespace codec
 
-#endif  // QUORVANE_PACK_WHOLE_DEFLATE_H_
+#endif  // QUORVANE_CODEC_WHOLE_DEFLATE_H_

@@ -4,7 +4,7 @@
 
 #include "codec/whole_deflate.h"
 
-namespace pack {
+namespace codec {
 
 namespace {
 
@@ -27,4 +27,4 @@ size_t WholeDeflater::Deflate(const uint8_t* input, size_t input_size, uint8_t* 
   return libdeflate_zlib_compress(Compressor(state_), input, input_size, output, room);
 }
 
-}  // namespace pack
+}  // namespace codec

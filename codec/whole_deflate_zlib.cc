@@ -6,7 +6,7 @@
 
 #include "codec/whole_deflate.h"
 
-namespace pack {
+namespace codec {
 
 namespace {
 
@@ -48,4 +48,4 @@ size_t WholeDeflater::Deflate(const uint8_t* input, size_t input_size, uint8_t* 
   return room - stream->avail_out;
 }
 
-}  // namespace pack
+}  // namespace codec

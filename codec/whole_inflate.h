@@ -3,13 +3,13 @@
 // a stream that ends cleanly, checksum included, within the room given;
 // for anything else the caller goes back to the streaming inflater, whose
 // handling of damaged streams is the program's reference.
-#ifndef QUORVANE_EXTRACT_WHOLE_INFLATE_H_
-#define QUORVANE_EXTRACT_WHOLE_INFLATE_H_
+#ifndef QUORVANE_CODEC_WHOLE_INFLATE_H_
+#define QUORVANE_CODEC_WHOLE_INFLATE_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace extract {
+namespace codec {
 
 class WholeInflater {
  public:
@@ -28,6 +28,6 @@ class WholeInflater {
   void* state_ = nullptr;  // the library's own decompressor
 };
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_WHOLE_INFLATE_H_
+#endif  // QUORVANE_CODEC_WHOLE_INFLATE_H_

@@ -10,7 +10,7 @@
 #include "codec/isal_inflater.h"
 #include "codec/whole_inflate.h"
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* ou
   return clean;
 }
 
-}  // namespace extract
+}  // namespace codec

@@ -6,7 +6,7 @@
 
 #include "codec/whole_inflate.h"
 
-namespace extract {
+namespace codec {
 
 WholeInflater::WholeInflater() {
   z_stream* stream = new (std::nothrow) z_stream{};
@@ -39,4 +39,4 @@ bool WholeInflater::Inflate(const uint8_t* input, size_t input_size, uint8_t* ou
   return result == Z_STREAM_END;
 }
 
-}  // namespace extract
+}  // namespace codec

@@ -5,7 +5,7 @@
 #include "codec/entry_data.h"
 #include "codec/extract_buffers.h"
 
-namespace extract {
+namespace codec {
 
 namespace {
 
@@ -66,4 +66,4 @@ WorkerInflate InflateStreamed(StreamInflater& inflater, pak::ByteSource& archive
   return streamed;
 }
 
-}  // namespace extract
+}  // namespace codec

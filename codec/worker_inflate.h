@@ -2,8 +2,8 @@
 // first, and zlib where they do not vouch for a clean end. Each gives what
 // InflateEntry (zlib) gives, so that an entry's outcome never depends on
 // which way it went.
-#ifndef QUORVANE_EXTRACT_WORKER_INFLATE_H_
-#define QUORVANE_EXTRACT_WORKER_INFLATE_H_
+#ifndef QUORVANE_CODEC_WORKER_INFLATE_H_
+#define QUORVANE_CODEC_WORKER_INFLATE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 
-namespace extract {
+namespace codec {
 
 struct WorkerInflate {
   // As InflateEntry gives it, counting from the entry's first byte, unless
@@ -52,6 +52,6 @@ WorkerInflate InflateStreamed(StreamInflater& inflater, pak::ByteSource& archive
                               std::vector<uint8_t>& input_buffer,
                               std::vector<uint8_t>& output_buffer);
 
-}  // namespace extract
+}  // namespace codec
 
-#endif  // QUORVANE_EXTRACT_WORKER_INFLATE_H_
+#endif  // QUORVANE_CODEC_WORKER_INFLATE_H_

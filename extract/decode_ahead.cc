@@ -78,7 +78,7 @@ struct DecodeAhead::Job {
 };
 
 // Hands streamed bytes over in pieces, each charged before it is filled.
-class DecodeAhead::PieceSink : public RestartableSink {
+class DecodeAhead::PieceSink : public codec::RestartableSink {
  public:
   PieceSink(DecodeAhead& owner, Job& job) : owner_(owner), job_(job) {}
   ~PieceSink() override {
@@ -197,8 +197,8 @@ bool DecodeAhead::Decodes(size_t index) const {
 
 void DecodeAhead::Work() noexcept {
   try {
-    WholeInflater inflater;
-    StreamInflater stream_inflater;
+    codec::WholeInflater inflater;
+    codec::StreamInflater stream_inflater;
     while (const std::shared_ptr<Job> job = TakeJob()) {
       const JobEnd end(*this, *job);
       if (!(job->streamed ? DecodeStreamed(*job, stream_inflater) : DecodeRun(*job, inflater))) {
@@ -250,7 +250,7 @@ Buffer DecodeAhead::TakeBuffer(size_t capacity) {
   return pool_.Take(capacity);
 }
 
-bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
+bool DecodeAhead::DecodeRun(Job& job, codec::WholeInflater& inflater) {
   // The run is the worker's alone until it is finished: no lock needed for
   // what is written into it.
   const size_t input_size = static_cast<size_t>(job.input_end - job.input_start);
@@ -266,8 +266,8 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
     const uint8_t* stored = job.input.data() + std::min(from, got);
     const size_t length =
         from < got ? static_cast<size_t>(std::min<uint64_t>(item.PackedSize, got - from)) : 0;
-    const InflateOutcome inflated =
-        InflateHeld(inflater, stored, length, job.output.data() + at, item.Size).inflated;
+    const codec::InflateOutcome inflated =
+        codec::InflateHeld(inflater, stored, length, job.output.data() + at, item.Size).inflated;
     if (inflated.out_of_memory) return false;
     entry.ending = {inflated.stream_end, inflated.produced};
     entry.offset = at;
@@ -277,17 +277,18 @@ bool DecodeAhead::DecodeRun(Job& job, WholeInflater& inflater) {
   return true;
 }
 
-bool DecodeAhead::DecodeStreamed(Job& job, StreamInflater& inflater) {
+bool DecodeAhead::DecodeStreamed(Job& job, codec::StreamInflater& inflater) {
   Entry& entry = job.entries.front();
   const pak::TPAKItem& item = items_[entry.index];
-  ExtractBuffers buffers;
+  codec::ExtractBuffers buffers;
   PieceSink sink(*this, job);
-  const WorkerInflate streamed = InflateStreamed(inflater, archive_, item.Offset, item.PackedSize,
-                                                 item.Size, sink, buffers.input, buffers.output);
+  const codec::WorkerInflate streamed =
+      codec::InflateStreamed(inflater, archive_, item.Offset, item.PackedSize, item.Size, sink,
+                             buffers.input, buffers.output);
   // Given up after bytes went to the writer: it begins the entry again
   // from nothing, and inflates it itself (see EndJob).
   if (streamed.left_to_caller) return true;
-  const InflateOutcome& inflated = streamed.inflated;
+  const codec::InflateOutcome& inflated = streamed.inflated;
   if (inflated.out_of_memory) return false;
   if (inflated.sink_failed || !sink.Hand()) return true;  // the writer is done with it
   std::lock_guard<std::mutex> lock(mutex_);

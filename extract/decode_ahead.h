@@ -31,10 +31,12 @@
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
-namespace extract {
-
+namespace codec {
 class StreamInflater;
 class WholeInflater;
+}  // namespace codec
+
+namespace extract {
 
 class DecodeAhead {
  public:
@@ -91,8 +93,8 @@ class DecodeAhead {
   std::shared_ptr<Job> TakeJob() noexcept;
   // Both false when memory ran out and the rest of the job is left to the
   // writer.
-  bool DecodeRun(Job& job, WholeInflater& inflater);
-  bool DecodeStreamed(Job& job, StreamInflater& inflater);
+  bool DecodeRun(Job& job, codec::WholeInflater& inflater);
+  bool DecodeStreamed(Job& job, codec::StreamInflater& inflater);
   // The worker is done with `job`, however it left it.
   void EndJob(Job& job) noexcept;
   // Waits for room for a piece of `count` bytes of the streamed `job` and

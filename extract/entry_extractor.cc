@@ -19,7 +19,7 @@ namespace extract {
 namespace {
 
 // Standard output takes the bytes as they come; they cannot be taken back.
-class StdoutSink : public EntrySink {
+class StdoutSink : public codec::EntrySink {
  public:
   explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
 
@@ -41,7 +41,7 @@ class StdoutSink : public EntrySink {
 };
 
 // Only checks: the bytes go nowhere.
-class DiscardingSink : public EntrySink {
+class DiscardingSink : public codec::EntrySink {
  public:
   bool Write(const uint8_t*, size_t) override { return true; }
 };
@@ -55,12 +55,12 @@ struct CopyResult {
   bool redo = false;  // the bytes inflated ahead could not all be had
 };
 
-CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
+CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer) {
   // Only the first Size bytes are the file's; a PackedSize smaller than
   // Size leaves the rest unknown, and nothing is made up for it.
   const uint64_t wanted = std::min(item.Size, item.PackedSize);
-  EntryData data(archive, item.Offset, wanted);
+  codec::EntryData data(archive, item.Offset, wanted);
   CopyResult result;
   while (const size_t n = data.Next(buffer.data(), buffer.size())) {
     if (!sink.Write(buffer.data(), n)) {
@@ -73,11 +73,11 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, Entry
   return result;
 }
 
-CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
-                        ExtractBuffers& buffers) {
-  EntryData data(archive, item.Offset, item.PackedSize);
-  const InflateOutcome inflated =
-      InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
+CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
+                        codec::ExtractBuffers& buffers) {
+  codec::EntryData data(archive, item.Offset, item.PackedSize);
+  const codec::InflateOutcome inflated =
+      codec::InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
   CopyResult result;
   result.written = inflated.produced;
   result.complete = inflated.stream_end && inflated.produced == item.Size;
@@ -89,7 +89,7 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, Ent
 
 // Writes what the workers inflated ahead for entry `index`.
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
-                       EntrySink& sink) {
+                       codec::EntrySink& sink) {
   CopyResult result;
   const uint8_t* data = nullptr;
   size_t size = 0;
@@ -139,8 +139,8 @@ class FinishedWith {
 // way; then `start_again` must first make the sink fresh.
 template <typename StartAgain>
 CopyResult CopyEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                     EntrySink& sink, ExtractBuffers& buffers, DecodeAhead* decode, size_t index,
-                     StartAgain start_again) {
+                     codec::EntrySink& sink, codec::ExtractBuffers& buffers, DecodeAhead* decode,
+                     size_t index, StartAgain start_again) {
   if (decode != nullptr) {
     CopyResult copy = CopyDecoded(*decode, index, item, sink);
     if (!copy.redo) return copy;
@@ -173,8 +173,8 @@ EntryOutcome CopiedOutcome(const CopyResult& copy) {
 // entry's bytes come from the workers; when they give up, and without
 // `decode`, they are read and inflated here.
 EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                            const std::string& path, ExtractBuffers& buffers, DecodeAhead* decode,
-                            size_t index, const ExtractSettings& settings,
+                            const std::string& path, codec::ExtractBuffers& buffers,
+                            DecodeAhead* decode, size_t index, const ExtractSettings& settings,
                             std::vector<uint8_t>& compare_buffer) {
   const FinishedWith finished(decode, index);
   // Never written through whatever is at the path, nor leaving it half
@@ -220,7 +220,7 @@ EntryOutcome WriteEntryFile(pak::ByteSource& archive, uint8_t method, const pak:
 // Writes an entry's bytes to standard output, read and inflated here: what
 // is written there cannot be taken back for a second try.
 EntryOutcome WriteEntryToStdout(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                                ExtractBuffers& buffers, StdoutFilter* filter) {
+                                codec::ExtractBuffers& buffers, StdoutFilter* filter) {
   StdoutSink sink(filter);
   const CopyResult copy =
       CopyEntry(archive, method, item, sink, buffers, nullptr, 0, [] { return false; });
@@ -231,7 +231,7 @@ EntryOutcome WriteEntryToStdout(pak::ByteSource& archive, uint8_t method, const 
 
 // Reads and inflates an entry as extracting it would, writing nothing.
 EntryOutcome TestEntry(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
-                       ExtractBuffers& buffers, DecodeAhead* decode, size_t index) {
+                       codec::ExtractBuffers& buffers, DecodeAhead* decode, size_t index) {
   const FinishedWith finished(decode, index);
   DiscardingSink sink;
   const CopyResult copy =
@@ -292,7 +292,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     if (decode != nullptr) decode->Finish(index);
     return WriteError(folders.error);
   }
-  if (compare_buffer_.empty()) compare_buffer_.resize(ExtractBuffers::kOutputChunk);
+  if (compare_buffer_.empty()) compare_buffer_.resize(codec::ExtractBuffers::kOutputChunk);
   return WriteEntryFile(archive, method_, item, path, buffers_, decode, index, settings_,
                         compare_buffer_);
 }

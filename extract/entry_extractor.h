@@ -10,6 +10,7 @@
 #include "codec/entry_sink.h"
 #include "codec/extract_buffers.h"
 #include "extract/decode_ahead.h"
+#include "extract/stdout_filter.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"
@@ -85,7 +86,7 @@ class ArchiveExtractor {
   const pak::TPAKDirectory& items_;
   const std::string prefix_;
   const ExtractSettings settings_;
-  ExtractBuffers buffers_;
+  codec::ExtractBuffers buffers_;
   std::vector<uint8_t> compare_buffer_;  // for files already at entries' places
   std::unique_ptr<FolderMaker> folders_;
   std::unique_ptr<DecodeAhead> decode_;    // for compressed archives

@@ -55,8 +55,8 @@ void CompressionBuffers::Trim(size_t keep_bytes) {
 }
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers,
-                                 const BaseEntry& base, extract::WholeInflater* inflater,
+                                 codec::WholeDeflater& deflater, CompressionBuffers& buffers,
+                                 const BaseEntry& base, codec::WholeInflater* inflater,
                                  StoreWhatDoesNotShrink store) {
   CompressedFile compressed;
   platform::InputFile file;
@@ -83,7 +83,7 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     return compressed;
   }
   if (Stored(input, size, store)) {
-    StoredZlibStream(input, size, store.level, compressed.stream);
+    codec::StoredZlibStream(input, size, store.level, compressed.stream);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -99,7 +99,7 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
 }
 
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
+                            size_t size, codec::PartDeflater& deflater, CompressionBuffers& buffers,
                             StoreWhatDoesNotShrink store) {
   CompressedFile part;
   platform::InputFile file;
@@ -121,7 +121,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     part.needs_pieces = true;
     return part;
   }
-  const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, kPartHistoryBytes));
+  const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, codec::kPartHistoryBytes));
   uint8_t* input = Room(buffers.input, history + size);
   if (file.ReadAt(offset - history, input, history + size) != history + size) {
     part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
@@ -129,7 +129,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
   }
   const bool last = offset + size == file_size;
   if (Stored(input + history, size, store)) {
-    AppendStoredBlocks(input + history, size, last, part.stream);
+    codec::AppendStoredBlocks(input + history, size, last, part.stream);
   } else {
     size_t produced = 0;
     if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
@@ -139,7 +139,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
   }
   part.size = size;
-  part.checksum = Adler32Of(input + history, size);
+  part.checksum = codec::Adler32Of(input + history, size);
   return part;
 }
 
@@ -170,7 +170,7 @@ std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level,
   }
   const uint64_t offset = writer.position();
   std::string error;
-  if (!Append(ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
+  if (!Append(codec::ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
     return Outcome(FileOutcomeKind::kArchiveError, error);
   }
   uint32_t checksum = first.checksum;
@@ -185,10 +185,10 @@ std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level,
       continue;
     }
     if (!Append(part.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
-    checksum = CombineChecksums(checksum, part.checksum, part.size);
+    checksum = codec::CombineChecksums(checksum, part.checksum, part.size);
   }
   if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
-  if (!Append(ZlibTrailer(checksum), writer, error)) {
+  if (!Append(codec::ZlibTrailer(checksum), writer, error)) {
     return Outcome(FileOutcomeKind::kArchiveError, error);
   }
   AddFileItem(name, offset, file_size, writer.position() - offset, writer);

@@ -54,7 +54,7 @@ struct CompressionBuffers {
 // stream's header written as for `level`; no test, or level 0, compresses
 // everything.
 struct StoreWhatDoesNotShrink {
-  IncompressibleTest* test = nullptr;
+  codec::IncompressibleTest* test = nullptr;
   int level = 0;
 };
 
@@ -62,16 +62,16 @@ struct StoreWhatDoesNotShrink {
 // compresses it, unless `base` is an old entry that holds exactly its
 // bytes (`inflater` is then needed to find out).
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
-                                 WholeDeflater& deflater, CompressionBuffers& buffers,
+                                 codec::WholeDeflater& deflater, CompressionBuffers& buffers,
                                  const BaseEntry& base = {},
-                                 extract::WholeInflater* inflater = nullptr,
+                                 codec::WholeInflater* inflater = nullptr,
                                  StoreWhatDoesNotShrink store = {});
 
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
 // of a file no longer as listed is kCannotRead.
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
-                            size_t size, PartDeflater& deflater, CompressionBuffers& buffers,
+                            size_t size, codec::PartDeflater& deflater, CompressionBuffers& buffers,
                             StoreWhatDoesNotShrink store = {});
 
 // The parts a file of `file_size` bytes is cut into.

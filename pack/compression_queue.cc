@@ -128,7 +128,7 @@ uint64_t CompressionQueue::BytesWhileWorking(const QueuedFile& file, bool needle
   if (needless) return kBytesPerJob;
   const bool whole = file.part_size == 0 && file.size <= limits_.whole_file_bytes;
   if (file.compare_only && !whole) return kStreamedComparisonBytes + kBytesPerJob;
-  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + kPartHistoryBytes;
+  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + codec::kPartHistoryBytes;
   return (file.base.item != nullptr ? 3 : 2) * read + kBytesPerJob;
 }
 
@@ -152,19 +152,19 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadSta
   }
   try {
     if (file.base.item != nullptr && !state.inflater) {
-      state.inflater = std::make_unique<extract::WholeInflater>();
+      state.inflater = std::make_unique<codec::WholeInflater>();
     }
-    if (!state.incompressible) state.incompressible = std::make_unique<IncompressibleTest>();
+    if (!state.incompressible) state.incompressible = std::make_unique<codec::IncompressibleTest>();
     const StoreWhatDoesNotShrink store{state.incompressible.get(), state.level};
     if (file.compare_only) {
       result = CompareFile(*file.path, limits_.whole_file_bytes, file.base, *state.inflater,
                            state.buffers);
     } else if (file.part_size == 0) {
-      if (!state.whole) state.whole = std::make_unique<WholeDeflater>(state.level);
+      if (!state.whole) state.whole = std::make_unique<codec::WholeDeflater>(state.level);
       result = CompressWholeFile(*file.path, limits_.whole_file_bytes, *state.whole, state.buffers,
                                  file.base, state.inflater.get(), store);
     } else {
-      if (!state.part) state.part = std::make_unique<PartDeflater>(state.level);
+      if (!state.part) state.part = std::make_unique<codec::PartDeflater>(state.level);
       result = CompressPart(*file.path, file.size, file.part_offset, file.part_size, *state.part,
                             state.buffers, store);
     }
@@ -175,7 +175,7 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless, ThreadSta
     result.needs_pieces = true;
   }
   // Kept for the next file: room for a part, not for the biggest file.
-  state.buffers.Trim(2 * (limits_.part_bytes + kPartHistoryBytes));
+  state.buffers.Trim(2 * (limits_.part_bytes + codec::kPartHistoryBytes));
   return result;
 }
 

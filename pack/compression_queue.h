@@ -91,10 +91,10 @@ class CompressionQueue {
   // needed.
   struct ThreadState {
     int level;
-    std::unique_ptr<WholeDeflater> whole;
-    std::unique_ptr<PartDeflater> part;
-    std::unique_ptr<IncompressibleTest> incompressible;
-    std::unique_ptr<extract::WholeInflater> inflater;
+    std::unique_ptr<codec::WholeDeflater> whole;
+    std::unique_ptr<codec::PartDeflater> part;
+    std::unique_ptr<codec::IncompressibleTest> incompressible;
+    std::unique_ptr<codec::WholeInflater> inflater;
     CompressionBuffers buffers;
   };
 

@@ -122,7 +122,7 @@ class Differ {
       CompressedFile compared = queue_->Take();
       if (!compared.needs_pieces) return compared;
       // A worker ran short of memory: compared here, in pieces.
-      if (!inflater_) inflater_ = std::make_unique<extract::WholeInflater>();
+      if (!inflater_) inflater_ = std::make_unique<codec::WholeInflater>();
       CompressionBuffers buffers;
       return CompareFile(row.source->path, 0, {&base_.bytes(), base_.method(), row.old}, *inflater_,
                          buffers);
@@ -196,7 +196,7 @@ class Differ {
   std::vector<PackSource> sources_;
   std::vector<Row> rows_;
   DiffCounts counts_;
-  std::unique_ptr<extract::WholeInflater> inflater_;
+  std::unique_ptr<codec::WholeInflater> inflater_;
   // After sources_ and base_: its workers read their paths and the old
   // archive.
   std::unique_ptr<CompressionQueue> queue_;
