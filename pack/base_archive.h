@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/archive_file.h"
+#include "pak/archive_file.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
