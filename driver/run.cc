@@ -40,7 +40,7 @@ struct Tally {
 
 // An archive whose directory is loaded, with the entries the run takes.
 struct LoadedArchive {
-  extract::ArchiveFile file;
+  pak::ArchiveFile file;
   pak::TPAKHeader header;
   pak::TPAKDirectory entries;
 };

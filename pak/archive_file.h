@@ -1,16 +1,16 @@
 // An archive on disk, seen by the reader, the extractor and the packer as
 // bytes.
-#ifndef QUORVANE_EXTRACT_ARCHIVE_FILE_H_
-#define QUORVANE_EXTRACT_ARCHIVE_FILE_H_
+#ifndef QUORVANE_PAK_ARCHIVE_FILE_H_
+#define QUORVANE_PAK_ARCHIVE_FILE_H_
 
 #include <string>
 
 #include "pak/byte_source.h"
 #include "platform/file_system.h"
 
-namespace extract {
+namespace pak {
 
-class ArchiveFile : public pak::ByteSource {
+class ArchiveFile : public ByteSource {
  public:
   platform::InputFile::OpenStatus Open(const std::string& path, std::string& error) {
     return file_.Open(path, error);
@@ -26,6 +26,6 @@ class ArchiveFile : public pak::ByteSource {
   platform::InputFile file_;
 };
 
-}  // namespace extract
+}  // namespace pak
 
-#endif  // QUORVANE_EXTRACT_ARCHIVE_FILE_H_
+#endif  // QUORVANE_PAK_ARCHIVE_FILE_H_
