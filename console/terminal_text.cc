@@ -1,8 +1,8 @@
 #include "console/terminal_text.h"
 
 #include "console/unshown_code_points.h"
-#include "pak/utf8.h"
 #include "platform/process.h"
+#include "text/utf8.h"
 
 namespace console {
 

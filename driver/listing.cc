@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "pak/utf8.h"
+#include "text/utf8.h"
 
 namespace driver {
 

@@ -16,13 +16,13 @@
 #include "extract/entry_extractor.h"
 #include "extract/run_archives.h"
 #include "pak/archive_file.h"
-#include "pak/code_page_1252.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "text/code_page_1252.h"
 
 namespace driver {
 

@@ -15,10 +15,10 @@
 #include "pack/entry_packer.h"
 #include "pack/pack_transcript.h"
 #include "pack/source_tree.h"
-#include "pak/code_page_1252.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "text/code_page_1252.h"
 
 namespace pack {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "pak/code_page_1252.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/temporary_files.h"
+#include "text/code_page_1252.h"
 
 namespace pack {
 

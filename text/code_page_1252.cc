@@ -1,8 +1,8 @@
-#include "pak/code_page_1252.h"
+#include "text/code_page_1252.h"
 
 #include <cstdint>
 
-#include "pak/utf8.h"
+#include "text/utf8.h"
 
 namespace pak {
 
