@@ -221,7 +221,7 @@ class Runner {
   // The entry's name in the system's encoding; true when the patterns take it.
   bool Take(pak::TPAKItem& item) const {
     if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      item.Name = pak::Cp1252ToUtf8(item.Name);
+      item.Name = text::Cp1252ToUtf8(item.Name);
     }
     return filter_.TakesAll() || filter_.Takes(item.Name);
   }

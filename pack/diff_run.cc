@@ -140,7 +140,7 @@ class Differ {
   std::string ShownName(const Row& row) const {
     if (row.source != nullptr) return pack::ShownName(*row.source);
     if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      return pak::Cp1252ToUtf8(row.old->Name);
+      return text::Cp1252ToUtf8(row.old->Name);
     }
     return row.old->Name;
   }

@@ -82,7 +82,7 @@ void StoreNamesInCodePage1252(std::vector<PackSource>& sources) {
   if (!platform::FileNamesAreUtf8()) return;
   for (PackSource& source : sources) {
     std::string stored;
-    if (pak::Utf8ToCp1252(source.name, stored)) {
+    if (text::Utf8ToCp1252(source.name, stored)) {
       if (stored != source.name) source.system_name = std::exchange(source.name, stored);
     } else {
       source.name_fits = false;

@@ -4,7 +4,7 @@
 
 #include "text/utf8.h"
 
-namespace pak {
+namespace text {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool Utf8ToCp1252(std::string_view text, std::string& bytes) {
   return true;
 }
 
-}  // namespace pak
+}  // namespace text

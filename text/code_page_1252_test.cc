@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pak {
+namespace text {
 namespace {
 
 using namespace std::string_literals;
@@ -55,4 +55,4 @@ TEST(CodePage1252Test, TextTheCodePageCannotHoldIsRefused) {
 }
 
 }  // namespace
-}  // namespace pak
+}  // namespace text

@@ -1,6 +1,6 @@
 #include "text/utf8.h"
 
-namespace pak {
+namespace text {
 
 bool NextUtf8(std::string_view text, size_t& at, uint32_t& code_point) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -58,4 +58,4 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-}  // namespace pak
+}  // namespace text

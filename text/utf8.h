@@ -1,14 +1,14 @@
 // UTF-8, read and written strictly: the encoding of names on Linux, of the
 // JSON listing, and what a Linux terminal reads.
-#ifndef QUORVANE_PAK_UTF8_H_
-#define QUORVANE_PAK_UTF8_H_
+#ifndef QUORVANE_TEXT_UTF8_H_
+#define QUORVANE_TEXT_UTF8_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace pak {
+namespace text {
 
 // Decodes the character at `text[at]` and moves `at` past it; false, with
 // `at` unchanged, for anything but a valid shortest-form sequence of a code
@@ -19,6 +19,6 @@ void AppendUtf8(std::string& out, uint32_t code_point);
 
 bool IsValidUtf8(std::string_view text);
 
-}  // namespace pak
+}  // namespace text
 
-#endif  // QUORVANE_PAK_UTF8_H_
+#endif  // QUORVANE_TEXT_UTF8_H_
