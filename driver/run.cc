@@ -319,7 +319,7 @@ class Runner {
   }
 
   static std::string MethodField(const pak::TPAKHeader& header) {
-    return std::string("\"method\":\"") + pak::MethodName(header.Method) + "\"";
+    return std::string("\"method\":\"") + console::MethodName(header.Method) + "\"";
   }
 
   // One archive's record in the document's "archives" list.

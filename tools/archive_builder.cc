@@ -68,7 +68,7 @@ class MemorySink : public pak::ArchiveSink {
 Bytes ArchiveBuilder::Finish() const {
   Bytes archive;
   MemorySink sink(archive);
-  pak::ArchiveWriter writer(sink, method_);
+  pak::ArchiveWriter writer(sink, method_, "the archive would be too large");
   std::string error;
   writer.Begin(error);
   writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize, error);
