@@ -48,7 +48,6 @@ bool ArchiveWriter::AppendData(const void* data, size_t count, std::string& erro
 
 void ArchiveWriter::AddItem(const TPAKItem& item) {
   items_.push_back(item);
-  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
   directory_size_ += RecordSize(item.Name);
 }
 

@@ -49,7 +49,7 @@ class ArchiveWriter {
   // the data would leave no room for the directory of the entries added so
   // far.
   bool AppendData(const void* data, size_t count, std::string& error);
-  // Adds a directory record; NameLen is taken from the name.
+  // Adds a directory record, made by MakeItem.
   void AddItem(const TPAKItem& item);
   // Writes the directory and then the header.
   bool Finish(std::string& error);

@@ -39,10 +39,7 @@ uint32_t ArchiveBuilder::AppendData(const Bytes& data) {
   return offset;
 }
 
-void ArchiveBuilder::AddItem(const TPAKItem& item) {
-  items_.push_back(item);
-  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
-}
+void ArchiveBuilder::AddItem(const TPAKItem& item) { items_.push_back(item); }
 
 namespace {
 
