@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "pak/utf8.h"
+#include "text/utf8.h"
 
 namespace driver {
 
@@ -45,7 +45,7 @@ void AppendJsonEscaped(std::string& out, uint32_t code_point) {
     out += kHexDigits[code_point & 0xF];
     return;
   }
-  pak::AppendUtf8(out, code_point);
+  text::AppendUtf8(out, code_point);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ std::string JsonString(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     uint32_t code_point;
-    if (!pak::NextUtf8(bytes, at, code_point)) {
+    if (!text::NextUtf8(bytes, at, code_point)) {
       code_point = 0xFFFD;
       ++at;
     }
@@ -81,7 +81,7 @@ std::string JsonString(std::string_view bytes) {
 
 std::string JsonBytesFields(const std::string& key, std::string_view bytes) {
   std::string fields = "\"" + key + "\":" + JsonString(bytes);
-  if (pak::IsValidUtf8(bytes)) return fields;
+  if (text::IsValidUtf8(bytes)) return fields;
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string hex;
   for (const char c : bytes) {
