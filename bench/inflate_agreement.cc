@@ -28,11 +28,11 @@
 
 #include "bench/content.h"
 #include "bench/random.h"
-#include "extract/entry_data.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
-#include "extract/worker_inflate.h"
+#include "codec/entry_data.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
+#include "codec/worker_inflate.h"
 #include "pak/byte_source.h"
 #include "tests/support/collecting_sink.h"
 #include "tests/support/zlib_stream.h"
@@ -144,8 +144,8 @@ class Paths {
   PathVerdict Whole(const Bytes& stream, size_t room) {
     PathVerdict verdict;
     whole_out_.resize(room + 1);
-    const extract::WorkerInflate held =
-        extract::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
+    const codec::WorkerInflate held =
+        codec::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
     verdict.fast_clean = !held.fast_gave_up;
     verdict.agrees = Same(whole_out_.data(), static_cast<size_t>(held.inflated.produced),
                           held.inflated.stream_end);
@@ -160,13 +160,13 @@ class Paths {
     std::vector<uint8_t>& output = chunks.output == output_.size() ? output_ : small_output_;
     input.resize(chunks.input);
     output.resize(chunks.output);
-    extract::WorkerInflate streamed =
-        extract::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
+    codec::WorkerInflate streamed =
+        codec::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
     if (streamed.left_to_caller) {
       // As the writer does: the entry again from its first byte, by zlib.
       sink_.bytes.clear();
-      extract::EntryData again(source, 0, stream.size());
-      streamed.inflated = extract::InflateEntry(again, room, sink_, input, output);
+      codec::EntryData again(source, 0, stream.size());
+      streamed.inflated = codec::InflateEntry(again, room, sink_, input, output);
     }
     verdict.restarted = streamed.fast_gave_up;
     verdict.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
@@ -182,8 +182,8 @@ class Paths {
   }
 
   Inflated reference_;
-  extract::WholeInflater whole_;
-  extract::StreamInflater streamed_;
+  codec::WholeInflater whole_;
+  codec::StreamInflater streamed_;
   // Takes the bytes as the workers' sink does: it can begin again only
   // while less than a piece has gone out.
   static constexpr size_t kPiece = 16 * 1024;

@@ -24,18 +24,18 @@
 #include <vector>
 
 #include "bench/content.h"
-#include "extract/entry_data.h"
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "extract/whole_inflate.h"
+#include "codec/entry_data.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
+#include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class DroppingSink : public extract::EntrySink {
+class DroppingSink : public codec::EntrySink {
  public:
   bool Write(const uint8_t*, size_t) override { return true; }
 };
@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
                {"image", bench::Content::kImage},  {"random", bench::Content::kMedia},
                {"mixed", bench::Content::kMixed}};
 
-  extract::WholeInflater whole;
-  extract::StreamInflater streamed;
-  extract::ExtractBuffers buffers;
+  codec::WholeInflater whole;
+  codec::StreamInflater streamed;
+  codec::ExtractBuffers buffers;
   libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
   static inflate_state isal;
   DroppingSink sink;
@@ -146,17 +146,17 @@ int main(int argc, char** argv) {
           },
           [&] {
             pak::MemoryByteSource source(packed);
-            extract::EntryData data(source, 0, packed.size());
-            const extract::FastInflateOutcome outcome =
+            codec::EntryData data(source, 0, packed.size());
+            const codec::FastInflateOutcome outcome =
                 streamed.Inflate(data, size, sink, buffers.input, buffers.output);
             return !outcome.gave_up && outcome.inflated.stream_end &&
                    outcome.inflated.produced == size;
           },
           [&] {
             pak::MemoryByteSource source(packed);
-            extract::EntryData data(source, 0, packed.size());
-            const extract::InflateOutcome outcome =
-                extract::InflateEntry(data, size, sink, buffers.input, buffers.output);
+            codec::EntryData data(source, 0, packed.size());
+            const codec::InflateOutcome outcome =
+                codec::InflateEntry(data, size, sink, buffers.input, buffers.output);
             return outcome.stream_end && outcome.produced == size;
           },
       };

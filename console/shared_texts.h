@@ -13,6 +13,8 @@ namespace console {
 
 inline constexpr char kWebAddress[] = "https://quorvane.example/";
 
+// "store" or "zlib", the method's name in the transcripts.
+const char* MethodName(uint8_t method);
 // " (store)" or " (zlib)", closing an archive's line.
 std::string MethodText(uint8_t method);
 // "[number/count] name...", the name's bytes as they are, 0 bytes included.

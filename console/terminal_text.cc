@@ -1,8 +1,8 @@
 #include "console/terminal_text.h"
 
 #include "console/unshown_code_points.h"
-#include "pak/utf8.h"
 #include "platform/process.h"
+#include "text/utf8.h"
 
 namespace console {
 
@@ -25,7 +25,7 @@ size_t ShownCharacterLength(std::string_view text, Rule rule) {
   if (rule == Rule::kCodePage) return IsControlByte(static_cast<unsigned char>(text[0])) ? 0 : 1;
   size_t length = 0;
   uint32_t code_point;
-  if (!pak::NextUtf8(text, length, code_point) || IsUnshownCodePoint(code_point)) return 0;
+  if (!text::NextUtf8(text, length, code_point) || IsUnshownCodePoint(code_point)) return 0;
   return length;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/unshown_code_points.h"
-#include "pak/utf8.h"
+#include "text/utf8.h"
 
 namespace driver {
 
@@ -58,7 +58,7 @@ void AppendJsonEscaped(std::string& out, uint32_t code_point) {
     }
     return;
   }
-  pak::AppendUtf8(out, code_point);
+  text::AppendUtf8(out, code_point);
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ std::string JsonString(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     uint32_t code_point;
-    if (!pak::NextUtf8(bytes, at, code_point)) {
+    if (!text::NextUtf8(bytes, at, code_point)) {
       code_point = 0xFFFD;
       ++at;
     }
@@ -94,7 +94,7 @@ std::string JsonString(std::string_view bytes) {
 
 std::string JsonBytesFields(const std::string& key, std::string_view bytes) {
   std::string fields = "\"" + key + "\":" + JsonString(bytes);
-  if (pak::IsValidUtf8(bytes)) return fields;
+  if (text::IsValidUtf8(bytes)) return fields;
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string hex;
   for (const char c : bytes) {

@@ -13,16 +13,16 @@
 #include "driver/output_prefix.h"
 #include "driver/progress_report.h"
 #include "driver/transcript.h"
-#include "extract/archive_file.h"
 #include "extract/entry_extractor.h"
 #include "extract/run_archives.h"
-#include "pak/code_page_1252.h"
+#include "pak/archive_file.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
+#include "text/code_page_1252.h"
 
 namespace driver {
 
@@ -40,7 +40,7 @@ struct Tally {
 
 // An archive whose directory is loaded, with the entries the run takes.
 struct LoadedArchive {
-  extract::ArchiveFile file;
+  pak::ArchiveFile file;
   pak::TPAKHeader header;
   pak::TPAKDirectory entries;
 };
@@ -246,7 +246,7 @@ class Runner {
   // The entry's name in the system's encoding; true when the patterns take it.
   bool Take(pak::TPAKItem& item) {
     if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      item.Name = pak::Cp1252ToUtf8(item.Name);
+      item.Name = text::Cp1252ToUtf8(item.Name);
     }
     return filter_.TakesAll() || filter_.Takes(item.Name);
   }
@@ -350,7 +350,7 @@ class Runner {
   }
 
   static std::string MethodField(const pak::TPAKHeader& header) {
-    return std::string("\"method\":\"") + pak::MethodName(header.Method) + "\"";
+    return std::string("\"method\":\"") + console::MethodName(header.Method) + "\"";
   }
 
   // One archive's record in the document's "archives" list.

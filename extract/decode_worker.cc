@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/whole_inflate.h"
-#include "extract/worker_inflate.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/whole_inflate.h"
+#include "codec/worker_inflate.h"
 
 namespace extract {
 
@@ -16,7 +16,7 @@ namespace {
 using Job = DecodeJobs::Job;
 
 // Hands streamed bytes over in pieces, each charged before it is filled.
-class PieceSink : public RestartableSink {
+class PieceSink : public codec::RestartableSink {
  public:
   PieceSink(DecodeJobs& jobs, Job& job) : jobs_(jobs), job_(job) {}
   ~PieceSink() override {
@@ -93,8 +93,8 @@ class Worker {
 
   DecodeJobs& jobs_;
   pak::ByteSource& archive_;
-  WholeInflater inflater_;
-  StreamInflater stream_inflater_;
+  codec::WholeInflater inflater_;
+  codec::StreamInflater stream_inflater_;
 };
 
 bool Worker::DecodeRun(Job& job) {
@@ -114,8 +114,8 @@ bool Worker::DecodeRun(Job& job) {
     const uint8_t* stored = job.input.data() + std::min(from, got);
     const size_t length =
         from < got ? static_cast<size_t>(std::min<uint64_t>(item.PackedSize, got - from)) : 0;
-    const InflateOutcome inflated =
-        InflateHeld(inflater_, stored, length, job.output.data() + at, item.Size).inflated;
+    const codec::InflateOutcome inflated =
+        codec::InflateHeld(inflater_, stored, length, job.output.data() + at, item.Size).inflated;
     if (inflated.out_of_memory) return false;
     entry.ending = {inflated.stream_end, inflated.produced};
     entry.offset = at;
@@ -127,15 +127,15 @@ bool Worker::DecodeRun(Job& job) {
 
 bool Worker::DecodeStreamed(Job& job) {
   const pak::TPAKItem& item = jobs_.items()[job.entries.front().index];
-  ExtractBuffers buffers;
+  codec::ExtractBuffers buffers;
   PieceSink sink(jobs_, job);
-  const WorkerInflate streamed =
-      InflateStreamed(stream_inflater_, archive_, item.Offset, item.PackedSize, item.Size, sink,
-                      buffers.input, buffers.output);
+  const codec::WorkerInflate streamed =
+      codec::InflateStreamed(stream_inflater_, archive_, item.Offset, item.PackedSize, item.Size,
+                             sink, buffers.input, buffers.output);
   // Given up after bytes went to the writer: it begins the entry again
   // from nothing, and inflates it itself (see DecodeJobs::EndJob).
   if (streamed.left_to_caller) return true;
-  const InflateOutcome& inflated = streamed.inflated;
+  const codec::InflateOutcome& inflated = streamed.inflated;
   if (inflated.out_of_memory) return false;
   if (inflated.sink_failed || !sink.Hand()) return true;  // the writer is done with it
   jobs_.EndStreamed(job, {inflated.stream_end, inflated.produced});

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/inflate_entry.h"
 #include "extract/folder_maker.h"
-#include "extract/inflate_entry.h"
 #include "extract/output_file.h"
 #include "extract/read_ahead.h"
 #include "extract/run_archives.h"
@@ -19,7 +19,7 @@ namespace extract {
 namespace {
 
 // Standard output takes the bytes as they come; they cannot be taken back.
-class StdoutSink : public EntrySink {
+class StdoutSink : public codec::EntrySink {
  public:
   explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
 
@@ -41,7 +41,7 @@ class StdoutSink : public EntrySink {
 };
 
 // Only checks: the bytes go nowhere.
-class DiscardingSink : public EntrySink {
+class DiscardingSink : public codec::EntrySink {
  public:
   bool Write(const uint8_t*, size_t) override { return true; }
 };
@@ -59,12 +59,12 @@ struct CopyResult {
 
 namespace {
 
-CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
+CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer) {
   // Only the first Size bytes are the file's; a PackedSize smaller than
   // Size leaves the rest unknown, and nothing is made up for it.
   const uint64_t wanted = std::min(item.Size, item.PackedSize);
-  EntryData data(archive, item.Offset, wanted);
+  codec::EntryData data(archive, item.Offset, wanted);
   CopyResult result;
   while (const size_t n = data.Next(buffer.data(), buffer.size())) {
     if (!sink.Write(buffer.data(), n)) {
@@ -77,11 +77,11 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, Entry
   return result;
 }
 
-CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, EntrySink& sink,
-                        ExtractBuffers& buffers) {
-  EntryData data(archive, item.Offset, item.PackedSize);
-  const InflateOutcome inflated =
-      InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
+CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
+                        codec::ExtractBuffers& buffers) {
+  codec::EntryData data(archive, item.Offset, item.PackedSize);
+  const codec::InflateOutcome inflated =
+      codec::InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
   CopyResult result;
   result.written = inflated.produced;
   result.complete = inflated.stream_end && inflated.produced == item.Size;
@@ -93,7 +93,7 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, Ent
 
 // Writes what the workers inflated ahead for entry `index`.
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
-                       EntrySink& sink) {
+                       codec::EntrySink& sink) {
   CopyResult result;
   const uint8_t* data = nullptr;
   size_t size = 0;
@@ -159,7 +159,7 @@ EntryOutcome CopiedOutcome(const CopyResult& copy) {
 // them, else read and inflated here, as also when the workers give up part
 // way; then `start_again` must first make the sink fresh.
 template <typename StartAgain>
-CopyResult ArchiveExtractor::CopyEntry(size_t index, DecodeAhead* decode, EntrySink& sink,
+CopyResult ArchiveExtractor::CopyEntry(size_t index, DecodeAhead* decode, codec::EntrySink& sink,
                                        StartAgain start_again) {
   const pak::TPAKItem& item = items_[index];
   if (decode != nullptr) {
@@ -287,7 +287,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     if (decode != nullptr) decode->Finish(index);
     return WriteError(folders.error);
   }
-  if (compare_buffer_.empty()) compare_buffer_.resize(ExtractBuffers::kOutputChunk);
+  if (compare_buffer_.empty()) compare_buffer_.resize(codec::ExtractBuffers::kOutputChunk);
   return WriteEntryFile(index, decode, path);
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/entry_sink.h"
+#include "codec/extract_buffers.h"
 #include "extract/decode_ahead.h"
-#include "extract/entry_sink.h"
-#include "extract/extract_buffers.h"
+#include "extract/stdout_filter.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"
@@ -89,14 +90,15 @@ class ArchiveExtractor {
   // Copies the bytes to `sink`; when the workers give up part way they are
   // read here after all, and `start_again` must first make the sink fresh.
   template <typename StartAgain>
-  CopyResult CopyEntry(size_t index, DecodeAhead* decode, EntrySink& sink, StartAgain start_again);
+  CopyResult CopyEntry(size_t index, DecodeAhead* decode, codec::EntrySink& sink,
+                       StartAgain start_again);
 
   pak::ByteSource& archive_;
   const uint8_t method_;
   const pak::TPAKDirectory& items_;
   const std::string prefix_;
   const ExtractSettings settings_;
-  ExtractBuffers buffers_;
+  codec::ExtractBuffers buffers_;
   std::vector<uint8_t> compare_buffer_;  // for files already at entries' places
   std::unique_ptr<FolderMaker> folders_;
   std::unique_ptr<DecodeAhead> decode_;    // for compressed archives

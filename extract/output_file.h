@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/entry_sink.h"
+#include "codec/entry_sink.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
 
@@ -30,7 +30,7 @@ namespace extract {
 
 class RunArchives;
 
-class OutputFile : public EntrySink {
+class OutputFile : public codec::EntrySink {
  public:
   // `compare_buffer` is working space of any non-zero size, reused.
   explicit OutputFile(std::vector<uint8_t>& compare_buffer) : compare_buffer_(compare_buffer) {}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shared_texts.h"
 #include "fuzz/extract_in_scratch.h"
 #include "pak/archive_writer.h"
 #include "pak/pak_types.h"
@@ -80,7 +81,7 @@ TEST(ExtractionSweepTest, EveryPrefixOfValidArchives) {
     for (const Bytes& archive : {SmallTree(method), DirectoryLast(method), NameTwice(method)}) {
       for (size_t length = 0; length <= archive.size(); ++length) {
         ExpectHarmless(Bytes(archive.begin(), archive.begin() + length),
-                       std::string(pak::MethodName(method)) + " archive cut at " +
+                       std::string(console::MethodName(method)) + " archive cut at " +
                            std::to_string(length) + " of " + std::to_string(archive.size()));
       }
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/archive_file.h"
+#include "pak/archive_file.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
@@ -37,7 +37,7 @@ class BaseArchive {
   void Close() { file_.Close(); }
 
  private:
-  extract::ArchiveFile file_;
+  pak::ArchiveFile file_;
   uint8_t method_ = pak::kMethodStore;
   pak::TPAKDirectory items_;
   std::vector<const pak::TPAKItem*> by_name_;

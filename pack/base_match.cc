@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "extract/entry_data.h"
-#include "extract/entry_sink.h"
-#include "extract/extract_buffers.h"
-#include "extract/fast_inflate.h"
-#include "extract/inflate_entry.h"
-#include "pack/adler32.h"
+#include "codec/adler32.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/extract_buffers.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
 
 namespace pack {
 
@@ -27,7 +27,7 @@ uint8_t* Room(std::vector<uint8_t>& buffer, size_t size) {
 
 // Takes inflated bytes only while they go on being the file's, and no
 // more of them than it has.
-class MatchingSink : public extract::EntrySink {
+class MatchingSink : public codec::EntrySink {
  public:
   MatchingSink(pak::ByteSource& file, uint64_t size) : file_(file), size_(size) {}
 
@@ -60,11 +60,11 @@ class MatchingSink : public extract::EntrySink {
 // zlib streams the entry into the sink: the reference for what a stream
 // holds, and the way to compare one too big to hold.
 StreamedMatch InflatesToFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
-  extract::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
+  codec::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
   MatchingSink sink(file, size);
-  extract::ExtractBuffers buffers;
-  const extract::InflateOutcome outcome =
-      extract::InflateEntry(stored, size, sink, buffers.input, buffers.output);
+  codec::ExtractBuffers buffers;
+  const codec::InflateOutcome outcome =
+      codec::InflateEntry(stored, size, sink, buffers.input, buffers.output);
   if (sink.unreadable()) return StreamedMatch::kFileUnreadable;
   if (outcome.out_of_memory) throw std::bad_alloc();
   const bool same = outcome.stream_end && outcome.produced == size && !outcome.sink_failed;
@@ -76,14 +76,14 @@ StreamedMatch InflatesToFile(const BaseEntry& entry, pak::ByteSource& file, uint
 // from the start.
 StreamedMatch InflatesToFileFast(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
   {
-    extract::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
+    codec::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
     MatchingSink sink(file, size);
-    extract::ExtractBuffers buffers;
-    extract::StreamInflater inflater;
-    const extract::FastInflateOutcome fast =
+    codec::ExtractBuffers buffers;
+    codec::StreamInflater inflater;
+    const codec::FastInflateOutcome fast =
         inflater.Inflate(stored, size, sink, buffers.input, buffers.output);
     if (sink.unreadable()) return StreamedMatch::kFileUnreadable;
-    const extract::InflateOutcome& outcome = fast.inflated;
+    const codec::InflateOutcome& outcome = fast.inflated;
     if (!fast.gave_up && outcome.stream_end && outcome.produced == size && !outcome.sink_failed) {
       return StreamedMatch::kSame;
     }
@@ -129,11 +129,11 @@ bool ChecksumMayMatch(const BaseEntry& entry, uint32_t checksum) {
 }
 
 bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
-                   extract::WholeInflater& inflater, std::vector<uint8_t>& packed,
+                   codec::WholeInflater& inflater, std::vector<uint8_t>& packed,
                    std::vector<uint8_t>& unpacked) {
   if (!MayHold(entry, size)) return false;
   const bool zlib = entry.method == pak::kMethodZlib;
-  if (zlib && !ChecksumMayMatch(entry, Adler32Of(file, size))) return false;
+  if (zlib && !ChecksumMayMatch(entry, codec::Adler32Of(file, size))) return false;
   const size_t packed_size = entry.item->PackedSize;
   uint8_t* stream = Room(packed, packed_size);
   if (entry.archive->ReadAt(entry.item->Offset, stream, packed_size) != packed_size) return false;
@@ -157,11 +157,11 @@ StreamedMatch HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file, uint6
   if (!MayHold(entry, size)) return StreamedMatch::kDifferent;
   if (entry.method == pak::kMethodStore) return StoredBytesAreFile(entry, file, size);
   std::vector<uint8_t> piece(kPieceBytes);
-  uint32_t checksum = kAdler32Start;
+  uint32_t checksum = codec::kAdler32Start;
   for (uint64_t position = 0; position < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - position));
     if (file.ReadAt(position, piece.data(), n) != n) return StreamedMatch::kFileUnreadable;
-    checksum = Adler32(checksum, piece.data(), n);
+    checksum = codec::Adler32(checksum, piece.data(), n);
     position += n;
   }
   if (!ChecksumMayMatch(entry, checksum)) return StreamedMatch::kDifferent;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "extract/whole_inflate.h"
+#include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 
@@ -40,7 +40,7 @@ bool ChecksumMayMatch(const BaseEntry& entry, uint32_t checksum);
 // Whether the entry holds exactly the `size` bytes at `file`. `packed` and
 // `unpacked` are working space, grown as needed and never shrunk.
 bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
-                   extract::WholeInflater& inflater, std::vector<uint8_t>& packed,
+                   codec::WholeInflater& inflater, std::vector<uint8_t>& packed,
                    std::vector<uint8_t>& unpacked);
 
 enum class StreamedMatch { kSame, kDifferent, kFileUnreadable };

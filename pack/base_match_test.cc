@@ -123,7 +123,7 @@ TEST(BaseMatchTest, OnlyAnEntryThatInflatesToExactlyTheFileIsTheSame) {
     const pak::TPAKItem item = pak::MakeItem("f", kOffset, c.size, c.packed_size);
     const BaseEntry entry{&archive, c.method, &item};
 
-    extract::WholeInflater inflater;
+    codec::WholeInflater inflater;
     std::vector<uint8_t> packed, unpacked;
     EXPECT_EQ(HoldsInMemory(entry, c.file.data(), c.file.size(), inflater, packed, unpacked),
               c.same);

@@ -25,7 +25,7 @@ class FileBytes : public pak::ByteSource {
 }  // namespace
 
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
-                           extract::WholeInflater& inflater, CompressionBuffers& buffers) {
+                           codec::WholeInflater& inflater, CompressionBuffers& buffers) {
   CompressedFile compared;
   platform::InputFile file;
   if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "extract/whole_inflate.h"
+#include "codec/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/compressed_file.h"
 
@@ -18,7 +18,7 @@ namespace pack {
 // compared then). A file of at most `most_bytes` is read whole, a bigger
 // one in pieces. `needs_pieces` when memory ran short.
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
-                           extract::WholeInflater& inflater, CompressionBuffers& buffers);
+                           codec::WholeInflater& inflater, CompressionBuffers& buffers);
 
 }  // namespace pack
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <new>
 
-#include "pack/adler32.h"
-#include "pack/stored_blocks.h"
+#include "codec/adler32.h"
+#include "codec/stored_blocks.h"
 #include "platform/file_system.h"
 
 namespace pack {
@@ -65,7 +65,7 @@ void CompressionBuffers::Trim(size_t keep_bytes) {
 
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  const BaseEntry& base, CompressorState& state) {
-  WholeDeflater& deflater = MadeOnce(state.whole, state.level);
+  codec::WholeDeflater& deflater = MadeOnce(state.whole, state.level);
   CompressionBuffers& buffers = state.buffers;
   CompressedFile compressed;
   platform::InputFile file;
@@ -92,7 +92,7 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     return compressed;
   }
   if (Stored(input, size, state)) {
-    StoredZlibStream(input, size, state.level, compressed.stream);
+    codec::StoredZlibStream(input, size, state.level, compressed.stream);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
@@ -109,7 +109,7 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
 
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
                             size_t size, CompressorState& state) {
-  PartDeflater& deflater = MadeOnce(state.part, state.level);
+  codec::PartDeflater& deflater = MadeOnce(state.part, state.level);
   CompressionBuffers& buffers = state.buffers;
   CompressedFile part;
   platform::InputFile file;
@@ -131,7 +131,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     part.needs_pieces = true;
     return part;
   }
-  const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, kPartHistoryBytes));
+  const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, codec::kPartHistoryBytes));
   uint8_t* input = Room(buffers.input, history + size);
   if (file.ReadAt(offset - history, input, history + size) != history + size) {
     part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
@@ -139,7 +139,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
   }
   const bool last = offset + size == file_size;
   if (Stored(input + history, size, state)) {
-    AppendStoredBlocks(input + history, size, last, part.stream);
+    codec::AppendStoredBlocks(input + history, size, last, part.stream);
   } else {
     size_t produced = 0;
     if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
@@ -149,7 +149,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
   }
   part.size = size;
-  part.checksum = Adler32Of(input + history, size);
+  part.checksum = codec::Adler32Of(input + history, size);
   return part;
 }
 
@@ -180,7 +180,7 @@ std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level,
   }
   const uint64_t offset = writer.position();
   std::string error;
-  if (!Append(ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
+  if (!Append(codec::ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
     return Outcome(FileOutcomeKind::kArchiveError, error);
   }
   uint32_t checksum = first.checksum;
@@ -195,10 +195,10 @@ std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level,
       continue;
     }
     if (!Append(part.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
-    checksum = CombineChecksums(checksum, part.checksum, part.size);
+    checksum = codec::CombineChecksums(checksum, part.checksum, part.size);
   }
   if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
-  if (!Append(ZlibTrailer(checksum), writer, error)) {
+  if (!Append(codec::ZlibTrailer(checksum), writer, error)) {
     return Outcome(FileOutcomeKind::kArchiveError, error);
   }
   AddFileItem(name, offset, file_size, writer.position() - offset, writer);

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "extract/whole_inflate.h"
+#include "codec/incompressible.h"
+#include "codec/part_deflate.h"
+#include "codec/whole_deflate.h"
+#include "codec/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/entry_packer.h"
-#include "pack/incompressible.h"
-#include "pack/part_deflate.h"
-#include "pack/whole_deflate.h"
 #include "pak/archive_writer.h"
 
 namespace pack {
@@ -59,10 +59,10 @@ struct CompressionBuffers {
 struct CompressorState {
   explicit CompressorState(int compression_level) : level(compression_level) {}
   int level;
-  std::unique_ptr<WholeDeflater> whole;
-  std::unique_ptr<PartDeflater> part;
-  std::unique_ptr<IncompressibleTest> incompressible;
-  std::unique_ptr<extract::WholeInflater> inflater;
+  std::unique_ptr<codec::WholeDeflater> whole;
+  std::unique_ptr<codec::PartDeflater> part;
+  std::unique_ptr<codec::IncompressibleTest> incompressible;
+  std::unique_ptr<codec::WholeInflater> inflater;
   CompressionBuffers buffers;
 };
 

@@ -128,7 +128,7 @@ uint64_t CompressionQueue::BytesWhileWorking(const QueuedFile& file, bool needle
   if (needless) return kBytesPerJob;
   const bool whole = file.part_size == 0 && file.size <= limits_.whole_file_bytes;
   if (file.compare_only && !whole) return kStreamedComparisonBytes + kBytesPerJob;
-  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + kPartHistoryBytes;
+  const uint64_t read = file.part_size == 0 ? file.size : file.part_size + codec::kPartHistoryBytes;
   return (file.base.item != nullptr ? 3 : 2) * read + kBytesPerJob;
 }
 
@@ -153,7 +153,7 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless,
   }
   try {
     if (file.compare_only) {
-      if (!state.inflater) state.inflater = std::make_unique<extract::WholeInflater>();
+      if (!state.inflater) state.inflater = std::make_unique<codec::WholeInflater>();
       result = CompareFile(*file.path, limits_.whole_file_bytes, file.base, *state.inflater,
                            state.buffers);
     } else if (file.part_size == 0) {
@@ -168,7 +168,7 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless,
     result.needs_pieces = true;
   }
   // Kept for the next file: room for a part, not for the biggest file.
-  state.buffers.Trim(2 * (limits_.part_bytes + kPartHistoryBytes));
+  state.buffers.Trim(2 * (limits_.part_bytes + codec::kPartHistoryBytes));
   return result;
 }
 

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "extract/whole_inflate.h"
+#include "codec/part_deflate.h"
+#include "codec/whole_deflate.h"
+#include "codec/whole_inflate.h"
 #include "pack/base_match.h"
 #include "pack/compressed_file.h"
-#include "pack/part_deflate.h"
-#include "pack/whole_deflate.h"
 #include "platform/mutex.h"
 #include "platform/worker_thread.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/whole_inflate.h"
 #include "console/shared_texts.h"
-#include "extract/whole_inflate.h"
 #include "pack/base_archive.h"
 #include "pack/base_match.h"
 #include "pack/compared_file.h"
@@ -15,10 +15,10 @@
 #include "pack/entry_packer.h"
 #include "pack/pack_transcript.h"
 #include "pack/source_tree.h"
-#include "pak/code_page_1252.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "text/code_page_1252.h"
 
 namespace pack {
 
@@ -122,7 +122,7 @@ class Differ {
       CompressedFile compared = queue_->Take();
       if (!compared.needs_pieces) return compared;
       // A worker ran short of memory: compared here, in pieces.
-      if (!inflater_) inflater_ = std::make_unique<extract::WholeInflater>();
+      if (!inflater_) inflater_ = std::make_unique<codec::WholeInflater>();
       CompressionBuffers buffers;
       return CompareFile(row.source->path, 0, {&base_.bytes(), base_.method(), row.old}, *inflater_,
                          buffers);
@@ -140,7 +140,7 @@ class Differ {
   std::string ShownName(const Row& row) const {
     if (row.source != nullptr) return pack::ShownName(*row.source);
     if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      return pak::Cp1252ToUtf8(row.old->Name);
+      return text::Cp1252ToUtf8(row.old->Name);
     }
     return row.old->Name;
   }
@@ -196,7 +196,7 @@ class Differ {
   std::vector<PackSource> sources_;
   std::vector<Row> rows_;
   DiffCounts counts_;
-  std::unique_ptr<extract::WholeInflater> inflater_;
+  std::unique_ptr<codec::WholeInflater> inflater_;
   // After sources_ and base_: its workers read their paths and the old
   // archive.
   std::unique_ptr<CompressionQueue> queue_;

@@ -121,11 +121,11 @@ class Packer {
     PlanEntries();
     if (options_.method == pak::kMethodStore &&
         StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
-      return NotWritten(pak::kArchiveTooLarge);
+      return NotWritten(kArchiveTooLarge);
     }
     if (!archive_.Create(options_.archive, error)) return NotWritten(error);
     ReplacingFileSink sink(archive_);
-    pak::ArchiveWriter writer(sink, options_.method);
+    pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
     if (!writer.Begin(error)) return NotWritten(error);
     StartCompressingAhead();
 

@@ -18,6 +18,7 @@ inline constexpr char kEntryDone[] = "done";
 inline constexpr char kEntryUnchanged[] = "unchanged";
 inline constexpr char kEmptyFile[] = "empty file. skip";
 inline constexpr char kTooLarge[] = "4 GiB or more. skip";
+inline constexpr char kArchiveTooLarge[] = "the archive would be 4 GiB or more";
 inline constexpr char kSymbolicLink[] = "symbolic link. skip";
 inline constexpr char kNotAFile[] = "not a file. skip";
 inline constexpr char kUnsafeName[] = "unsafe name. skip";

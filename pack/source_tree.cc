@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "pak/code_page_1252.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/temporary_files.h"
+#include "text/code_page_1252.h"
 
 namespace pack {
 
@@ -82,7 +82,7 @@ void StoreNamesInCodePage1252(std::vector<PackSource>& sources) {
   if (!platform::FileNamesAreUtf8()) return;
   for (PackSource& source : sources) {
     std::string stored;
-    if (pak::Utf8ToCp1252(source.name, stored)) {
+    if (text::Utf8ToCp1252(source.name, stored)) {
       if (stored != source.name) source.system_name = std::exchange(source.name, stored);
     } else {
       source.name_fits = false;

@@ -1,5 +1,7 @@
 #include "pak/archive_writer.h"
 
+#include <utility>
+
 #include "pak/little_endian.h"
 #include "pak/name_scramble.h"
 
@@ -19,8 +21,13 @@ uint64_t DirectorySize(const std::vector<std::string>& names) {
   return size;
 }
 
-ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size)
-    : sink_(sink), method_(method), max_size_(max_size), directory_size_(kCountSize) {}
+ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, std::string too_large,
+                             uint64_t max_size)
+    : sink_(sink),
+      method_(method),
+      too_large_(std::move(too_large)),
+      max_size_(max_size),
+      directory_size_(kCountSize) {}
 
 bool ArchiveWriter::Begin(std::string& error) {
   const uint8_t room[kHeaderSize] = {};
@@ -31,7 +38,7 @@ bool ArchiveWriter::Begin(std::string& error) {
 
 bool ArchiveWriter::AppendData(const void* data, size_t count, std::string& error) {
   if (position_ + count + directory_size_ > max_size_) {
-    error = kArchiveTooLarge;
+    error = too_large_;
     return false;
   }
   if (!sink_.Write(data, count, error)) return false;
@@ -41,13 +48,12 @@ bool ArchiveWriter::AppendData(const void* data, size_t count, std::string& erro
 
 void ArchiveWriter::AddItem(const TPAKItem& item) {
   items_.push_back(item);
-  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
   directory_size_ += RecordSize(item.Name);
 }
 
 bool ArchiveWriter::Finish(std::string& error) {
   if (position_ + directory_size_ > max_size_) {
-    error = kArchiveTooLarge;
+    error = too_large_;
     return false;
   }
   const Bytes directory = EncodeDirectory(items_);

@@ -27,7 +27,6 @@ class ArchiveSink {
 // the file's size as 32 bits must see the directory inside it: an archive
 // stays below 4 GiB.
 inline constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFFu;
-inline constexpr char kArchiveTooLarge[] = "the archive would be 4 GiB or more";
 
 // The directory as stored: count, then each entry with its name scrambled.
 Bytes EncodeDirectory(const std::vector<TPAKItem>& items);
@@ -37,17 +36,20 @@ uint64_t DirectorySize(const std::vector<std::string>& names);
 
 class ArchiveWriter {
  public:
-  ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size = kMaxArchiveSize);
+  // `too_large` is the error given when the archive would reach `max_size`:
+  // the caller's words, for its own transcript.
+  ArchiveWriter(ArchiveSink& sink, uint8_t method, std::string too_large,
+                uint64_t max_size = kMaxArchiveSize);
 
   // Writes the header's room; call once, first.
   bool Begin(std::string& error);
   // Where the next data byte goes: an entry's Offset.
   uint64_t position() const { return position_; }
-  // Appends entry data. Fails with kArchiveTooLarge, before writing, when
+  // Appends entry data. Fails with `too_large`, before writing, when
   // the data would leave no room for the directory of the entries added so
   // far.
   bool AppendData(const void* data, size_t count, std::string& error);
-  // Adds a directory record; NameLen is taken from the name.
+  // Adds a directory record, made by MakeItem.
   void AddItem(const TPAKItem& item);
   // Writes the directory and then the header.
   bool Finish(std::string& error);
@@ -55,6 +57,7 @@ class ArchiveWriter {
  private:
   ArchiveSink& sink_;
   uint8_t method_;
+  std::string too_large_;
   uint64_t max_size_;
   uint64_t position_ = 0;
   uint64_t directory_size_;

@@ -8,6 +8,8 @@
 namespace pak {
 namespace {
 
+constexpr char kTooLarge[] = "the writer's caller's words";
+
 class BytesSink : public ArchiveSink {
  public:
   bool Write(const void* data, size_t count, std::string&) override {
@@ -24,7 +26,7 @@ class BytesSink : public ArchiveSink {
 
 TEST(ArchiveWriterTest, WritesAnArchiveTheReaderLoads) {
   BytesSink sink;
-  ArchiveWriter writer(sink, kMethodStore);
+  ArchiveWriter writer(sink, kMethodStore, kTooLarge);
   std::string error;
   ASSERT_TRUE(writer.Begin(error));
   writer.AddItem(MakeItem("data/", 0, 0, 0));
@@ -61,7 +63,7 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BytesSink sink;
-    ArchiveWriter writer(sink, kMethodStore, limit);
+    ArchiveWriter writer(sink, kMethodStore, kTooLarge, limit);
     std::string error;
     ASSERT_TRUE(writer.Begin(error));
     writer.AddItem(MakeItem("a", 5, 10, 10));
@@ -72,7 +74,7 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
       EXPECT_EQ(sink.bytes.size(), limit);
     } else {
       EXPECT_FALSE(writer.AppendData(data.data(), data.size(), error));
-      EXPECT_EQ(error, kArchiveTooLarge);
+      EXPECT_EQ(error, kTooLarge);
       EXPECT_EQ(sink.bytes.size(), kHeaderSize);  // nothing of the refused data
     }
   }
@@ -80,13 +82,13 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
 
 TEST(ArchiveWriterTest, ADirectoryThatNoLongerFitsFailsAtFinish) {
   BytesSink sink;
-  ArchiveWriter writer(sink, kMethodStore, 30);
+  ArchiveWriter writer(sink, kMethodStore, kTooLarge, 30);
   std::string error;
   ASSERT_TRUE(writer.Begin(error));
   ASSERT_TRUE(writer.AppendData("0123456789", 10, error));
   writer.AddItem(MakeItem("a-long-name", 5, 10, 10));
   EXPECT_FALSE(writer.Finish(error));
-  EXPECT_EQ(error, kArchiveTooLarge);
+  EXPECT_EQ(error, kTooLarge);
 }
 
 }  // namespace

@@ -47,16 +47,13 @@ DirectoryResult Read(const Bytes& archive) {
 }
 
 TEST(ReadDirectoryTest, RestoresNamesAndFields) {
-  std::vector<TPAKItem> items(5);
-  items[0].Name = "folder/";
-  items[1].Name = std::string("with\0zero", 9);
-  items[1].Offset = 0xFFFFFFFFu;
-  items[1].Size = 0x80000000u;
-  items[1].PackedSize = 7;
-  items[2].Name = std::string(300, 'x');    // length 300 scrambles with n = 44
-  items[3].Name = std::string(70000, 'y');  // longer than a read of the file
-  items[4].Name = "after";
-  for (TPAKItem& item : items) item.NameLen = static_cast<uint32_t>(item.Name.size());
+  const std::vector<TPAKItem> items = {
+      MakeItem("folder/", 0, 0, 0),
+      MakeItem(std::string("with\0zero", 9), 0xFFFFFFFFu, 0x80000000u, 7),
+      MakeItem(std::string(300, 'x'), 0, 0, 0),    // length 300 scrambles with n = 44
+      MakeItem(std::string(70000, 'y'), 0, 0, 0),  // longer than a read of the file
+      MakeItem("after", 0, 0, 0),
+  };
 
   const DirectoryResult result = Read(ArchiveWithDirectory(EncodeDirectory(items)));
   ASSERT_EQ(result.status, DirectoryStatus::kLoaded);

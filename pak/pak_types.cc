@@ -2,8 +2,6 @@
 
 namespace pak {
 
-const char* MethodName(uint8_t method) { return method == kMethodZlib ? "zlib" : "store"; }
-
 TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size) {
   TPAKItem item;
   item.NameLen = static_cast<uint32_t>(name.size());

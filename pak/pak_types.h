@@ -37,11 +37,9 @@ using TPAKDirectory = std::vector<TPAKItem>;
 
 using Bytes = std::vector<uint8_t>;
 
-// A directory record with the fields as given and NameLen from the name.
+// A directory record with the fields as given and NameLen from the name:
+// every record the program makes comes from here, so the two stay in step.
 TPAKItem MakeItem(const std::string& name, uint32_t offset, uint32_t size, uint32_t packed_size);
-
-// "store" or "zlib", the method's name in the transcript.
-const char* MethodName(uint8_t method);
 
 // An entry without data stands for a folder.
 inline bool IsFolderEntry(const TPAKItem& item) { return item.Size == 0 || item.PackedSize == 0; }

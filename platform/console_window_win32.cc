@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/console_window.h"
 #include "platform/process.h"
 
@@ -28,7 +30,10 @@ void WaitForKeyIfWindowIsOurs() {
       CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (input == INVALID_HANDLE_VALUE) return;
-  WriteStdout(kPressAnyKey, sizeof kPressAnyKey - 1);
+  // A prompt that could not be written changes nothing: the key is waited
+  // for all the same.
+  std::string unused_reason;
+  WriteStdout(kPressAnyKey, sizeof kPressAnyKey - 1, unused_reason);
   // Keys typed while the program ran must not close the window unread.
   FlushConsoleInputBuffer(input);
   INPUT_RECORD record;

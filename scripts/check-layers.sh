@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
 # check-layers.sh: checks that the source folders include each other one way
-# only: the programs (driver/, pack/) over the shared code (console/,
-# extract/) over the format (pak/) over the system (platform/). Neither
-# program includes the other, and the format library holds no compression
-# library and no code addresses. Prints every include that breaks this and
-# fails; prints nothing otherwise. Tests (*_test.cc) may include anything.
+# only: the programs (driver/, pack/) over the shared code (console/ over
+# text/; extract/ over codec/) over the format (pak/) over the system
+# (platform/). Neither program includes the other, the packer does not
+# include the extraction pipeline (extract/), and the format library holds
+# no compression library and no code addresses. The build holds the same
+# rooms (one library each, seeing only the rooms it links); this also
+# covers the tests' exceptions and what the libraries cannot tell apart.
+# Prints every include that breaks this and fails; prints nothing
+# otherwise. Tests (*_test.cc) may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 allowed() {
   case "$1" in
     platform) echo "platform" ;;
-    pak) echo "pak" ;;
-    console) echo "console pak platform" ;;
-    extract) echo "extract pak platform" ;;
-    driver) echo "driver console extract pak platform" ;;
-    pack) echo "pack console extract pak platform" ;;
+    pak) echo "pak platform" ;;
+    text) echo "text" ;;
+    codec) echo "codec pak platform" ;;
+    console) echo "console text pak platform" ;;
+    extract) echo "extract codec pak platform" ;;
+    driver) echo "driver console text extract codec pak platform" ;;
+    pack) echo "pack console text codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak console extract driver pack; do
+for folder in platform pak text codec console extract driver pack; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}

@@ -39,10 +39,7 @@ uint32_t ArchiveBuilder::AppendData(const Bytes& data) {
   return offset;
 }
 
-void ArchiveBuilder::AddItem(const TPAKItem& item) {
-  items_.push_back(item);
-  items_.back().NameLen = static_cast<uint32_t>(item.Name.size());
-}
+void ArchiveBuilder::AddItem(const TPAKItem& item) { items_.push_back(item); }
 
 namespace {
 
@@ -68,7 +65,7 @@ class MemorySink : public pak::ArchiveSink {
 Bytes ArchiveBuilder::Finish() const {
   Bytes archive;
   MemorySink sink(archive);
-  pak::ArchiveWriter writer(sink, method_);
+  pak::ArchiveWriter writer(sink, method_, "the archive would be too large");
   std::string error;
   writer.Begin(error);
   writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize, error);

@@ -29,7 +29,7 @@ class ArchiveBuilder {
   void AddFile(const std::string& name, const Bytes& content);
   // Appends raw bytes to the data area and returns their offset.
   uint32_t AppendData(const Bytes& data);
-  // Adds a directory record exactly as given (NameLen is taken from Name).
+  // Adds a directory record exactly as given.
   void AddItem(const pak::TPAKItem& item);
 
   // The whole archive: header, data, then the directory.

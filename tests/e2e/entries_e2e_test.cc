@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shared_texts.h"
 #include "pak/archive_writer.h"
 #include "pak/pak_types.h"
 #include "tests/e2e/fixtures.h"
@@ -497,8 +498,9 @@ TEST(EntryTest, FoldersThatCannotBeMadeGiveWriteErrors) {
   deep_tree["t/ok"] = "F";
   const std::string too_long = "File name too long";
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
-    SCOPED_TRACE(pak::MethodName(method));
-    const std::string head = std::string("Archive: t.pak (") + pak::MethodName(method) + ")\r\n";
+    SCOPED_TRACE(console::MethodName(method));
+    const std::string head =
+        std::string("Archive: t.pak (") + console::MethodName(method) + ")\r\n";
     CheckEntryCases({
         {"a folder name over 255 bytes",
          [&] {
@@ -567,7 +569,7 @@ TEST(EntryTest, FoldersThatCannotBeMadeGiveWriteErrors) {
 TEST(EntryTest, AFolderThatMayNotBeMadeGivesItsReason) {
   SKIP_UNDER_WINE("permission bits, and a user other than root");
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
-    SCOPED_TRACE(pak::MethodName(method));
+    SCOPED_TRACE(console::MethodName(method));
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const Bytes archive = Entries(method, {"f", "d/", "d/g"});
@@ -579,7 +581,7 @@ TEST(EntryTest, AFolderThatMayNotBeMadeGivesItsReason) {
     const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
     if (run.err == kCannotDropRoot) GTEST_SKIP() << "cannot run as an ordinary user here";
     EXPECT_RUN(run, 2,
-               kBanner + "Archive: t.pak (" + pak::MethodName(method) + ")\r\n" +
+               kBanner + "Archive: t.pak (" + console::MethodName(method) + ")\r\n" +
                    "[1/3] f...write error. Permission denied\r\n"
                    "[2/3] d/...write error. Permission denied\r\n"
                    "[3/3] d/g...write error. Permission denied\r\n");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/shared_texts.h"
 #include "pak/pak_types.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
@@ -29,7 +30,7 @@ TEST(LongNamesTest, NamesTheSystemRefusesGiveWriteErrors) {
   for (int i = 0; i < 17; ++i) deep += part + "/";
 
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
-    SCOPED_TRACE(pak::MethodName(method));
+    SCOPED_TRACE(console::MethodName(method));
     tools::ArchiveBuilder builder(method);
     builder.AddFile(long_component, AsBytes("A"));
     builder.AddFolder(long_folder + "/");
@@ -40,7 +41,8 @@ TEST(LongNamesTest, NamesTheSystemRefusesGiveWriteErrors) {
     TempDir dir;
     WriteBytes(dir / "t.pak", archive);
 
-    const std::string head = std::string("Archive: t.pak (") + pak::MethodName(method) + ")\r\n";
+    const std::string head =
+        std::string("Archive: t.pak (") + console::MethodName(method) + ")\r\n";
     EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}), 2,
                kBanner + head + "[1/5] " + long_component +
                    "...write error. File name too long\r\n" + "[2/5] " + long_folder +

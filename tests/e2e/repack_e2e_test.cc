@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/shared_texts.h"
 #include "pak/byte_source.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
@@ -162,7 +163,7 @@ void RunRoundTrips(const std::vector<RoundTrip>& cases) {
     if (c.change) c.change(dir / "mod/");
     const Bytes old_archive = OldArchive(base, c.old_method, c.damage);
     WriteBytes(dir / "mod.pak", old_archive);
-    const std::string old_line = std::string("mod.pak (") + pak::MethodName(c.old_method) + ")";
+    const std::string old_line = std::string("mod.pak (") + console::MethodName(c.old_method) + ")";
 
     const size_t differences = c.compared.size() - Count(c.compared, "unchanged");
     const std::string diff_transcript = kPackBanner + "Archive: " + old_line + "\r\n" +
@@ -348,7 +349,7 @@ TEST(RepackRoundTripTest, OldArchivesWhoseEntriesCannotBeTaken) {
 
 TEST(RepackRoundTripTest, AnUnchangedTreeGivesTheOldArchiveByteForByte) {
   for (const uint8_t method : {pak::kMethodZlib, pak::kMethodStore}) {
-    SCOPED_TRACE(pak::MethodName(method));
+    SCOPED_TRACE(console::MethodName(method));
     TempDir dir;
     MakeTree(dir / "mod/", BaseTree());
     const Bytes old_archive = OldArchive(BaseTree(), method);

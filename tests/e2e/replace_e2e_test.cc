@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "console/shared_texts.h"
 #include "pak/pak_types.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/run_quorvane.h"
@@ -36,7 +37,7 @@ using testing_support::WriteBytes;
 TEST(ReplaceTest, WhateverIsAtAnEntrysPlaceIsReplacedNotWrittenThrough) {
   SKIP_UNDER_WINE("symbolic links, hard links and named pipes");
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
-    SCOPED_TRACE(pak::MethodName(method));
+    SCOPED_TRACE(console::MethodName(method));
     TempDir root;
     MakeFolder(root / "work");
     MakeFolder(root / "work/t");
@@ -56,7 +57,7 @@ TEST(ReplaceTest, WhateverIsAtAnEntrysPlaceIsReplacedNotWrittenThrough) {
     WriteBytes(root / "work/t.pak", archive);
 
     EXPECT_RUN(RunQuorvane(root / "work", {"t.pak"}), 0,
-               kBanner + "Archive: t.pak (" + pak::MethodName(method) + ")\r\n" +
+               kBanner + "Archive: t.pak (" + console::MethodName(method) + ")\r\n" +
                    "[1/5] file...done\r\n"
                    "[2/5] link...done\r\n"
                    "[3/5] dangling...done\r\n"
@@ -113,7 +114,7 @@ TEST(ReplaceTest, AFileThatHoldsTheEntrysBytesAlreadyIsLeftAsItIs) {
   };
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(pak::MethodName(method)) + ": " + c.label);
+      SCOPED_TRACE(std::string(console::MethodName(method)) + ": " + c.label);
       TempDir dir;
       tools::ArchiveBuilder builder(method);
       builder.AddFile("f", AsBytes(content));
@@ -129,7 +130,7 @@ TEST(ReplaceTest, AFileThatHoldsTheEntrysBytesAlreadyIsLeftAsItIs) {
       ASSERT_EQ(::lstat((dir / "t/f").c_str(), &before), 0);
       EXPECT_RUN(
           RunQuorvane(dir.path(), {"t.pak"}), 0,
-          kBanner + "Archive: t.pak (" + pak::MethodName(method) + ")\r\n[1/1] f...done\r\n");
+          kBanner + "Archive: t.pak (" + console::MethodName(method) + ")\r\n[1/1] f...done\r\n");
       Tree expected = others;
       expected["t/f"] = content;
       EXPECT_EQ(SnapshotTree(dir.path()), expected);  // links' targets and other names as they were
@@ -303,7 +304,7 @@ TEST(ReplaceTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
 
       const std::string line = something ? " bytes. old file kept\r\n" : " bytes written\r\n";
       EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}), 2,
-                 kBanner + "Archive: t.pak (" + pak::MethodName(d.method) + ")\r\n" +
+                 kBanner + "Archive: t.pak (" + console::MethodName(d.method) + ")\r\n" +
                      "[1/2] f...damaged data. " + std::to_string(d.recovered) + " of " +
                      std::to_string(d.content->size()) + line + "[2/2] ok...done\r\n");
       if (!something) {

@@ -7,14 +7,14 @@
 #include <limits>
 #include <vector>
 
-#include "extract/worker_inflate.h"
+#include "codec/worker_inflate.h"
 
 namespace testing_support {
 
 // Begins again when asked while it holds fewer than `restartable_below`
 // bytes, as the workers' sink does until a piece has gone to the writer;
 // 0 never begins again.
-class CollectingSink : public extract::RestartableSink {
+class CollectingSink : public codec::RestartableSink {
  public:
   static constexpr size_t kAlwaysRestartable = std::numeric_limits<size_t>::max();
 

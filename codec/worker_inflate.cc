@@ -1,0 +1,69 @@
+#include "codec/worker_inflate.h"
+
+#include <cstring>
+
+#include "codec/entry_data.h"
+#include "codec/extract_buffers.h"
+
+namespace codec {
+
+namespace {
+
+// Collects inflated bytes into memory of known room.
+class MemorySink : public EntrySink {
+ public:
+  explicit MemorySink(uint8_t* out) : out_(out) {}
+  bool Write(const uint8_t* data, size_t count) override {
+    std::memcpy(out_ + used_, data, count);
+    used_ += count;
+    return true;
+  }
+
+ private:
+  uint8_t* out_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+WorkerInflate InflateHeld(WholeInflater& inflater, const uint8_t* stored, size_t length,
+                          uint8_t* out, size_t room) {
+  WorkerInflate held;
+  size_t produced = 0;
+  if (inflater.Inflate(stored, length, out, room, produced)) {
+    held.inflated.produced = produced;
+    held.inflated.stream_end = true;
+    return held;
+  }
+  // Not a clean end: zlib decides what the entry gives.
+  held.fast_gave_up = true;
+  pak::MemoryView view(stored, length);
+  EntryData data(view, 0, length);
+  MemorySink sink(out);
+  ExtractBuffers buffers;
+  held.inflated = InflateEntry(data, room, sink, buffers.input, buffers.output);
+  return held;
+}
+
+WorkerInflate InflateStreamed(StreamInflater& inflater, pak::ByteSource& archive, uint64_t offset,
+                              uint64_t packed_size, uint64_t room, RestartableSink& sink,
+                              std::vector<uint8_t>& input_buffer,
+                              std::vector<uint8_t>& output_buffer) {
+  EntryData stored(archive, offset, packed_size);
+  const FastInflateOutcome fast = inflater.Inflate(stored, room, sink, input_buffer, output_buffer);
+  WorkerInflate streamed;
+  streamed.inflated = fast.inflated;
+  if (!fast.gave_up) return streamed;
+  // zlib decides, from the entry's first byte: the bytes handed so far
+  // need not be its.
+  streamed.fast_gave_up = true;
+  if (!sink.Restart()) {
+    streamed.left_to_caller = true;
+    return streamed;
+  }
+  EntryData again(archive, offset, packed_size);
+  streamed.inflated = InflateEntry(again, room, sink, input_buffer, output_buffer);
+  return streamed;
+}
+
+}  // namespace codec
