@@ -87,7 +87,7 @@ TEST(EntryFilterTest, TellsWhichIncludesMatchedNoEntry) {
   } cases[] = {
       {"no entries", {"a.txt", "b/"}, {}, {}, {"a.txt", "b/"}},
       {"each matched", {"a.txt", "b/"}, {}, {"a.txt", "b/c.txt"}, {}},
-      {"a typo", {"Scripts/intro.lua", "*.lua"}, {}, {"scripts/intro.lua"}, {"Scripts/intro.lua"}},
+      {"a typo", {"scripts/intro.lau", "*.lua"}, {}, {"scripts/intro.lua"}, {"scripts/intro.lau"}},
       {"two match one entry", {"*.lua", "scripts/"}, {}, {"scripts/intro.lua"}, {}},
       {"matched, then excluded", {"*.lua"}, {"*"}, {"a.lua"}, {}},
       {"given as typed", {"./x/"}, {}, {"y"}, {"./x/"}},

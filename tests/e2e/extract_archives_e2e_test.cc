@@ -234,6 +234,10 @@ TEST(ExtractArchiveTest, ExtractingAgainReplacesTheFiles) {
 // the run would have come to (a failure report included), and what it
 // extracted before is whole (see closed_pipe_e2e_test.cc for every output).
 TEST(ExtractArchiveTest, StopsAtOnceWhenNobodyReadsStdout) {
+  // Under wine the program's writes into the closed pipe report no error
+  // (measured: it ran to the end and exited 0), so what it does with a
+  // broken pipe cannot be seen there.
+  SKIP_UNDER_WINE("wine does not tell the program that the pipe's reader is gone");
   tools::ArchiveBuilder good(pak::kMethodZlib);
   good.AddFile("a.txt", AsBytes("alpha"));
   good.AddFile("b/c.txt", AsBytes("gamma"));

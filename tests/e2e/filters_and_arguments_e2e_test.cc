@@ -232,9 +232,9 @@ TEST(FiltersAndArgumentsTest, APatternThatMatchedNothingIsNamed) {
   const std::string b_line = "Archive: b.pak (store)\r\n";
   const Case cases[] = {
       {"a typo",
-       {"-i", "Scripts/intro.lua", "a.pak"},
+       {"-i", "scripts/intro.lau", "a.pak"},
        3,
-       kBanner + a_line + "Pattern 'Scripts/intro.lua' matched no entry\r\n"},
+       kBanner + a_line + "Pattern 'scripts/intro.lau' matched no entry\r\n"},
       {"one of two",
        {"-i", "scripts/intro.lua", "-i", "*.csv", "a.pak"},
        3,
