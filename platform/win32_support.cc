@@ -37,11 +37,11 @@ std::wstring CurrentFolder() {
 // The current folder the system keeps for another drive, as "D:foo" finds
 // it.
 std::wstring DriveFolder(wchar_t drive) {
-  const wchar_t spec[] = {drive, L':', 0};
-  const DWORD size = GetFullPathNameW(spec, 0, nullptr, nullptr);
+  const wchar_t drive_only[] = {drive, L':', 0};
+  const DWORD size = GetFullPathNameW(drive_only, 0, nullptr, nullptr);
   if (size == 0) return std::wstring();
   std::wstring folder(size, L'\0');
-  const DWORD length = GetFullPathNameW(spec, size, folder.data(), nullptr);
+  const DWORD length = GetFullPathNameW(drive_only, size, folder.data(), nullptr);
   if (length == 0 || length >= size) return std::wstring();
   folder.resize(length);
   return folder;
