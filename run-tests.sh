@@ -36,7 +36,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety" -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build build-clang --target quorvane_platform quorvane_pak quorvane_text quorvane_codec \
-  quorvane_console quorvane_extract quorvane_driver quorvane_pack
+  quorvane_console quorvane_extract quorvane_extractor quorvane_packer
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"

@@ -1,21 +1,13 @@
-// Extracting a whole archive with compressed entries inflated ahead on
-// worker threads must give exactly what extracting it with none gives (every
-// entry read and inflated by the writer as it comes): the same outcomes and
-// the same files, for sound and damaged entries alike, and whatever the
-// number of workers and the memory limits. Only compressed archives have
-// workers: a stored archive's entries are copied by the writer whatever the
-// number asked for (ExtractEntryTest holds that copy).
+#include "extract/archive_extractor.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <map>
-#include <new>
-#include <string>
-#include <thread>
+#include <functional>
+#include <iterator>
 
-#include "extract/entry_extractor.h"
-#include "tests/support/test_data.h"
+#include "tests/host_system.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
 
@@ -23,182 +15,255 @@ namespace extract {
 namespace {
 
 using pak::Bytes;
+using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 
-Bytes Content(size_t size, uint32_t seed) {
-  return testing_support::LettersAndNoise(size, seed, 300, 3);
+Bytes Content(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + i / 256);
+  return bytes;
 }
 
-uint32_t U32(size_t value) { return static_cast<uint32_t>(value); }
-
-// Every kind of entry, sound and damaged, at sizes on both sides of the
-// limits used below.
-pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
-  tools::ArchiveBuilder builder(pak::kMethodZlib);
-  const auto add = [&](const std::string& name, uint32_t offset, size_t size, size_t packed) {
-    const pak::TPAKItem item = pak::MakeItem(name, offset, U32(size), U32(packed));
-    builder.AddItem(item);
-    items.push_back(item);
-  };
-  const auto data_of = [&](const Bytes& content) { return tools::CompressZlib(content, 6); };
-  const auto add_stream = [&](const std::string& name, const Bytes& content) {
-    const Bytes stream = data_of(content);
-    add(name, builder.AppendData(stream), content.size(), stream.size());
-  };
-  add("f/", 0, 0, 0);
-  for (size_t i = 0; i < 40; ++i) {
-    add_stream("f/small" + std::to_string(i), Content(1 + i * 97 % 3000, U32(i + 1)));
-  }
-  add_stream("big", Content(20000, 7));
-  add_stream("exactly-the-limit", Content(4000, 8));
-
-  const Bytes content = Content(6000, 9);
-  const Bytes stream = data_of(content);
-  const uint32_t at = builder.AppendData(stream);
-  add("cut", at, content.size(), stream.size() - 9);
-  add("big-cut", builder.AppendData(data_of(Content(30000, 10))), 30000, 7000);
-  // Cut so early that what comes out before the cut is less than a piece:
-  // a streamed entry given up on before anything went to the writer.
-  add("cut-early", builder.AppendData(data_of(Content(30000, 11))), 30000, 150);
-  Bytes flipped = stream;
-  flipped[stream.size() / 2] ^= 0x10;
-  add("flipped", builder.AppendData(flipped), content.size(), flipped.size());
-  add("not-zlib", builder.AppendData(content), content.size(), content.size());
-  add("size-too-large", at, content.size() + 5, stream.size());
-  add("size-too-small", at, content.size() - 5, stream.size());
-  add("big-size-too-small", at, 1000, stream.size());
-  add("packed-past-the-end", at, content.size(), 0xFFFFFF00u);
-  add("offset-past-the-end", 0xFFFFFF00u, 100, 100);
-  add("../climbs-out", at, content.size(), stream.size());
-  add("same-data-again", at, content.size(), stream.size());
-  add("f/small3", at, content.size(), stream.size());  // again: the later one wins
-  add("blocker", at, content.size(), stream.size());
-  add("blocker/inside", at, content.size(), stream.size());  // a file where a folder must be
-  for (size_t i = 0; i < 30; ++i) {
-    add_stream("g/h/tiny" + std::to_string(i), Content(1 + i, U32(100 + i)));
-  }
-  return builder.Finish();
+// Extracts `item`, the one entry of `archive`'s directory, to `prefix`
+// followed by its name, the way the program extracts every entry.
+EntryOutcome ExtractOne(pak::ByteSource& archive, uint8_t method, const pak::TPAKItem& item,
+                        const std::string& prefix) {
+  const pak::TPAKDirectory items{item};
+  ArchiveExtractor extractor(archive, method, items, prefix, 0);
+  return extractor.ExtractEntry(0);
 }
 
-struct Result {
-  std::vector<std::pair<EntryOutcomeKind, uint64_t>> outcomes;
-  std::map<std::string, Bytes> files;
+struct ExtractCase {
+  const char* what;
+  uint8_t method;
+  // Builds the archive and returns the entry to extract.
+  std::function<pak::TPAKItem(tools::ArchiveBuilder&)> entry;
+  EntryOutcomeKind kind;
+  Bytes file;  // expected content of the output file
 };
 
-std::map<std::string, Bytes> Tree(const std::string& root) {
-  std::map<std::string, Bytes> tree;
-  if (!std::filesystem::exists(root)) return tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().string().substr(root.size());
-    tree[name] = entry.is_directory() ? Bytes{'/'} : ReadBytes(entry.path().string());
+TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
+  const Bytes content = Content(5000);
+  const Bytes stream = tools::CompressZlib(content, 6);
+  Bytes tail_and_empty_directory(content.begin() + 4900, content.end());
+  tail_and_empty_directory.resize(104, 0);
+  const auto stored = [&](uint32_t size, uint32_t packed) {
+    return [&content, size, packed](tools::ArchiveBuilder& b) {
+      return pak::MakeItem("f.bin", b.AppendData(content), size, packed);
+    };
+  };
+  const ExtractCase cases[] = {
+      {"stored, sizes equal", pak::kMethodStore, stored(5000, 5000), EntryOutcomeKind::kDone,
+       content},
+      {"stored, Size below PackedSize", pak::kMethodStore, stored(100, 5000),
+       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, Size above PackedSize", pak::kMethodStore, stored(5000, 100),
+       EntryOutcomeKind::kDamaged, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, PackedSize with the top bit set", pak::kMethodStore, stored(100, 0x80000000u),
+       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, data runs past the end", pak::kMethodStore,
+       [&](tools::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(content) + 4900, 5000, 5000);
+       },
+       // the last 100 bytes of data, then the 4 bytes of an empty directory
+       EntryOutcomeKind::kDamaged, tail_and_empty_directory},
+      {"stored, offset past the end",
+       pak::kMethodStore,
+       [&](tools::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
+       EntryOutcomeKind::kDamaged,
+       {}},
+      {"zlib, complete", pak::kMethodZlib,
+       [&](tools::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
+                              static_cast<uint32_t>(stream.size()));
+       },
+       EntryOutcomeKind::kDone, content},
+      {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
+       [&](tools::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u);
+       },
+       EntryOutcomeKind::kDone, content},
+      {"zlib, Size larger than the content", pak::kMethodZlib,
+       [&](tools::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(stream), ~0u,
+                              static_cast<uint32_t>(stream.size()));
+       },
+       EntryOutcomeKind::kDamaged, content},
+      {"zlib, stream cut off", pak::kMethodZlib,
+       [&](tools::ArchiveBuilder& b) {
+         return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
+                              static_cast<uint32_t>(stream.size() - 4));
+       },
+       EntryOutcomeKind::kDamaged, content},
+      {"zlib, not a zlib stream",
+       pak::kMethodZlib,
+       stored(5000, 5000),
+       EntryOutcomeKind::kDamaged,
+       {}},
+  };
+  for (const ExtractCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    tools::ArchiveBuilder builder(c.method);
+    const pak::TPAKItem item = c.entry(builder);
+    pak::MemoryByteSource archive(builder.Finish());
+    const EntryOutcome outcome = ExtractOne(archive, c.method, item, dir / "out/");
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.written, c.file.size());
+    EXPECT_EQ(ReadBytes(dir / "out/f.bin"), c.file);
   }
-  return tree;
 }
 
-// Extracts the first `count` entries of the archive into a fresh folder and
-// stops; the files are listed once the extractor is gone.
-Result Extract(pak::ByteSource& archive, const pak::TPAKDirectory& items, size_t count,
-               unsigned workers, const DecodeLimits& limits = {}) {
-  TempDir dir;
-  Result result;
-  {
-    ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", workers, limits);
-    for (size_t i = 0; i < count; ++i) {
-      const EntryOutcome outcome = extractor.ExtractEntry(i);
-      result.outcomes.emplace_back(outcome.kind, outcome.written);
-    }
-  }
-  result.files = Tree(dir / "out/");
-  return result;
-}
-
-// Reads as the archive does, except that reads on other threads than the
-// one that made it (the workers') throw std::bad_alloc, every `period`th
-// one, the way running out of memory would.
-class FailingOnWorkers : public pak::ByteSource {
- public:
-  FailingOnWorkers(const Bytes& bytes, unsigned period) : archive_(bytes), period_(period) {}
-  uint64_t Size() const override { return archive_.Size(); }
-  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
-    if (std::this_thread::get_id() != maker_ && ++worker_reads_ % period_ == 0) {
-      throw std::bad_alloc();
-    }
-    return archive_.ReadAt(position, out, count);
-  }
-
- private:
-  pak::MemoryByteSource archive_;
-  const unsigned period_;
-  const std::thread::id maker_ = std::this_thread::get_id();
-  std::atomic<unsigned> worker_reads_{0};
-};
-
-TEST(ArchiveExtractorTest, GivesWhatExtractingEntryByEntryGives) {
-  pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(items);
-  pak::MemoryByteSource one_by_one(bytes);
-  const Result expected = Extract(one_by_one, items, items.size(), 0);
-  ASSERT_GT(expected.files.size(), 70u);
-
-  struct Setting {
+// Whatever stands at a damaged entry's place may be the whole file, from a
+// sound copy of the archive: it stays as it was, byte for byte, with its
+// time and permissions, and nothing is left beside it. Where nothing
+// stood, the recovered bytes are written. The same whether the entry is
+// read here, inflated ahead whole, or streamed by the workers.
+TEST(ExtractEntryTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
+  namespace fs = std::filesystem;
+  const Bytes content = Content(50000);
+  const Bytes stream = tools::CompressZlib(content, 6);
+  const uint32_t cut_stream = static_cast<uint32_t>(stream.size() / 2);
+  const struct {
+    const char* what;
+    uint8_t method;
+    uint32_t packed;  // of Size 50000: cut short
+  } entries[] = {
+      {"stored", pak::kMethodStore, 20000},
+      {"zlib", pak::kMethodZlib, cut_stream},
+  };
+  const Bytes stored_head(content.begin(), content.begin() + 20000);
+  Bytes longer = content;
+  longer.push_back('+');
+  const struct {
+    const char* what;
+    Bytes old;
+  } olds[] = {
+      {"the whole file", content},
+      {"longer", longer},
+      {"shorter", Bytes(content.begin(), content.begin() + 10)},
+      {"the bytes a stored entry recovers", stored_head},
+      {"other bytes", Bytes(50000, 'x')},
+      {"empty", {}},
+  };
+  DecodeLimits streamed;
+  streamed.whole_entry = 4096;
+  streamed.piece = 4096;
+  const struct {
     const char* what;
     unsigned workers;
     DecodeLimits limits;
-  };
-  // whole entry, run, entries in a run, piece, budget, head queue, spare
-  const Setting settings[] = {
-      {"defaults, one worker", 1, {}},
-      {"defaults, three workers", 3, {}},
-      {"small limits, one worker", 1, {4000, 9000, 3, 1000, 12000, 2000, 3000}},
-      {"small limits, two workers", 2, {4000, 9000, 3, 1000, 12000, 2000, 0}},
-      {"budget below one entry", 2, {4000, 9000, 5, 700, 1000, 700, 5000}},
-      {"everything streamed", 3, {0, 0, 1, 512, 2048, 512, 1024}},
-  };
-  for (const Setting& setting : settings) {
-    SCOPED_TRACE(setting.what);
-    pak::MemoryByteSource archive(bytes);
-    const Result got = Extract(archive, items, items.size(), setting.workers, setting.limits);
-    EXPECT_EQ(got.outcomes, expected.outcomes);
-    EXPECT_EQ(got.files, expected.files);
-  }
-}
-
-// A worker that runs out of memory, in a run or part way through a streamed
-// entry, leaves what it has not done to the writer: the outcomes and files
-// are the same, and the run ends.
-TEST(ArchiveExtractorTest, GivesTheSameWhenWorkersRunOutOfMemory) {
-  pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(items);
-  pak::MemoryByteSource one_by_one(bytes);
-  const Result expected = Extract(one_by_one, items, items.size(), 0);
-  const DecodeLimits small = {4000, 9000, 3, 1000, 12000, 2000, 3000};
-  for (unsigned period : {1u, 2u, 5u}) {
-    for (unsigned workers : {1u, 3u}) {
-      SCOPED_TRACE("every " + std::to_string(period) + " reads fail on " + std::to_string(workers) +
-                   " workers");
-      FailingOnWorkers archive(bytes, period);
-      const Result got = Extract(archive, items, items.size(), workers, small);
-      EXPECT_EQ(got.outcomes, expected.outcomes);
-      EXPECT_EQ(got.files, expected.files);
+  } ways[] = {{"read here", 0, {}}, {"inflated ahead", 2, {}}, {"streamed", 2, streamed}};
+  const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(50);
+  for (const auto& entry : entries) {
+    tools::ArchiveBuilder builder(entry.method);
+    const Bytes& data = entry.method == pak::kMethodZlib ? stream : content;
+    const pak::TPAKDirectory items{
+        pak::MakeItem("f.bin", builder.AppendData(data), 50000, entry.packed)};
+    pak::MemoryByteSource archive(builder.Finish());
+    for (const auto& way : ways) {
+      for (const auto& old : olds) {
+        SCOPED_TRACE(std::string(entry.what) + ", " + way.what + ", old file " + old.what);
+        TempDir dir;
+        fs::create_directories(dir / "out");
+        const std::string path = dir / "out/f.bin";
+        testing_support::WriteBytes(path, old.old);
+        fs::last_write_time(path, old_time);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+        // As the system keeps them (Windows rounds times, and has its own
+        // permissions).
+        const fs::file_time_type time = fs::last_write_time(path);
+        const fs::perms permissions = fs::status(path).permissions();
+        ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
+                                   way.limits);
+        const EntryOutcome outcome = extractor.ExtractEntry(0);
+        EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
+        EXPECT_TRUE(outcome.old_kept);
+        EXPECT_EQ(ReadBytes(path), old.old);
+        EXPECT_EQ(fs::last_write_time(path), time);
+        EXPECT_EQ(fs::status(path).permissions(), permissions);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+        fs::permissions(path, fs::perms::owner_all);
+      }
+      SCOPED_TRACE(std::string(entry.what) + ", " + way.what + ", nothing there");
+      TempDir dir;
+      ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
+                                 way.limits);
+      const EntryOutcome outcome = extractor.ExtractEntry(0);
+      EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
+      EXPECT_FALSE(outcome.old_kept);
+      EXPECT_EQ(ReadBytes(dir / "out/f.bin"),
+                Bytes(content.begin(), content.begin() + outcome.written));
+      EXPECT_GT(outcome.written, 0u);
     }
   }
 }
 
-// The writer may stop anywhere: workers still holding entries ahead are
-// stopped, no temporary file is left, and nothing is written beyond the
-// entries extracted.
-TEST(ArchiveExtractorTest, StopsCleanlyPartWay) {
-  pak::TPAKDirectory items;
-  const Bytes bytes = MixedArchive(items);
-  for (size_t stop : {size_t{0}, size_t{1}, size_t{30}, items.size() - 1}) {
-    SCOPED_TRACE(stop);
-    pak::MemoryByteSource one_by_one(bytes);
-    const Result expected = Extract(one_by_one, items, stop, 0);
-    pak::MemoryByteSource archive(bytes);
-    const Result got = Extract(archive, items, stop, 2, {4000, 9000, 3, 1000, 12000, 2000, 3000});
-    EXPECT_EQ(got.outcomes, expected.outcomes);
-    EXPECT_EQ(got.files, expected.files);
+TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
+  const struct {
+    const char* name;
+    uint32_t size, packed;
+    const char* folder;  // made
+    const char* absent;  // not made
+  } cases[] = {
+      {"a/b/", 0, 0, "out/a/b", nullptr},
+      {"a/b", 0, 0, "out/a", "out/a/b"},
+      {"c/empty.txt", 0, 10, "out/c", "out/c/empty.txt"},
+      {"d/no-data.txt", 10, 0, "out/d", "out/d/no-data.txt"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    pak::MemoryByteSource archive(Bytes(64, 0));
+    const EntryOutcome outcome = ExtractOne(
+        archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed), dir / "out/");
+    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
+    if (c.absent != nullptr) {
+      EXPECT_FALSE(Exists(dir / c.absent)) << c.name;
+    }
+  }
+}
+
+TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
+  const std::string unsafe[] = {
+      "..",
+      "../x",
+      "a/../../x",
+      "a/..",
+      "../",
+      std::string("a/..\0x", 6),
+      std::string("..\0/x", 5),
+      std::string("x\0/../y", 7),
+  };
+  for (const std::string& name : unsafe) {
+    TempDir dir;
+    pak::MemoryByteSource archive(Bytes(64, 'z'));
+    const EntryOutcome outcome =
+        ExtractOne(archive, pak::kMethodStore, pak::MakeItem(name, 5, 4, 4), dir / "out/");
+    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
+  }
+}
+
+TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
+  TempDir dir;
+  testing_support::WriteBytes(dir / "blocked", {1});
+  std::filesystem::create_directories(dir / "out/taken");
+  pak::MemoryByteSource archive(Bytes(64, 'z'));
+  const EntryOutcome not_a_folder =
+      ExtractOne(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/");
+  EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
+  EXPECT_FALSE(not_a_folder.reason.empty());
+  if (!testing_support::RunningOnWindows()) {
+    EXPECT_EQ(not_a_folder.reason, "Not a directory");
+  }
+  const EntryOutcome is_a_folder =
+      ExtractOne(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/");
+  EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
+  EXPECT_FALSE(is_a_folder.reason.empty());
+  if (!testing_support::RunningOnWindows()) {
+    EXPECT_EQ(is_a_folder.reason, "Is a directory");
   }
 }
 

@@ -14,8 +14,8 @@
 
 #include "console/console.h"
 #include "console/shared_texts.h"
-#include "driver/run.h"
-#include "driver/transcript.h"
+#include "extractor/run.h"
+#include "extractor/transcript.h"
 #include "pak/byte_source.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
@@ -95,7 +95,7 @@ std::string RunInFolder(const fs::path& folder) {
   testing_support::RecordingSink sink;
   {
     console::Console console(sink);
-    driver::Run({kArchiveName}, console, console);
+    extractor::Run({kArchiveName}, console, console);
     console.Flush();
   }
 
@@ -169,14 +169,14 @@ std::string CheckOutcome(std::string_view& text, const pak::TPAKItem& item) {
 
 std::string CheckTranscript(const std::string& input, const std::string& transcript) {
   std::string_view text = transcript;
-  if (!Consume(text, driver::BannerLine() + "\r\n") ||
-      !Consume(text, std::string(driver::kArchiveStart) + kArchiveName)) {
+  if (!Consume(text, extractor::BannerLine() + "\r\n") ||
+      !Consume(text, std::string(extractor::kArchiveStart) + kArchiveName)) {
     return "transcript does not start with the banner and the archive's name";
   }
   pak::MemoryByteSource archive(std::vector<uint8_t>(input.begin(), input.end()));
   pak::TPAKHeader header;
   if (!pak::CheckHeader(archive, header)) {
-    return Consume(text, std::string(driver::kNotArchive) + "\r\n") && text.empty()
+    return Consume(text, std::string(extractor::kNotArchive) + "\r\n") && text.empty()
                ? ""
                : "rejected archive with a wrong line";
   }
@@ -187,7 +187,7 @@ std::string CheckTranscript(const std::string& input, const std::string& transcr
     return Consume(text, "Exception ") ? "" : "fatal directory without a failure report";
   }
   if (directory.status == pak::DirectoryStatus::kDamaged) {
-    return Consume(text, std::string(driver::kDamagedDirectory) + "\r\n") && text.empty()
+    return Consume(text, std::string(extractor::kDamagedDirectory) + "\r\n") && text.empty()
                ? ""
                : "damaged directory with a wrong line";
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # check-layers.sh: checks that the source folders include each other one way
-# only: the programs (driver/, pack/) over the shared code (console/ over
+# only: the programs (extractor/, packer/) over the shared code (console/ over
 # text/; extract/ over codec/) over the format (pak/) over the system
 # (platform/). Neither program includes the other, the packer does not
 # include the extraction pipeline (extract/), and the format library holds
@@ -20,13 +20,13 @@ allowed() {
     codec) echo "codec pak platform" ;;
     console) echo "console text pak platform" ;;
     extract) echo "extract codec pak platform" ;;
-    driver) echo "driver console text extract codec pak platform" ;;
-    pack) echo "pack console text codec pak platform" ;;
+    extractor) echo "extractor console text extract codec pak platform" ;;
+    packer) echo "packer console text codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak text codec console extract driver pack; do
+for folder in platform pak text codec console extract extractor packer; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}

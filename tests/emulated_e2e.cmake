@@ -1,6 +1,6 @@
 # End-to-end tests of the cross-built quorvane.exe: the same test driver as
 # on the build machine (tests/e2e), built there, given the .exe files and the
-# emulator through QUORVANE_EXE, QUORVANE_PACK_EXE and QUORVANE_EMULATOR. Cases that need the
+# emulator through QUORVANE_EXE, QUORVANE_PACKER_EXE and QUORVANE_EMULATOR. Cases that need the
 # build machine's own system (named pipes, terminals, resource limits,
 # links) skip themselves with the reason.
 #
@@ -26,7 +26,7 @@ file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_RE
 set(script ${CMAKE_CURRENT_BINARY_DIR}/emulated_e2e_tests.cmake)
 string(CONFIGURE [=[
 set(driver "@QUORVANE_HOST_E2E_TESTS@")
-set(environment "QUORVANE_EXE=$<TARGET_FILE:quorvane>;QUORVANE_PACK_EXE=$<TARGET_FILE:quorvane-pack>;QUORVANE_EMULATOR=@launcher@")
+set(environment "QUORVANE_EXE=$<TARGET_FILE:quorvane>;QUORVANE_PACKER_EXE=$<TARGET_FILE:quorvane-pack>;QUORVANE_EMULATOR=@launcher@")
 execute_process(COMMAND "${driver}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

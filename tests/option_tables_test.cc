@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "console/option_reader.h"
-#include "driver/options.h"
-#include "driver/transcript.h"
-#include "pack/pack_options.h"
-#include "pack/pack_transcript.h"
+#include "extractor/options.h"
+#include "extractor/transcript.h"
+#include "packer/pack_options.h"
+#include "packer/pack_transcript.h"
 
 namespace {
 
@@ -100,11 +100,11 @@ std::vector<Program> Programs() {
   const auto none = [](const std::string&) { return false; };
   return {
       {"quorvane",
-       driver::ExtractorOptions(),
-       driver::HelpText(),
+       extractor::ExtractorOptions(),
+       extractor::HelpText(),
        ReadText(man + "quorvane.1"),
        [none](const Arguments& arguments) {
-         const driver::Options o = driver::ParseOptions(arguments, none);
+         const extractor::Options o = extractor::ParseOptions(arguments, none);
          std::ostringstream text;
          text << int(o.action) << int(o.mode) << o.json << o.keep_existing << o.quiet
               << o.names_cp1252 << "|" << o.output_folder << "|" << Joined(o.includes) << "|"
@@ -113,11 +113,11 @@ std::vector<Program> Programs() {
        },
        {{"a.pak"}}},
       {"quorvane-pack",
-       pack::PackerOptions(),
-       pack::HelpText(),
+       packer::PackerOptions(),
+       packer::HelpText(),
        ReadText(man + "quorvane-pack.1"),
        [none](const Arguments& arguments) {
-         const pack::PackOptions o = pack::ParsePackOptions(arguments, none);
+         const packer::PackOptions o = packer::ParsePackOptions(arguments, none);
          std::ostringstream text;
          text << int(o.action) << int(o.method) << o.level << o.names_cp1252 << o.quiet << "|"
               << o.archive << "|" << o.folder << "|" << o.base << "|" << o.error;

@@ -259,8 +259,8 @@ std::string ProgramUnderTest() {
 }
 
 std::string PackerUnderTest() {
-  const char* exe = Environment("QUORVANE_PACK_EXE");
-  return exe != nullptr ? exe : QUORVANE_PACK_EXE;
+  const char* exe = Environment("QUORVANE_PACKER_EXE");
+  return exe != nullptr ? exe : QUORVANE_PACKER_EXE;
 }
 
 bool TestingWindowsBuild() { return Environment("QUORVANE_EMULATOR") != nullptr; }

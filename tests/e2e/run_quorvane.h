@@ -77,7 +77,7 @@ struct RunResult {
 // through the program named by QUORVANE_EMULATOR when that is set (the
 // Windows build under wine).
 std::string ProgramUnderTest();
-// The same for quorvane-pack, through QUORVANE_PACK_EXE.
+// The same for quorvane-pack, through QUORVANE_PACKER_EXE.
 std::string PackerUnderTest();
 // True when QUORVANE_EMULATOR runs a Windows build: cases that need this
 // system's own features skip themselves then, and the platform's

@@ -1,0 +1,453 @@
+#include "extractor/run.h"
+
+#include <new>
+#include <utility>
+
+#include "console/shared_texts.h"
+#include "console/terminal_text.h"
+#include "extractor/archive_search.h"
+#include "extractor/entry_filter.h"
+#include "extractor/failure_report.h"
+#include "extractor/listing.h"
+#include "extractor/options.h"
+#include "extractor/output_prefix.h"
+#include "extractor/progress_report.h"
+#include "extractor/transcript.h"
+#include "extract/archive_extractor.h"
+#include "extract/run_archives.h"
+#include "pak/archive_file.h"
+#include "pak/directory_reader.h"
+#include "pak/header.h"
+#include "platform/entry_names.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/worker_thread.h"
+#include "text/code_page_1252.h"
+
+namespace extractor {
+
+namespace {
+
+using console::MethodText;
+using console::ProgressText;
+using OpenStatus = platform::InputFile::OpenStatus;
+
+// What became of the archives and names of a run, for its exit code.
+struct Tally {
+  bool incomplete = false;  // some archive or entry not handled in full
+  bool no_archive = false;  // some name found no archive, or some -i pattern no entry
+};
+
+// An archive whose directory is loaded, with the entries the run takes.
+struct LoadedArchive {
+  pak::ArchiveFile file;
+  pak::TPAKHeader header;
+  pak::TPAKDirectory entries;
+};
+
+enum class LoadResult { kLoaded, kNotArchive, kIncomplete, kFatal };
+
+// A listing to a file or a pipe goes out in blocks of this size, not line
+// by line: a million entries are a few hundred writes.
+constexpr size_t kListingBufferSize = 64 * 1024;
+
+// -p to a terminal: an entry's bytes shown as the transcript shows names,
+// so that what an archive holds cannot drive the terminal.
+class TerminalStdoutFilter : public extract::StdoutFilter {
+ public:
+  std::string Next(std::string_view piece) override { return data_.Next(piece); }
+  std::string End() override { return data_.End(); }
+
+ private:
+  console::TerminalData data_;
+};
+
+class Runner {
+ public:
+  Runner(const Options& options, Console& console)
+      : options_(options),
+        console_(console),
+        report_(console, options.quiet || options.json),
+        filter_(options.includes, options.excludes),
+        give_reasons_(options.mode == Mode::kTest || options.mode == Mode::kList) {}
+
+  ExitCode Run() {
+    if (options_.mode == Mode::kList && !console_.IsTerminal()) {
+      console_.SetBufferSize(kListingBufferSize);
+    }
+    if (!options_.quiet && !options_.json) console_.Line(BannerLine());
+    if (!options_.output_folder.empty() && !UseOutputFolder()) return kExitFailure;
+    // Every name is searched before the first archive is extracted: an
+    // entry of one archive must not replace another before it is read.
+    std::vector<std::pair<std::string, FoundArchives>> searches;
+    for (const std::string& name : options_.names) {
+      searches.emplace_back(name, FindArchives(name));
+      const FoundArchives& found = searches.back().second;
+      for (const std::string& match : found.names) run_archives_.Add(found.folder, match);
+    }
+    if (options_.json) console_.Line("{\"archives\":[");
+    for (const auto& [name, found] : searches) {
+      bool archive_found = false;
+      if (found.names.empty() && !options_.json) report_.Line(NoMatchLine(console_.Shown(name)));
+      for (const std::string& match : found.names) {
+        switch (ProcessArchive(found.folder, match)) {
+          case LoadResult::kFatal:
+            return ReportFailure();
+          case LoadResult::kIncomplete:
+            tally_.incomplete = true;
+            archive_found = true;  // it may have been one: it is not "nothing found"
+            break;
+          case LoadResult::kLoaded:
+            archive_found = true;
+            break;
+          case LoadResult::kNotArchive:
+            break;
+        }
+      }
+      if (!archive_found) {
+        tally_.no_archive = true;
+        not_found_.push_back(name);
+      }
+    }
+    const std::vector<std::string> unmatched = filter_.UnmatchedIncludes();
+    if (!unmatched.empty()) tally_.no_archive = true;
+    if (options_.json) {
+      EndJson(unmatched);
+    } else {
+      for (const std::string& pattern : unmatched) {
+        report_.Line(PatternMatchedNothingLine(console_.Shown(pattern)));
+      }
+    }
+    if (tally_.incomplete) return kExitIncomplete;
+    return tally_.no_archive ? kExitNoArchive : kExitSuccess;
+  }
+
+  ExitCode ReportFailure(platform::Fault fault) {
+    fault_ = fault;
+    return ReportFailure();
+  }
+
+ private:
+  // -C: the folder must exist; output folders are made inside it.
+  bool UseOutputFolder() {
+    std::string error;
+    if (!platform::IsFolder(options_.output_folder, error)) {
+      console_.Line(UsageErrorLine("cannot use the folder " +
+                                   console_.Shown(options_.output_folder) + ". " + error));
+      return false;
+    }
+    output_root_ = options_.output_folder;
+    if (platform::PathSeparators().find(output_root_.back()) == std::string::npos) {
+      output_root_ += '/';
+    }
+    return true;
+  }
+
+  // `folder` is where the search found `name`; the output goes to the
+  // working folder (or the -C folder) all the same.
+  LoadResult ProcessArchive(const std::string& folder, const std::string& name) {
+    LoadedArchive archive;
+    const LoadResult loaded = Load(folder, name, archive);
+    if (loaded != LoadResult::kLoaded) return loaded;
+    if (options_.mode == Mode::kList) {
+      return options_.json ? ListJson(folder, name, archive) : ListTable(archive);
+    }
+    TakeEntries(archive);
+    const bool in_output_folder = output_root_.empty()
+                                      ? folder.empty() || platform::SameFile(folder + name, name)
+                                      : platform::SameFile(folder + name, output_root_ + name);
+    return ExtractEntries(archive, output_root_ + OutputPrefix(name, in_output_folder));
+  }
+
+  LoadResult Load(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+    if (!options_.json) report_.BeginArchive(console_.Shown(name));
+    std::string error;
+    switch (archive.file.Open(folder + name, error)) {
+      case OpenStatus::kFailed:
+        ArchiveRefused(folder, name, kCannotOpen + error);
+        return LoadResult::kIncomplete;
+      case OpenStatus::kNotAFile:
+        ArchiveRefused(folder, name, kNotArchive, "not a file");
+        return LoadResult::kNotArchive;
+      case OpenStatus::kOpened:
+        break;
+    }
+    const pak::HeaderVerdict verdict = pak::ExamineHeader(archive.file, archive.header);
+    if (verdict != pak::HeaderVerdict::kArchive) {
+      ArchiveRefused(folder, name, kNotArchive,
+                     NotArchiveReason(verdict, archive.header, archive.file.Size()));
+      return LoadResult::kNotArchive;
+    }
+    if (!options_.json) report_.EndArchiveLine(MethodText(archive.header.Method), true);
+    // A listing looks at each entry once: it checks the directory here and
+    // reads it entry by entry as it lists, so memory does not grow with it.
+    pak::DirectoryStatus status;
+    uint64_t missing_bytes = 0;
+    if (options_.mode == Mode::kList) {
+      status = pak::CheckDirectory(archive.file, archive.header, &missing_bytes);
+    } else {
+      pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
+      status = directory.status;
+      missing_bytes = directory.missing_bytes;
+      archive.entries = std::move(directory.items);
+    }
+    switch (status) {
+      case pak::DirectoryStatus::kRangeError:
+        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kOutOfMemory:
+        fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kDamaged: {
+        const std::string reason = give_reasons_ ? DamagedDirectoryReason(missing_bytes) : "";
+        if (options_.json) {
+          JsonRecord(folder, name,
+                     MethodField(archive.header) + ",\"error\":" + JsonString(kDamagedDirectory) +
+                         ReasonField(reason));
+        } else {
+          report_.ArchiveTrouble(kDamagedDirectory + WithReason(reason));
+        }
+        return LoadResult::kIncomplete;
+      }
+      case pak::DirectoryStatus::kLoaded:
+        break;
+    }
+    return LoadResult::kLoaded;
+  }
+
+  // An archive that is not read: the rest of its line (" not Dolmrath PAK
+  // archive", " cannot open. REASON"), or its record in the JSON; with -t
+  // and -l, `reason` follows the text (in the JSON, a field of its own).
+  void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text,
+                      const std::string& reason = "") {
+    const std::string shown_reason = give_reasons_ ? reason : "";
+    if (options_.json) {
+      JsonRecord(folder, name,
+                 "\"error\":" + JsonString(text.substr(1)) + ReasonField(shown_reason));
+    } else {
+      report_.EndArchiveLine(text + WithReason(shown_reason), false);
+    }
+  }
+
+  // ,"reason":"..." beside an "error", or nothing for "".
+  static std::string ReasonField(const std::string& reason) {
+    return reason.empty() ? std::string() : ",\"reason\":" + JsonString(reason);
+  }
+
+  // Names in the system's encoding, then only the entries the patterns take.
+  void TakeEntries(LoadedArchive& archive) {
+    pak::TPAKDirectory taken;
+    for (pak::TPAKItem& item : archive.entries) {
+      if (Take(item)) taken.push_back(std::move(item));
+    }
+    archive.entries = std::move(taken);
+  }
+
+  // The entry's name in the system's encoding; true when the patterns take it.
+  bool Take(pak::TPAKItem& item) {
+    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
+      item.Name = text::Cp1252ToUtf8(item.Name);
+    }
+    return filter_.TakesAll() || filter_.Takes(item.Name);
+  }
+
+  LoadResult ExtractEntries(LoadedArchive& archive, const std::string& prefix) {
+    extract::ExtractSettings settings;
+    settings.destination = options_.mode == Mode::kToStdout ? extract::Destination::kStdout
+                           : options_.mode == Mode::kTest   ? extract::Destination::kNowhere
+                                                            : extract::Destination::kFiles;
+    settings.keep_existing = options_.keep_existing;
+    settings.archives = &run_archives_;
+    TerminalStdoutFilter terminal_filter;
+    if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
+      settings.stdout_filter = &terminal_filter;
+    }
+    extract::ArchiveExtractor extractor(archive.file, archive.header.Method, archive.entries,
+                                        prefix, platform::WorkerThreadCount(), {}, settings);
+    bool complete = true;
+    const int64_t count = static_cast<int64_t>(archive.entries.size());
+    for (int64_t j = 0; j < count; ++j) {
+      const pak::TPAKItem& item = archive.entries[static_cast<size_t>(j)];
+      report_.BeginEntry(ProgressText(j + 1, count, console_.Shown(item.Name)));
+      const extract::EntryOutcome outcome = extractor.ExtractEntry(static_cast<size_t>(j));
+      if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
+        fault_ = outcome.fault;
+        return LoadResult::kFatal;
+      }
+      const bool went_through = WentThrough(outcome);
+      report_.EndEntry(options_.mode == Mode::kTest ? TestOutcomeText(outcome, item.Size)
+                                                    : OutcomeText(outcome, item.Size),
+                       went_through);
+      // -p whose reader has gone: the run stops at once.
+      if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
+          settings.destination == extract::Destination::kStdout &&
+          platform::IsReaderGone(outcome.reason)) {
+        throw console::ReaderGoneError{outcome.reason};
+      }
+      complete = complete && went_through;
+    }
+    return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
+  }
+
+  LoadResult ListTable(LoadedArchive& archive) {
+    console_.Line(ListingHead());
+    console_.Line(ListingRule());
+    uint64_t size = 0;
+    uint64_t packed = 0;
+    uint64_t entries = 0;
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
+          if (!Take(item)) return;
+          console_.Line(ListingLine(item, console_.Shown(item.Name)));
+          size += item.Size;
+          packed += item.PackedSize;
+          ++entries;
+        });
+    const LoadResult listed = Listed(status);
+    if (listed == LoadResult::kFatal) return listed;
+    console_.Line(ListingRule());
+    console_.Line(ListingTotal(size, packed, entries));
+    if (listed != LoadResult::kLoaded) report_.ArchiveTrouble(kDamagedDirectory);
+    return listed;
+  }
+
+  // The archive's record, written entry by entry.
+  LoadResult ListJson(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+    console_.Write(JsonRecordHead(folder, name) + MethodField(archive.header) + ",\"entries\":[");
+    bool first = true;
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
+          if (!Take(item)) return;
+          console_.Write((first ? "" : ",") + console_.LineEnd() + JsonEntry(item, item.Name));
+          console_.FlushIfTerminal();
+          first = false;
+        });
+    const LoadResult listed = Listed(status);
+    if (listed == LoadResult::kFatal) return listed;
+    console_.Write("]");
+    if (listed != LoadResult::kLoaded)
+      console_.Write(",\"error\":" + JsonString(kDamagedDirectory));
+    console_.Line("}");
+    return listed;
+  }
+
+  // What became of a listing of a directory found sound before: a failure
+  // now means the file changed since, or a name could not be had.
+  LoadResult Listed(pak::DirectoryStatus status) {
+    switch (status) {
+      case pak::DirectoryStatus::kLoaded:
+        return LoadResult::kLoaded;
+      case pak::DirectoryStatus::kDamaged:
+        return LoadResult::kIncomplete;
+      case pak::DirectoryStatus::kRangeError:
+        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        return LoadResult::kFatal;
+      case pak::DirectoryStatus::kOutOfMemory:
+        break;
+    }
+    fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+    return LoadResult::kFatal;
+  }
+
+  static std::string MethodField(const pak::TPAKHeader& header) {
+    return std::string("\"method\":\"") + console::MethodName(header.Method) + "\"";
+  }
+
+  // One archive's record in the document's "archives" list.
+  void JsonRecord(const std::string& folder, const std::string& name, const std::string& fields) {
+    console_.Line(JsonRecordHead(folder, name) + fields + "}");
+  }
+
+  // A record up to its archive's fields and the comma after them.
+  std::string JsonRecordHead(const std::string& folder, const std::string& name) {
+    return (json_records_++ == 0 ? "{" : ",{") + JsonBytesFields("archive", name) + "," +
+           JsonBytesFields("path", folder + name) + ",";
+  }
+
+  // The document's end: the names that found no archive, and with -i the
+  // patterns that matched no entry.
+  void EndJson(const std::vector<std::string>& unmatched) {
+    std::string end = "],\"not_found\":" + JsonStrings(not_found_);
+    if (!options_.includes.empty()) end += ",\"unmatched_patterns\":" + JsonStrings(unmatched);
+    console_.Line(end + "}");
+  }
+
+  static std::string JsonStrings(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (size_t i = 0; i < texts.size(); ++i) list += (i == 0 ? "" : ",") + JsonString(texts[i]);
+    return list + "]";
+  }
+
+  ExitCode ReportFailure() {
+    console_.Flush();
+    console_.Write(FailureReport(fault_.kind, platform::ModuleFileName(),
+                                 platform::ModuleRelativeAddress(fault_.address)));
+    console_.Flush();
+    return kExitFailure;
+  }
+
+  const Options& options_;
+  Console& console_;
+  ProgressReport report_;
+  EntryFilter filter_;
+  const bool give_reasons_;  // -t and -l say why an archive is not read
+  std::string output_root_;  // "" or the -C folder with a separator at its end
+  extract::RunArchives run_archives_;
+  Tally tally_;
+  std::vector<std::string> not_found_;
+  size_t json_records_ = 0;
+  platform::Fault fault_{};
+};
+
+ExitCode RunWithOptions(const std::vector<std::string>& arguments, Console& output,
+                        Console& errors) {
+  const Options options = ParseOptions(arguments);
+  switch (options.action) {
+    case Action::kUsage:
+      output.Line(BannerLine());
+      output.Line(UsageLine());
+      return kExitSuccess;
+    case Action::kHelp:
+      output.Write(HelpText());
+      return kExitSuccess;
+    case Action::kVersion:
+      output.Line(VersionLine());
+      return kExitSuccess;
+    case Action::kUsageError:
+      output.Line(UsageErrorLine(output.Shown(options.error)));
+      output.Write(HelpText());
+      return kExitFailure;
+    case Action::kRun:
+      break;
+  }
+  // The transcript of an extraction keeps CR LF, its own; every other
+  // output is for pipelines and ends lines as this system's text does.
+  if (options.mode != Mode::kExtract) {
+    output.UseSystemLineEnd();
+    errors.UseSystemLineEnd();
+  }
+  Console& console = options.mode == Mode::kToStdout ? errors : output;
+  Runner runner(options, console);
+  try {
+    return runner.Run();
+  } catch (const std::bad_alloc&) {
+    return runner.ReportFailure({platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()});
+  }
+}
+
+}  // namespace
+
+ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console& errors) {
+  try {
+    const ExitCode code = RunWithOptions(arguments, output, errors);
+    output.Flush();
+    errors.Flush();
+    return code;
+  } catch (const console::ReaderGoneError& gone) {
+    errors.UseSystemLineEnd();
+    console::ReportReaderGone(errors, "quorvane", gone.reason);
+    return kExitIncomplete;
+  }
+}
+
+}  // namespace extractor

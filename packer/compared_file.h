@@ -1,0 +1,25 @@
+// A file compared with the old archive's entry of its name, on any thread,
+// without compressing it: for --diff, and for a big file whose parts need
+// compressing only when the old entry does not hold it.
+#ifndef QUORVANE_PACKER_COMPARED_FILE_H_
+#define QUORVANE_PACKER_COMPARED_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "codec/whole_inflate.h"
+#include "packer/base_match.h"
+#include "packer/compressed_file.h"
+
+namespace packer {
+
+// Opens the file at `path` and finds out whether `base` holds exactly its
+// bytes: `unchanged` says so, and `outcome` why a file is left out (not
+// compared then). A file of at most `most_bytes` is read whole, a bigger
+// one in pieces. `needs_pieces` when memory ran short.
+CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
+                           codec::WholeInflater& inflater, CompressionBuffers& buffers);
+
+}  // namespace packer
+
+#endif  // QUORVANE_PACKER_COMPARED_FILE_H_

@@ -1,0 +1,105 @@
+// Files compressed in memory ahead of their turn, on any thread, and
+// appended to the archive in their turn: a file small enough to hold is
+// compressed whole in one call; a bigger one in parts, several at once (see
+// part_deflate.h), so that memory stays bounded whatever its size.
+#ifndef QUORVANE_PACKER_COMPRESSED_FILE_H_
+#define QUORVANE_PACKER_COMPRESSED_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/incompressible.h"
+#include "codec/part_deflate.h"
+#include "codec/whole_deflate.h"
+#include "codec/whole_inflate.h"
+#include "packer/base_match.h"
+#include "packer/entry_packer.h"
+#include "pak/archive_writer.h"
+
+namespace packer {
+
+// A file, or a part of one, compressed in memory.
+struct CompressedFile {
+  FileOutcome outcome;  // kPacked when `stream` holds the data
+  uint64_t size = 0;    // the file's bytes it holds: all of them, or the part's
+  // A whole file's zlib stream, or a part's deflate data.
+  std::vector<uint8_t> stream;
+  uint32_t checksum = 0;  // a part's Adler-32
+  // The old archive holds exactly the file's bytes, which are to be taken
+  // from there as they are packed (`stream` is empty); for a part, that it
+  // was not needed.
+  bool unchanged = false;
+  // Not done here: memory ran short, or the file is no longer as listed
+  // (it grew past the most to hold whole, or it changed size). PackFile
+  // packs it in pieces instead.
+  bool needs_pieces = false;
+};
+
+// A compressing thread's own buffers, reused from file to file: fresh
+// ones for every file would cost more in the system's memory handling than
+// the copy of each stream out of them.
+struct CompressionBuffers {
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+  std::vector<uint8_t> base;  // an old entry's packed bytes
+  // Lets go of a buffer grown past `keep_bytes` by a big file.
+  void Trim(size_t keep_bytes);
+};
+
+// What a compressing thread keeps from file to file: its deflaters, at
+// `level`; the test that finds data deflate cannot shrink, which is kept
+// in stored blocks (at level 0 everything is); the inflater that compares
+// a file with an old entry; and its buffers. Each is made when first
+// needed.
+struct CompressorState {
+  explicit CompressorState(int compression_level) : level(compression_level) {}
+  int level;
+  std::unique_ptr<codec::WholeDeflater> whole;
+  std::unique_ptr<codec::PartDeflater> part;
+  std::unique_ptr<codec::IncompressibleTest> incompressible;
+  std::unique_ptr<codec::WholeInflater> inflater;
+  CompressionBuffers buffers;
+};
+
+// Reads the file at `path` whole, when it holds at most `most_bytes`, and
+// compresses it, unless `base` is an old entry that holds exactly its
+// bytes.
+CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
+                                 const BaseEntry& base, CompressorState& state);
+
+// Reads `size` bytes at `offset` of the file at `path`, listed with
+// `file_size` bytes, and compresses them as a part. A part after the first
+// of a file no longer as listed is kCannotRead.
+CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
+                            size_t size, CompressorState& state);
+
+// The parts a file of `file_size` bytes is cut into.
+size_t PartCount(uint64_t file_size, uint64_t part_bytes);
+
+// Appends what CompressWholeFile made and, when it is complete, its
+// directory record under `name`; a file left out adds nothing. Nothing
+// either when the file `needs_pieces` or is `unchanged`.
+std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
+                                                pak::ArchiveWriter& writer);
+
+// Appends, as one zlib stream made at `level`, a file listed with
+// `file_size` bytes and compressed in `part_count` parts, which `next_part`
+// gives in order; then its directory record under `name`. Every part is
+// taken, also those after the file is found left out, unless writing the
+// archive fails, which ends the run where it is. Nothing when the
+// first part says the file `needs_pieces`; a later part that says so, once
+// earlier ones are written, can mean only that memory ran short:
+// std::bad_alloc.
+std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,
+                                             size_t part_count,
+                                             const std::function<CompressedFile()>& next_part,
+                                             pak::ArchiveWriter& writer);
+
+}  // namespace packer
+
+#endif  // QUORVANE_PACKER_COMPRESSED_FILE_H_

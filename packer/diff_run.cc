@@ -1,0 +1,217 @@
+#include "packer/diff_run.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codec/whole_inflate.h"
+#include "console/shared_texts.h"
+#include "packer/base_archive.h"
+#include "packer/base_match.h"
+#include "packer/compared_file.h"
+#include "packer/compressed_file.h"
+#include "packer/entry_packer.h"
+#include "packer/pack_transcript.h"
+#include "packer/source_tree.h"
+#include "platform/entry_names.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "text/code_page_1252.h"
+
+namespace packer {
+
+namespace {
+
+using platform::EntryKind;
+
+// A name of the folder, of the archive, or of both.
+struct Row {
+  const PackSource* source = nullptr;
+  const pak::TPAKItem* old = nullptr;
+  bool queued = false;  // compared on a worker thread
+};
+
+class Differ {
+ public:
+  Differ(const PackOptions& options, console::Console& console, const CompressionLimits& limits)
+      : options_(options),
+        console_(console),
+        limits_(limits),
+        shown_base_(console.Shown(options.base)) {}
+
+  DiffExitCode Run() {
+    console_.Line(PackBannerLine());
+    std::string error;
+    const BaseArchive::Status status = base_.Open(options_.base, error);
+    console_.Line(BaseLine(kArchiveStart, shown_base_, status, base_.method(), error));
+    if (status != BaseArchive::Status::kOpened) return kDiffNotCompared;
+    if (!CollectSources(options_.folder, sources_, error)) {
+      console_.Line(NotComparedLine(
+          shown_base_, "cannot read " + console_.Shown(options_.folder) + ". " + error));
+      return kDiffNotCompared;
+    }
+    LeaveOutArchive(options_.archive, sources_);
+    if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
+    MakeRows();
+    StartComparing();
+
+    const int64_t count = static_cast<int64_t>(rows_.size());
+    for (int64_t i = 0; i < count; ++i) {
+      const Row& row = rows_[static_cast<size_t>(i)];
+      console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(row))));
+      console_.FlushIfTerminal();
+      console_.Line(Compare(row));
+    }
+    console_.Line(DiffSummaryLine(shown_base_, console_.Shown(options_.folder), counts_));
+    if (counts_.unreadable != 0) return kDiffIncomplete;
+    return counts_.added + counts_.removed + counts_.changed != 0 ? kDiffDiffers : kDiffSame;
+  }
+
+ private:
+  // The folder's names and the archive's, both sorted, merged.
+  void MakeRows() {
+    const std::vector<const pak::TPAKItem*>& old = base_.by_name();
+    size_t s = 0, o = 0;
+    while (s < sources_.size() || o < old.size()) {
+      Row row;
+      if (o == old.size() || (s < sources_.size() && sources_[s].name <= old[o]->Name)) {
+        row.source = &sources_[s++];
+      }
+      if (o < old.size() && (row.source == nullptr || row.source->name == old[o]->Name)) {
+        row.old = old[o++];
+      }
+      rows_.push_back(row);
+    }
+  }
+
+  void StartComparing() {
+    std::vector<QueuedFile> files;
+    for (Row& row : rows_) {
+      if (row.source == nullptr || row.old == nullptr || row.source->kind != EntryKind::kFile ||
+          !NameGoesIn(*row.source) || IsLeftoverTemporary(*row.source)) {
+        continue;
+      }
+      QueuedFile file{&row.source->path, row.source->size};
+      file.base = {&base_.bytes(), base_.method(), row.old};
+      file.compare_only = true;
+      files.push_back(file);
+      row.queued = true;
+    }
+    if (files.empty()) return;
+    queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+  }
+
+  // Where the packer would leave the folder's entry out: the archive's
+  // entry of that name, if any, would be gone.
+  std::string LeftOut(const Row& row, std::string text) {
+    if (row.old != nullptr) ++counts_.removed;
+    return text;
+  }
+
+  std::string Counted(uint64_t& count, const char* text) {
+    ++count;
+    return text;
+  }
+
+  // The file's comparison with its old entry; for a file the archive does
+  // not hold, only whether the packer would take it.
+  CompressedFile Compared(const Row& row) {
+    if (row.queued) {
+      CompressedFile compared = queue_->Take();
+      if (!compared.needs_pieces) return compared;
+      // A worker ran short of memory: compared here, in pieces.
+      if (!inflater_) inflater_ = std::make_unique<codec::WholeInflater>();
+      CompressionBuffers buffers;
+      return CompareFile(row.source->path, 0, {&base_.bytes(), base_.method(), row.old}, *inflater_,
+                         buffers);
+    }
+    CompressedFile opened;
+    platform::InputFile file;
+    if (std::optional<FileOutcome> left_out = OpenToPack(row.source->path, file)) {
+      opened.outcome = std::move(*left_out);
+    }
+    return opened;
+  }
+
+  // A name of the tree as the user knows it; one only the old archive has,
+  // in this system's encoding.
+  std::string ShownName(const Row& row) const {
+    if (row.source != nullptr) return packer::ShownName(*row.source);
+    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
+      return text::Cp1252ToUtf8(row.old->Name);
+    }
+    return row.old->Name;
+  }
+
+  std::string Compare(const Row& row) {
+    if (row.source == nullptr) return Counted(counts_.removed, kEntryRemoved);
+    const PackSource& source = *row.source;
+    if (IsLeftoverTemporary(source)) return LeftOut(row, kTemporaryFile);
+    if (!source.name_fits) return LeftOut(row, kNotInCodePage);
+    if (!platform::IsPortableEntryName(source.name)) return LeftOut(row, kUnsafeName);
+    switch (source.kind) {
+      case EntryKind::kLink:
+        return LeftOut(row, kSymbolicLink);
+      case EntryKind::kOther:
+        return LeftOut(row, kNotAFile);
+      case EntryKind::kFolder:
+        if (!source.error.empty()) {
+          ++counts_.unreadable;
+          return kCannotRead + source.error;
+        }
+        if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
+        if (pak::IsFolderEntry(*row.old)) return Counted(counts_.unchanged, kEntryUnchanged);
+        return Counted(counts_.changed, kEntryChanged);
+      case EntryKind::kFile:
+        break;
+    }
+    const CompressedFile compared = Compared(row);
+    switch (compared.outcome.kind) {
+      case FileOutcomeKind::kPacked:
+      case FileOutcomeKind::kUnchanged:
+      case FileOutcomeKind::kArchiveError:
+        break;
+      case FileOutcomeKind::kEmpty:
+        return LeftOut(row, kEmptyFile);
+      case FileOutcomeKind::kTooLarge:
+        return LeftOut(row, kTooLarge);
+      case FileOutcomeKind::kNotAFile:
+        return LeftOut(row, kNotAFile);
+      case FileOutcomeKind::kCannotRead:
+        ++counts_.unreadable;
+        return kCannotRead + compared.outcome.reason;
+    }
+    if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
+    if (compared.unchanged) return Counted(counts_.unchanged, kEntryUnchanged);
+    return Counted(counts_.changed, kEntryChanged);
+  }
+
+  const PackOptions& options_;
+  console::Console& console_;
+  const CompressionLimits limits_;
+  const std::string shown_base_;
+  BaseArchive base_;
+  std::vector<PackSource> sources_;
+  std::vector<Row> rows_;
+  DiffCounts counts_;
+  std::unique_ptr<codec::WholeInflater> inflater_;
+  // After sources_ and base_: its workers read their paths and the old
+  // archive.
+  std::unique_ptr<CompressionQueue> queue_;
+};
+
+}  // namespace
+
+DiffExitCode RunDiff(const PackOptions& options, console::Console& console,
+                     const CompressionLimits& limits) {
+  try {
+    return Differ(options, console, limits).Run();
+  } catch (const std::bad_alloc&) {
+    console.Line(NotComparedLine(console.Shown(options.base), "out of memory"));
+    return kDiffNotCompared;
+  }
+}
+
+}  // namespace packer

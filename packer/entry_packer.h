@@ -1,0 +1,71 @@
+// Puts one file's bytes into the archive being written, stored or
+// compressed, reading and compressing in pieces so that memory stays the
+// same whatever the file's size.
+#ifndef QUORVANE_PACKER_ENTRY_PACKER_H_
+#define QUORVANE_PACKER_ENTRY_PACKER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "packer/base_match.h"
+#include "pak/archive_writer.h"
+#include "platform/file_system.h"
+
+namespace packer {
+
+enum class FileOutcomeKind {
+  kPacked,
+  kUnchanged,     // packed: the old archive holds the file, and its packed bytes were taken
+  kEmpty,         // size 0 would read back as a folder
+  kTooLarge,      // Size is 32 bits
+  kNotAFile,      // replaced by a folder, pipe or device since the walk
+  kCannotRead,    // `reason` says why; the entry is left out
+  kArchiveError,  // writing the archive failed; `reason` says why
+};
+
+// Size is a 32-bit field.
+inline constexpr uint64_t kMaxEntrySize = 0xFFFFFFFFu;
+
+struct FileOutcome {
+  FileOutcomeKind kind = FileOutcomeKind::kPacked;
+  std::string reason;
+};
+
+// Reused from file to file.
+struct PackBuffers {
+  PackBuffers();
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+};
+
+// Appends the data of the file at `path` and, when it is complete, its
+// directory record under `name`. A file left out may leave unused bytes in
+// the data area; nothing refers to them. A stored file is compared on the
+// way with `base`, an old stored entry, if given: kUnchanged when that
+// held exactly the bytes written.
+FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
+                     int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers,
+                     const BaseEntry& base = {});
+
+// Appends the packed bytes of `base`, an old entry found to hold the file
+// to be named `name`, and its directory record: kUnchanged, or
+// kArchiveError. Nothing when the old bytes cannot be read after all (the
+// caller packs the file instead; what was appended stays unused).
+std::optional<FileOutcome> CopyBaseEntry(const BaseEntry& base, const std::string& name,
+                                         pak::ArchiveWriter& writer, PackBuffers& buffers);
+
+// Opens the file at `path` to pack it; says why it is left out if it is.
+std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file);
+
+// Adds the directory record of a file whose data is complete.
+void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
+                 pak::ArchiveWriter& writer);
+
+// Why a file that could be opened is left out all the same.
+inline constexpr char kFileChanged[] = "the file changed or could not be read while packing";
+
+}  // namespace packer
+
+#endif  // QUORVANE_PACKER_ENTRY_PACKER_H_

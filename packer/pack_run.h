@@ -1,0 +1,36 @@
+// One run of the packer: options, the folder walk, then every entry in
+// turn into a temporary archive that replaces ARCHIVE only when complete;
+// or a comparison of the folder with an old archive (see diff_run.h).
+#ifndef QUORVANE_PACKER_PACK_RUN_H_
+#define QUORVANE_PACKER_PACK_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "packer/compression_queue.h"
+
+namespace packer {
+
+enum PackExitCode {
+  kPackSuccess = 0,     // every file and folder is in the archive
+  kPackNotWritten = 1,  // the archive was not written (or the command line was wrong)
+  kPackIncomplete = 2,  // the archive was written, but some entries were left out
+};
+
+// `arguments` excludes the program's name. The archive's bytes depend on
+// the files, the options (with the old archive's bytes, for --base) and
+// `limits.whole_file_bytes` alone. Returns a PackExitCode, or for a
+// comparison a DiffExitCode. When nothing reads `console` any more, the run
+// stops at once (an archive under way is discarded: the run exits
+// kPackNotWritten; a comparison exits kDiffIncomplete) with a line on
+// `errors`.
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              console::Console& errors, const CompressionLimits& limits = {});
+// The same with no way to report a console whose reader has gone (tests).
+int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
+              const CompressionLimits& limits = {});
+
+}  // namespace packer
+
+#endif  // QUORVANE_PACKER_PACK_RUN_H_
