@@ -5,6 +5,8 @@
 
 #include "console/shared_texts.h"
 #include "console/terminal_text.h"
+#include "extract/archive_extractor.h"
+#include "extract/run_archives.h"
 #include "extractor/archive_search.h"
 #include "extractor/entry_filter.h"
 #include "extractor/failure_report.h"
@@ -13,8 +15,6 @@
 #include "extractor/output_prefix.h"
 #include "extractor/progress_report.h"
 #include "extractor/transcript.h"
-#include "extract/archive_extractor.h"
-#include "extract/run_archives.h"
 #include "pak/archive_file.h"
 #include "pak/directory_reader.h"
 #include "pak/header.h"
