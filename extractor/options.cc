@@ -14,6 +14,7 @@ namespace {
 enum OptionId {
   kList,
   kJson,
+  kNull,
   kTest,
   kInclude,
   kExclude,
@@ -37,6 +38,9 @@ const console::OptionTable& ExtractorOptions() {
            "list the entries: size, packed size, share saved, name"},
           {kJson, 0, "--json", OptionValue::kNone, nullptr,
            "with --list: one JSON document for scripts"},
+          {kNull, '0', "--null", OptionValue::kNone, nullptr,
+           "with --list: only the entries' names, each ending with a 0\n"
+           "byte, for xargs -0; the lines of trouble go to standard error"},
           {kTest, 't', "--test", OptionValue::kNone, nullptr,
            "read and check every entry, write nothing"},
           {kInclude, 'i', "--include", OptionValue::kRequired, "PAT",
@@ -75,7 +79,9 @@ Options UsageError(std::string error) {
 // Whether the options fit together; the reason when they do not.
 std::string Conflict(const Options& options, int modes) {
   if (modes > 1) return "choose one of --list, --test and --stdout";
+  if (options.json && options.null_names) return "choose one of --json and --null";
   if (options.json && options.mode != Mode::kList) return "--json goes with --list";
+  if (options.null_names && options.mode != Mode::kList) return "--null goes with --list";
   if (options.mode != Mode::kExtract && options.keep_existing) {
     return "--keep goes with extracting into files";
   }
@@ -125,6 +131,9 @@ class Parser {
         return SetMode(Mode::kToStdout);
       case kJson:
         options_.json = true;
+        return;
+      case kNull:
+        options_.null_names = true;
         return;
       case kKeep:
         options_.keep_existing = true;

@@ -23,6 +23,7 @@ struct Options {
   Action action = Action::kRun;
   Mode mode = Mode::kExtract;
   bool json = false;
+  bool null_names = false;     // with kList: only the names, each ending with a 0 byte
   bool keep_existing = false;  // never replace a file that exists
   bool quiet = false;          // only what did not go through
   bool names_cp1252 = false;   // the archives' names are code page 1252

@@ -138,6 +138,31 @@ TEST(OptionsTest, ShortOptionsBundleAndOtherDashArgumentsNeedAFile) {
   }
 }
 
+// -0 is a form of -l: it bundles and goes with the filters and -q.
+TEST(OptionsTest, NullEndedNamesGoWithList) {
+  const struct {
+    Arguments arguments;
+    bool quiet;
+    Arguments includes;
+  } cases[] = {
+      {{"-l0", "a"}, false, {}},
+      {{"-0", "-l", "a"}, false, {}},
+      {{"a", "--null", "--list"}, false, {}},
+      {{"-0lqi*.lua", "a"}, true, {"*.lua"}},
+  };
+  for (const auto& c : cases) {
+    const Options options = ParseOptions(c.arguments, [](const std::string&) { return false; });
+    EXPECT_EQ(options.action, Action::kRun) << options.error;
+    EXPECT_EQ(options.mode, Mode::kList);
+    EXPECT_TRUE(options.null_names);
+    EXPECT_FALSE(options.json);
+    EXPECT_EQ(options.quiet, c.quiet);
+    EXPECT_EQ(options.includes, c.includes);
+    EXPECT_EQ(options.names, Arguments{"a"});
+  }
+  EXPECT_FALSE(ParseOptions({"-l", "a"}).null_names);
+}
+
 TEST(OptionsTest, HelpInABundleShowsHelp) {
   EXPECT_EQ(ParseOptions({"-qh"}, [](const std::string&) { return false; }).action, Action::kHelp);
 }
@@ -160,6 +185,10 @@ TEST(OptionsTest, HelpVersionUsageAndErrors) {
       {{"-l", "-t", "a"}, "choose one of --list, --test and --stdout"},
       {{"-p", "-l", "a"}, "choose one of --list, --test and --stdout"},
       {{"--json", "a"}, "--json goes with --list"},
+      {{"-0", "a"}, "--null goes with --list"},
+      {{"-t0", "a"}, "--null goes with --list"},
+      {{"-p", "--null", "a"}, "--null goes with --list"},
+      {{"-l0", "--json", "a"}, "choose one of --json and --null"},
       {{"-t", "-n", "a"}, "--keep goes with extracting into files"},
       {{"-p", "-C", "out", "a"}, "-C goes with extracting into files"},
       {{"-l"}, "give an archive's name or a mask"},
