@@ -21,6 +21,7 @@ enum OptionId {
   kFolder,
   kStdout,
   kKeep,
+  kBackup,
   kQuiet,
   kNames,
   kHelp,
@@ -56,6 +57,10 @@ const console::OptionTable& ExtractorOptions() {
            "to standard error"},
           {kKeep, 'n', "--keep", OptionValue::kNone, nullptr,
            "never replace a file that exists (\"exists. skip\")"},
+          {kBackup, 0, "--backup", OptionValue::kNone, nullptr,
+           "rename a file whose bytes differ from the entry's to NAME~\n"
+           "(NAME~2~, NAME~3~, ... when taken) before the entry takes its\n"
+           "place; with -n nothing is replaced, so nothing is renamed"},
           {kQuiet, 'q', "--quiet", OptionValue::kNone, nullptr,
            "print only what did not go through"},
           {kNames, 0, "--names", OptionValue::kAfterEquals, "cp1252",
@@ -84,6 +89,9 @@ std::string Conflict(const Options& options, int modes) {
   if (options.null_names && options.mode != Mode::kList) return "--null goes with --list";
   if (options.mode != Mode::kExtract && options.keep_existing) {
     return "--keep goes with extracting into files";
+  }
+  if (options.mode != Mode::kExtract && options.back_up_old) {
+    return "--backup goes with extracting into files";
   }
   if (options.mode != Mode::kExtract && !options.output_folder.empty()) {
     return "-C goes with extracting into files";
@@ -137,6 +145,9 @@ class Parser {
         return;
       case kKeep:
         options_.keep_existing = true;
+        return;
+      case kBackup:
+        options_.back_up_old = true;
         return;
       case kQuiet:
         options_.quiet = true;

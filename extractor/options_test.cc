@@ -23,6 +23,13 @@ TEST(OptionsTest, NamesAndOptionsInAnyOrder) {
   EXPECT_TRUE(many.keep_existing);
   EXPECT_FALSE(many.quiet);
   EXPECT_TRUE(many.names_cp1252);
+  EXPECT_FALSE(many.back_up_old);
+
+  // -n wins over --backup when the run comes to it; the line is no error.
+  const Options both = ParseOptions({"-n", "--backup", "a.pak"});
+  EXPECT_EQ(both.action, Action::kRun) << both.error;
+  EXPECT_TRUE(both.keep_existing);
+  EXPECT_TRUE(both.back_up_old);
 
   const struct {
     Arguments arguments;
@@ -190,6 +197,12 @@ TEST(OptionsTest, HelpVersionUsageAndErrors) {
       {{"-p", "--null", "a"}, "--null goes with --list"},
       {{"-l0", "--json", "a"}, "choose one of --json and --null"},
       {{"-t", "-n", "a"}, "--keep goes with extracting into files"},
+      {{"-l", "--backup", "a"}, "--backup goes with extracting into files"},
+      {{"--backup", "-t", "a"}, "--backup goes with extracting into files"},
+      {{"-p", "--backup", "a"}, "--backup goes with extracting into files"},
+      {{"-b", "a"},
+       "unknown option '-b'; to name a file that starts with '-', put -- before it: "
+       "quorvane -- -b"},
       {{"-p", "-C", "out", "a"}, "-C goes with extracting into files"},
       {{"-l"}, "give an archive's name or a mask"},
       {{"-q", "--"}, "give an archive's name or a mask"},

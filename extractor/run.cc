@@ -263,6 +263,7 @@ class Runner {
                            : options_.mode == Mode::kTest   ? extract::Destination::kNowhere
                                                             : extract::Destination::kFiles;
     settings.keep_existing = options_.keep_existing;
+    settings.back_up_old = options_.back_up_old;
     settings.archives = &run_archives_;
     TerminalStdoutFilter terminal_filter;
     if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
@@ -281,8 +282,9 @@ class Runner {
         return LoadResult::kFatal;
       }
       const bool went_through = WentThrough(outcome);
-      report_.EndEntry(options_.mode == Mode::kTest ? TestOutcomeText(outcome, item.Size)
-                                                    : OutcomeText(outcome, item.Size),
+      report_.EndEntry(options_.mode == Mode::kTest
+                           ? TestOutcomeText(outcome, item.Size)
+                           : OutcomeText(outcome, item.Size, console_.Shown(outcome.backup_name)),
                        went_through);
       // -p whose reader has gone: the run stops at once.
       if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
