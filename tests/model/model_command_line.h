@@ -15,6 +15,8 @@ struct Options {
   bool test = false;
   bool to_stdout = false;
   bool keep = false;
+  bool backup = false;  // --backup
+  bool null = false;    // -0: with -l, only the names, each ending with a 0 byte
   bool quiet = false;
   std::string folder;  // -C, empty for the working folder
   std::vector<std::string> includes;
