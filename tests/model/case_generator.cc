@@ -331,6 +331,7 @@ Case GenerateCase(uint64_t seed) {
     options.push_back({"-C"});
   }
   if (!json && dice.Chance(25)) options.push_back({"-q", "--quiet"});
+  if (dice.Chance(12)) options.push_back({"--names=cp1252"});
   std::vector<std::pair<char, std::string>> patterns;
   if (dice.Chance(35)) {
     const size_t count = 1 + dice.Below(2);

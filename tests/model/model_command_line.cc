@@ -77,6 +77,8 @@ Options ParseCommandLine(const std::vector<std::string>& arguments,
         o.backup = true;
       } else if (arg == "--null") {
         o.null = true;
+      } else if (arg == "--names=cp1252") {
+        o.cp1252 = true;
       } else if ((arg == "--include" || arg == "--exclude") && a + 1 < arguments.size()) {
         SetValue(o, arg[2], arguments[++a]);
       } else if (arg.compare(0, include.size(), include) == 0) {

@@ -227,7 +227,12 @@ class Run {
   std::optional<ReadArchive> ArchiveAt(const std::string& path) const {
     const std::string& what = scene_.before.at(path);
     if (what == kFolder || IsLink(what)) return std::nullopt;
-    return Read(what);
+    std::optional<ReadArchive> archive = Read(what);
+    // The names are converted before anything looks at them.
+    if (archive && options_.cp1252) {
+      for (Record& r : archive->records) r.name = Cp1252ToUtf8(r.name);
+    }
+    return archive;
   }
 
   std::string OutputFolder(const std::string& archive_name) const {
