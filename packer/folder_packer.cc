@@ -8,6 +8,7 @@
 #include "packer/compressed_file.h"
 #include "packer/entry_packer.h"
 #include "packer/pack_transcript.h"
+#include "packer/replacing_file_sink.h"
 #include "pak/archive_writer.h"
 #include "pak/pak_types.h"
 #include "platform/entry_names.h"
@@ -19,20 +20,6 @@ namespace packer {
 namespace {
 
 using platform::EntryKind;
-
-class ReplacingFileSink : public pak::ArchiveSink {
- public:
-  explicit ReplacingFileSink(platform::ReplacingFile& file) : file_(file) {}
-  bool Write(const void* data, size_t count, std::string& error) override {
-    return file_.Write(data, count, error);
-  }
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) override {
-    return file_.WriteAt(position, data, count, error);
-  }
-
- private:
-  platform::ReplacingFile& file_;
-};
 
 // The archive's size if every file goes in stored: known before anything
 // is written.
