@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pak/byte_source.h"
@@ -21,6 +22,9 @@ struct Archive::State {
   pak::TPAKDirectory items;    // as read, names restored
   std::vector<Entry> entries;  // the same, for callers
   NameRule names = NameRule::kUtf8;
+  // The file it was opened from ("" for a caller's source): extracting
+  // never replaces it.
+  std::string path;
 };
 
 }  // namespace quorvane
