@@ -204,10 +204,9 @@ ArchiveWriter::ArchiveWriter(const std::string& path, const PackOptions& options
     : state_(std::make_unique<State>(path, options)) {
   std::string error;
   if (!options.base.empty()) {
-    const packer::BaseArchive::Status status = state_->base.Open(options.base, error);
-    if (status != packer::BaseArchive::Status::kOpened) {
-      ThrowOldArchiveRefused(options.base, status, error);
-    }
+    OldArchiveOpening opening;
+    opening.Heard(state_->base.Open(options.base, error), error);
+    opening.ThrowIfRefused(options.base);
     // Entries of another method are packed afresh.
     state_->use_base = state_->base.method() == state_->method;
   }

@@ -14,8 +14,7 @@ class ReportListener : public packer::DiffListener {
   explicit ReportListener(DiffReport& report) : report_(report) {}
 
   void BaseOpened(packer::BaseArchive::Status status, uint8_t, const std::string& error) override {
-    base_status_ = status;
-    base_error_ = error;
+    base_.Heard(status, error);
   }
 
   void Compared(int64_t, int64_t, const std::string& name, const std::string&,
@@ -23,8 +22,7 @@ class ReportListener : public packer::DiffListener {
     report_.rows.push_back({name, ChangeOf(change), text});
   }
 
-  packer::BaseArchive::Status base_status() const { return base_status_; }
-  const std::string& base_error() const { return base_error_; }
+  const OldArchiveOpening& base() const { return base_; }
 
  private:
   static Change ChangeOf(packer::NameChange change) {
@@ -46,8 +44,7 @@ class ReportListener : public packer::DiffListener {
   }
 
   DiffReport& report_;
-  packer::BaseArchive::Status base_status_ = packer::BaseArchive::Status::kOpened;
-  std::string base_error_;
+  OldArchiveOpening base_;
 };
 
 }  // namespace
@@ -73,9 +70,7 @@ DiffReport Diff(const std::string& archive_path, const std::string& folder, Name
     throw OutOfMemory(packer::NotComparedLine(archive_path, "out of memory"));
   }
   if (result.compared) return report;
-  if (listener.base_status() != packer::BaseArchive::Status::kOpened) {
-    ThrowOldArchiveRefused(archive_path, listener.base_status(), listener.base_error());
-  }
+  listener.base().ThrowIfRefused(archive_path);
   throw FileError(
       packer::NotComparedLine(archive_path, "cannot read " + folder + ". " + result.folder_error));
 }

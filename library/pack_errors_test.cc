@@ -116,6 +116,13 @@ const FailureCase kFailureCases[] = {
        return std::vector<std::string>{"--diff", d / "old.pak", d / "missing"};
      },
      ""},
+    {"a writer over an old archive that is not one",
+     [](const TempDir& d) {
+       PackOptions options;
+       options.base = d / "file";
+       ArchiveWriter writer(d / "out.pak", options);
+     },
+     Thrown::kNotAnArchive, nullptr, ""},
     {"a writer in a folder that is a file",
      [](const TempDir& d) { ArchiveWriter writer(d / "file/out.pak"); }, Thrown::kFileError,
      nullptr, ""},

@@ -18,8 +18,7 @@ class ReportListener : public packer::PackListener {
   explicit ReportListener(PackReport& report) : report_(report) {}
 
   void BaseOpened(packer::BaseArchive::Status status, uint8_t, const std::string& error) override {
-    base_status_ = status;
-    base_error_ = error;
+    base_.Heard(status, error);
   }
 
   void BeginEntry(int64_t, int64_t, const packer::PackSource&) override {}
@@ -33,8 +32,7 @@ class ReportListener : public packer::PackListener {
     report_.entries.push_back(std::move(entry));
   }
 
-  packer::BaseArchive::Status base_status() const { return base_status_; }
-  const std::string& base_error() const { return base_error_; }
+  const OldArchiveOpening& base() const { return base_; }
   const std::string& failed_entry() const { return failed_entry_; }
 
  private:
@@ -55,8 +53,7 @@ class ReportListener : public packer::PackListener {
   }
 
   PackReport& report_;
-  packer::BaseArchive::Status base_status_ = packer::BaseArchive::Status::kOpened;
-  std::string base_error_;
+  OldArchiveOpening base_;
   std::string failed_entry_;  // the line's text of the entry whose writing failed
 };
 
@@ -83,9 +80,7 @@ PackReport Pack(const std::string& folder, const std::string& archive_path,
     throw OutOfMemory(packer::NotWrittenLine(archive_path, "out of memory"));
   }
   if (result.written) return report;
-  if (listener.base_status() != packer::BaseArchive::Status::kOpened) {
-    ThrowOldArchiveRefused(options.base, listener.base_status(), listener.base_error());
-  }
+  listener.base().ThrowIfRefused(options.base);
   if (result.folder_unreadable) {
     throw FileError(
         packer::NotWrittenLine(archive_path, "cannot read " + folder + ". " + result.reason));

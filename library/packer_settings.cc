@@ -27,8 +27,7 @@ packer::CompressionLimits PackerLimits(unsigned threads) {
   return limits;
 }
 
-void ThrowOldArchiveRefused(const std::string& path, packer::BaseArchive::Status status,
-                            const std::string& error) {
+void OldArchiveOpening::ThrowIfRefused(const std::string& path) const {
   using Status = packer::BaseArchive::Status;
   switch (status) {
     case Status::kNotAnArchive:
@@ -36,10 +35,10 @@ void ThrowOldArchiveRefused(const std::string& path, packer::BaseArchive::Status
     case Status::kDamagedDirectory:
       throw NotAnArchive(path + " damaged directory", "", true);
     case Status::kCannotOpen:
+      throw FileError(path + " cannot open. " + error);
     case Status::kOpened:
       break;
   }
-  throw FileError(path + " cannot open. " + error);
 }
 
 }  // namespace quorvane

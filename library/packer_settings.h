@@ -21,11 +21,19 @@ packer::PackOptions PackerOptions(const PackOptions& options);
 
 packer::CompressionLimits PackerLimits(unsigned threads);
 
-// Throws what an old archive at `path` that did not open with `status`
-// calls for: FileError, or NotAnArchive.
-[[noreturn]] void ThrowOldArchiveRefused(const std::string& path,
-                                         packer::BaseArchive::Status status,
-                                         const std::string& error);
+// What opening the old archive gave, as a run's listener hears it.
+struct OldArchiveOpening {
+  packer::BaseArchive::Status status = packer::BaseArchive::Status::kOpened;
+  std::string error;  // the system's reason, for kCannotOpen
+
+  void Heard(packer::BaseArchive::Status opened, const std::string& reason) {
+    status = opened;
+    error = reason;
+  }
+  // Throws what an old archive at `path` that did not open calls for:
+  // FileError, or NotAnArchive.
+  void ThrowIfRefused(const std::string& path) const;
+};
 
 }  // namespace quorvane
 

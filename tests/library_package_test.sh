@@ -29,14 +29,8 @@ if [ "$listing" != "$expected" ]; then
 fi
 
 extracted=$("$example" "$source/samples/sample-zlib.pak" scripts/intro.lua "$scratch/out")
-expected='zlib archive, 6 entries
-        29         37 readme.txt
-         0          0 data/ (folder)
-        67         72 data/items.csv
-       113        105 scripts/intro.lua
-      1024       1035 textures/stone.raw
-         0          0 sounds/ambient/ (folder)
-scripts/intro.lua: done'
+expected="$listing
+scripts/intro.lua: done"
 if [ "$extracted" != "$expected" ]; then
   printf 'extracting said:\n%s\nexpected:\n%s\n' "$extracted" "$expected"
   exit 1
