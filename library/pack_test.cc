@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/shared_texts.h"
+#include "extractor/run.h"
 #include "packer/diff_run.h"
 #include "packer/pack_run.h"
 #include "packer/pack_transcript.h"
@@ -220,6 +221,42 @@ TEST_F(PackTest, WriterGivenTheSameFilesWritesTheProgramsBytes) {
       WriteLikeThePacker(report, folder_, dir_ / "writer.pak", c.options, piece);
       EXPECT_EQ(ReadBytes(dir_ / "writer.pak"), ReadBytes(dir_ / "program.pak"));
     }
+  }
+}
+
+// Every file and folder of `folder`: a folder as "name/" with no bytes.
+std::map<std::string, Bytes> Tree(const std::string& folder) {
+  std::map<std::string, Bytes> tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = item.path().lexically_relative(folder).generic_string();
+    tree[item.is_directory() ? name + "/" : name] =
+        item.is_directory() ? Bytes{} : ReadBytes(item.path().string());
+  }
+  return tree;
+}
+
+// What the extractor makes of the archives Pack and the writer write is
+// the folder, but for what the format cannot hold.
+TEST_F(PackTest, ExtractingWhatPackWroteGivesTheFolderBack) {
+  std::filesystem::remove(folder_ + "a/empty");
+  std::filesystem::remove(folder_ + "\xe6\x97\xa5.txt");  // for the code page's case
+  if (!testing_support::RunningOnWindows()) std::filesystem::remove(folder_ + "d/back\\slash");
+  for (const OptionsCase& c : kOptionsCases) {
+    SCOPED_TRACE(c.name);
+    TempDir out;
+    const PackReport report = Pack(folder_, out / "packed.pak", c.options);
+    ASSERT_TRUE(report.complete());
+    WriteLikeThePacker(report, folder_, out / "written.pak", c.options, 1000);
+    std::vector<std::string> arguments = {"-q", "-C", out.path(), out / "packed.pak",
+                                          out / "written.pak"};
+    if (c.options.names == NameRule::kCodePage1252)
+      arguments.insert(arguments.begin(), "--names=cp1252");
+    testing_support::RecordingSink sink;
+    console::Console console(sink);
+    console::Console errors(sink);
+    EXPECT_EQ(extractor::Run(arguments, console, errors), extractor::kExitSuccess) << sink.Text();
+    EXPECT_EQ(Tree(out / "packed"), Tree(folder_));
+    EXPECT_EQ(Tree(out / "written"), Tree(folder_));
   }
 }
 
