@@ -25,7 +25,12 @@ using testing_support::TempDir;
 
 constexpr rlim_t kFileSizeLimit = 64 * 1024;
 
-enum ChildExit { kFileErrorThrown = 0, kNothingThrown = 1, kOtherThrown = 2 };
+enum ChildExit {
+  kFileErrorThrown = 0,
+  kNothingThrown = 1,
+  kOtherThrown = 2,
+  kWriteRefusedThrown = 3
+};
 
 // Runs `write` in a child under the limit; how it ended.
 int UnderFileSizeLimit(const std::function<void()>& write) {
@@ -38,6 +43,8 @@ int UnderFileSizeLimit(const std::function<void()>& write) {
       write();
     } catch (const FileError&) {
       _exit(kFileErrorThrown);
+    } catch (const WriteRefused&) {
+      _exit(kWriteRefusedThrown);
     } catch (...) {
       _exit(kOtherThrown);
     }
@@ -66,8 +73,19 @@ TEST(WriteLimitTest, AnArchivePastTheFileSizeLimitThrowsAndLeavesNothing) {
   const struct {
     const char* name;
     std::function<void()> write;
+    ChildExit exit = kFileErrorThrown;
   } cases[] = {
       {"Pack", [&] { Pack(dir / "tree", archive); }},
+      {"ArchiveWriter::Add after a write failed",
+       [&] {
+         ArchiveWriter writer(archive);
+         try {
+           writer.Add("noise", testing_support::Noise(4 * kFileSizeLimit, 2));
+         } catch (const FileError&) {
+         }
+         writer.Add("small", {'s'});
+       },
+       kWriteRefusedThrown},
       {"ArchiveWriter::Add",
        [&] {
          ArchiveWriter writer(archive);
@@ -94,7 +112,7 @@ TEST(WriteLimitTest, AnArchivePastTheFileSizeLimitThrowsAndLeavesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UnderFileSizeLimit(c.write), kFileErrorThrown);
+    EXPECT_EQ(UnderFileSizeLimit(c.write), c.exit);
     EXPECT_EQ(FilesIn(dir / "out"), std::vector<std::string>{});
   }
 }
