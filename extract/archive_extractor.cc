@@ -116,6 +116,12 @@ CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& i
   }
 }
 
+// What follows the path's last separator.
+std::string LastComponent(const std::string& path) {
+  const size_t separator = path.find_last_of(platform::PathSeparators());
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 EntryOutcome WriteError(std::string reason) {
   EntryOutcome outcome;
   outcome.kind = EntryOutcomeKind::kWriteError;
@@ -183,7 +189,7 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   const FinishedWith finished(decode, index);
   // Never written through whatever is at the path, nor leaving it half
   // replaced: see output_file.h.
-  OutputFile file(compare_buffer_);
+  OutputFile file(compare_buffer_, settings_.back_up_old);
   std::string error;
   switch (file.Open(path, settings_.keep_existing, settings_.archives, error)) {
     case OutputFile::Opened::kKept: {
@@ -217,7 +223,9 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     return outcome;
   }
   if (!file.Commit(error)) return WriteError(error);
-  return CopiedOutcome(copy);
+  EntryOutcome outcome = CopiedOutcome(copy);
+  if (!file.backup_path().empty()) outcome.backup_name = LastComponent(file.backup_path());
+  return outcome;
 }
 
 // Writes an entry's bytes to standard output, read and inflated here: what

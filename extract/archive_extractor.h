@@ -35,6 +35,9 @@ struct EntryOutcome {
   platform::Fault fault{};  // for kFatal
   // For kDamaged: something was at the entry's place, and stays as it was.
   bool old_kept = false;
+  // For kDone: the backup name (its last component) of the file or link
+  // that was at the entry's place, when one was made.
+  std::string backup_name;
 };
 
 class FolderMaker;
@@ -53,6 +56,9 @@ struct ExtractSettings {
   Destination destination = Destination::kFiles;
   // A file (or anything) already at an entry's place stays as it is.
   bool keep_existing = false;
+  // A file or link at an entry's place whose bytes are not the entry's is
+  // renamed to its backup name rather than replaced (keep_existing wins).
+  bool back_up_old = false;
   // Files no entry may replace: the archives of the run.
   const RunArchives* archives = nullptr;
   // For kStdout: what the bytes become before they are written; they go

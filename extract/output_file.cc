@@ -13,6 +13,7 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
   path_ = path;
   mode_ = Mode::kWriting;
   something_there_ = false;
+  backup_due_ = false;
   switch (file_.CreateInPlace(path, error)) {
     case platform::ReplacingFile::InPlace::kCreated:
       return Opened::kOpened;
@@ -25,6 +26,9 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
   if (keep_existing) return Opened::kKept;
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
   if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;
+  // Only a file or a link is backed up; anything else there is replaced,
+  // or refuses to be, as without backups.
+  backup_due_ = back_up_old_ && there && there->file_or_link;
   std::string ignored;
   if (there && there->plain_file &&
       old_.Open(path, ignored) == platform::InputFile::OpenStatus::kOpened) {
@@ -106,6 +110,7 @@ bool OutputFile::Commit(std::string& error) {
       return false;
     }
   }
+  if (backup_due_) return file_.CommitWithBackup(backup_path_, error);
   return file_.Commit(error);
 }
 

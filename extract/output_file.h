@@ -12,6 +12,9 @@
 // - anything else there (a link, a pipe, a folder, a file with other names)
 //   is replaced by a file written beside it and renamed over it, never
 //   written through.
+// With backups, a file or link that the entry replaces is renamed to its
+// backup name instead (see platform/backup_rename.h), once the entry's file
+// is complete; a file that holds the entry's bytes is left as it is.
 // Whether to commit is the caller's choice: an entry whose data turns out
 // damaged is discarded where something was there (SomethingWasThere), so
 // that it stays as it was.
@@ -33,7 +36,9 @@ class RunArchives;
 class OutputFile : public codec::EntrySink {
  public:
   // `compare_buffer` is working space of any non-zero size, reused.
-  explicit OutputFile(std::vector<uint8_t>& compare_buffer) : compare_buffer_(compare_buffer) {}
+  // `back_up_old`: a file or link the entry replaces gets a backup name.
+  explicit OutputFile(std::vector<uint8_t>& compare_buffer, bool back_up_old = false)
+      : compare_buffer_(compare_buffer), back_up_old_(back_up_old) {}
 
   enum class Opened {
     kOpened,
@@ -57,6 +62,8 @@ class OutputFile : public codec::EntrySink {
   // Whether something was at the path when it was opened (or opened again
   // by Restart): then Discard leaves it exactly as it was.
   bool SomethingWasThere() const { return something_there_; }
+  // After Commit: the backup name what was there got; "" when none was made.
+  const std::string& backup_path() const { return backup_path_; }
 
  private:
   enum class Mode { kWriting, kComparing };
@@ -69,6 +76,9 @@ class OutputFile : public codec::EntrySink {
   bool StartReplacing();
 
   std::vector<uint8_t>& compare_buffer_;
+  const bool back_up_old_;
+  bool backup_due_ = false;  // a file or link is there for a backup
+  std::string backup_path_;
   std::string path_;
   Mode mode_ = Mode::kWriting;
   platform::ReplacingFile file_;

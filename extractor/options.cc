@@ -14,12 +14,14 @@ namespace {
 enum OptionId {
   kList,
   kJson,
+  kNull,
   kTest,
   kInclude,
   kExclude,
   kFolder,
   kStdout,
   kKeep,
+  kBackup,
   kQuiet,
   kNames,
   kHelp,
@@ -37,6 +39,9 @@ const console::OptionTable& ExtractorOptions() {
            "list the entries: size, packed size, share saved, name"},
           {kJson, 0, "--json", OptionValue::kNone, nullptr,
            "with --list: one JSON document for scripts"},
+          {kNull, '0', "--null", OptionValue::kNone, nullptr,
+           "with --list: only the entries' names, each ending with a 0\n"
+           "byte, for xargs -0; the lines of trouble go to standard error"},
           {kTest, 't', "--test", OptionValue::kNone, nullptr,
            "read and check every entry, write nothing"},
           {kInclude, 'i', "--include", OptionValue::kRequired, "PAT",
@@ -52,6 +57,10 @@ const console::OptionTable& ExtractorOptions() {
            "to standard error"},
           {kKeep, 'n', "--keep", OptionValue::kNone, nullptr,
            "never replace a file that exists (\"exists. skip\")"},
+          {kBackup, 0, "--backup", OptionValue::kNone, nullptr,
+           "rename a file whose bytes differ from the entry's to NAME~\n"
+           "(NAME~2~, NAME~3~, ... when taken) before the entry takes its\n"
+           "place; with -n nothing is replaced, so nothing is renamed"},
           {kQuiet, 'q', "--quiet", OptionValue::kNone, nullptr,
            "print only what did not go through"},
           {kNames, 0, "--names", OptionValue::kAfterEquals, "cp1252",
@@ -75,9 +84,14 @@ Options UsageError(std::string error) {
 // Whether the options fit together; the reason when they do not.
 std::string Conflict(const Options& options, int modes) {
   if (modes > 1) return "choose one of --list, --test and --stdout";
+  if (options.json && options.null_names) return "choose one of --json and --null";
   if (options.json && options.mode != Mode::kList) return "--json goes with --list";
+  if (options.null_names && options.mode != Mode::kList) return "--null goes with --list";
   if (options.mode != Mode::kExtract && options.keep_existing) {
     return "--keep goes with extracting into files";
+  }
+  if (options.mode != Mode::kExtract && options.back_up_old) {
+    return "--backup goes with extracting into files";
   }
   if (options.mode != Mode::kExtract && !options.output_folder.empty()) {
     return "-C goes with extracting into files";
@@ -126,8 +140,14 @@ class Parser {
       case kJson:
         options_.json = true;
         return;
+      case kNull:
+        options_.null_names = true;
+        return;
       case kKeep:
         options_.keep_existing = true;
+        return;
+      case kBackup:
+        options_.back_up_old = true;
         return;
       case kQuiet:
         options_.quiet = true;

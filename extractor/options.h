@@ -23,7 +23,9 @@ struct Options {
   Action action = Action::kRun;
   Mode mode = Mode::kExtract;
   bool json = false;
+  bool null_names = false;     // with kList: only the names, each ending with a 0 byte
   bool keep_existing = false;  // never replace a file that exists
+  bool back_up_old = false;    // a file replaced is renamed to NAME~ first
   bool quiet = false;          // only what did not go through
   bool names_cp1252 = false;   // the archives' names are code page 1252
   std::string output_folder;   // where output folders are made; "" is the working folder

@@ -23,6 +23,13 @@ TEST(OptionsTest, NamesAndOptionsInAnyOrder) {
   EXPECT_TRUE(many.keep_existing);
   EXPECT_FALSE(many.quiet);
   EXPECT_TRUE(many.names_cp1252);
+  EXPECT_FALSE(many.back_up_old);
+
+  // -n wins over --backup when the run comes to it; the line is no error.
+  const Options both = ParseOptions({"-n", "--backup", "a.pak"});
+  EXPECT_EQ(both.action, Action::kRun) << both.error;
+  EXPECT_TRUE(both.keep_existing);
+  EXPECT_TRUE(both.back_up_old);
 
   const struct {
     Arguments arguments;
@@ -138,6 +145,31 @@ TEST(OptionsTest, ShortOptionsBundleAndOtherDashArgumentsNeedAFile) {
   }
 }
 
+// -0 is a form of -l: it bundles and goes with the filters and -q.
+TEST(OptionsTest, NullEndedNamesGoWithList) {
+  const struct {
+    Arguments arguments;
+    bool quiet;
+    Arguments includes;
+  } cases[] = {
+      {{"-l0", "a"}, false, {}},
+      {{"-0", "-l", "a"}, false, {}},
+      {{"a", "--null", "--list"}, false, {}},
+      {{"-0lqi*.lua", "a"}, true, {"*.lua"}},
+  };
+  for (const auto& c : cases) {
+    const Options options = ParseOptions(c.arguments, [](const std::string&) { return false; });
+    EXPECT_EQ(options.action, Action::kRun) << options.error;
+    EXPECT_EQ(options.mode, Mode::kList);
+    EXPECT_TRUE(options.null_names);
+    EXPECT_FALSE(options.json);
+    EXPECT_EQ(options.quiet, c.quiet);
+    EXPECT_EQ(options.includes, c.includes);
+    EXPECT_EQ(options.names, Arguments{"a"});
+  }
+  EXPECT_FALSE(ParseOptions({"-l", "a"}).null_names);
+}
+
 TEST(OptionsTest, HelpInABundleShowsHelp) {
   EXPECT_EQ(ParseOptions({"-qh"}, [](const std::string&) { return false; }).action, Action::kHelp);
 }
@@ -160,7 +192,17 @@ TEST(OptionsTest, HelpVersionUsageAndErrors) {
       {{"-l", "-t", "a"}, "choose one of --list, --test and --stdout"},
       {{"-p", "-l", "a"}, "choose one of --list, --test and --stdout"},
       {{"--json", "a"}, "--json goes with --list"},
+      {{"-0", "a"}, "--null goes with --list"},
+      {{"-t0", "a"}, "--null goes with --list"},
+      {{"-p", "--null", "a"}, "--null goes with --list"},
+      {{"-l0", "--json", "a"}, "choose one of --json and --null"},
       {{"-t", "-n", "a"}, "--keep goes with extracting into files"},
+      {{"-l", "--backup", "a"}, "--backup goes with extracting into files"},
+      {{"--backup", "-t", "a"}, "--backup goes with extracting into files"},
+      {{"-p", "--backup", "a"}, "--backup goes with extracting into files"},
+      {{"-b", "a"},
+       "unknown option '-b'; to name a file that starts with '-', put -- before it: "
+       "quorvane -- -b"},
       {{"-p", "-C", "out", "a"}, "-C goes with extracting into files"},
       {{"-l"}, "give an archive's name or a mask"},
       {{"-q", "--"}, "give an archive's name or a mask"},

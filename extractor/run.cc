@@ -1,6 +1,8 @@
 #include "extractor/run.h"
 
+#include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "console/shared_texts.h"
@@ -64,18 +66,21 @@ class TerminalStdoutFilter : public extract::StdoutFilter {
 
 class Runner {
  public:
-  Runner(const Options& options, Console& console)
+  // `console` takes the transcript; `names` the names of a -0 listing.
+  Runner(const Options& options, Console& console, Console& names)
       : options_(options),
         console_(console),
-        report_(console, options.quiet || options.json),
+        names_(names),
+        report_(console, options.quiet || options.json || options.null_names),
         filter_(options.includes, options.excludes),
         give_reasons_(options.mode == Mode::kTest || options.mode == Mode::kList) {}
 
   ExitCode Run() {
-    if (options_.mode == Mode::kList && !console_.IsTerminal()) {
-      console_.SetBufferSize(kListingBufferSize);
+    Console& listing = options_.null_names ? names_ : console_;
+    if (options_.mode == Mode::kList && !listing.IsTerminal()) {
+      listing.SetBufferSize(kListingBufferSize);
     }
-    if (!options_.quiet && !options_.json) console_.Line(BannerLine());
+    if (!options_.quiet && !options_.json && !options_.null_names) console_.Line(BannerLine());
     if (!options_.output_folder.empty() && !UseOutputFolder()) return kExitFailure;
     // Every name is searched before the first archive is extracted: an
     // entry of one archive must not replace another before it is read.
@@ -150,7 +155,8 @@ class Runner {
     const LoadResult loaded = Load(folder, name, archive);
     if (loaded != LoadResult::kLoaded) return loaded;
     if (options_.mode == Mode::kList) {
-      return options_.json ? ListJson(folder, name, archive) : ListTable(archive);
+      if (options_.json) return ListJson(folder, name, archive);
+      return options_.null_names ? ListNames(archive) : ListTable(archive);
     }
     TakeEntries(archive);
     const bool in_output_folder = output_root_.empty()
@@ -257,6 +263,7 @@ class Runner {
                            : options_.mode == Mode::kTest   ? extract::Destination::kNowhere
                                                             : extract::Destination::kFiles;
     settings.keep_existing = options_.keep_existing;
+    settings.back_up_old = options_.back_up_old;
     settings.archives = &run_archives_;
     TerminalStdoutFilter terminal_filter;
     if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
@@ -275,8 +282,9 @@ class Runner {
         return LoadResult::kFatal;
       }
       const bool went_through = WentThrough(outcome);
-      report_.EndEntry(options_.mode == Mode::kTest ? TestOutcomeText(outcome, item.Size)
-                                                    : OutcomeText(outcome, item.Size),
+      report_.EndEntry(options_.mode == Mode::kTest
+                           ? TestOutcomeText(outcome, item.Size)
+                           : OutcomeText(outcome, item.Size, console_.Shown(outcome.backup_name)),
                        went_through);
       // -p whose reader has gone: the run stops at once.
       if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
@@ -308,6 +316,23 @@ class Runner {
     console_.Line(ListingRule());
     console_.Line(ListingTotal(size, packed, entries));
     if (listed != LoadResult::kLoaded) report_.ArchiveTrouble(kDamagedDirectory);
+    return listed;
+  }
+
+  // -0: each name taken, up to its first 0 byte (all a system sees of it),
+  // and a 0 byte after it; a damaged directory's line goes to the transcript.
+  LoadResult ListNames(LoadedArchive& archive) {
+    const pak::DirectoryStatus status =
+        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
+          if (!Take(item)) return;
+          const std::string_view name(item.Name.data(),
+                                      std::min(item.Name.size(), item.Name.find('\0')));
+          names_.Write(names_.Shown(name));
+          names_.Write(std::string_view("\0", 1));
+          names_.FlushIfTerminal();
+        });
+    const LoadResult listed = Listed(status);
+    if (listed == LoadResult::kIncomplete) report_.ArchiveTrouble(kDamagedDirectory);
     return listed;
   }
 
@@ -388,6 +413,7 @@ class Runner {
 
   const Options& options_;
   Console& console_;
+  Console& names_;
   ProgressReport report_;
   EntryFilter filter_;
   const bool give_reasons_;  // -t and -l say why an archive is not read
@@ -426,8 +452,10 @@ ExitCode RunWithOptions(const std::vector<std::string>& arguments, Console& outp
     output.UseSystemLineEnd();
     errors.UseSystemLineEnd();
   }
-  Console& console = options.mode == Mode::kToStdout ? errors : output;
-  Runner runner(options, console);
+  // Standard output carries the entries' bytes, or the names of a -0
+  // listing: then the transcript goes to standard error.
+  Console& console = options.mode == Mode::kToStdout || options.null_names ? errors : output;
+  Runner runner(options, console, output);
   try {
     return runner.Run();
   } catch (const std::bad_alloc&) {

@@ -64,11 +64,13 @@ std::string WithReason(const std::string& reason) {
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size) {
+std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size,
+                        const std::string& shown_backup_name) {
   using extract::EntryOutcomeKind;
   switch (outcome.kind) {
     case EntryOutcomeKind::kDone:
-      return "done";
+      if (outcome.backup_name.empty()) return "done";
+      return "done. old file renamed to " + shown_backup_name;
     case EntryOutcomeKind::kFolder:
       return "directory. skip";
     case EntryOutcomeKind::kUnsafePath:

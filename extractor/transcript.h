@@ -37,8 +37,10 @@ std::string DamagedDirectoryReason(uint64_t missing_bytes);
 // " (REASON)" after a line's text, or nothing for "".
 std::string WithReason(const std::string& reason);
 // The word that ends an entry's line when extracting (into files or to
-// standard output).
-std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size);
+// standard output); `shown_backup_name` is the outcome's backup_name made
+// fit to show.
+std::string OutcomeText(const extract::EntryOutcome& outcome, uint32_t size,
+                        const std::string& shown_backup_name = "");
 // The same when testing: "ok" for what would be extracted in full.
 std::string TestOutcomeText(const extract::EntryOutcome& outcome, uint32_t size);
 // Whether an entry with this outcome went through: done, a folder, or a

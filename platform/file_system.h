@@ -79,6 +79,9 @@ struct PlaceInfo {
   // A regular file with no other name: no link, pipe, device or folder, and
   // no hard link that another name shares.
   bool plain_file = false;
+  // A regular file, whatever names it has, or a symbolic link (to
+  // anything, or nothing): what a backup may be made of.
+  bool file_or_link = false;
 };
 std::optional<PlaceInfo> LookAtPlace(const std::string& path);
 

@@ -98,6 +98,7 @@ std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
   PlaceInfo place;
   place.identity = Identity(info);
   place.plain_file = S_ISREG(info.st_mode) && info.st_nlink == 1;
+  place.file_or_link = S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
   return place;
 }
 

@@ -124,6 +124,9 @@ std::optional<PlaceInfo> LookAtPlace(const std::string& path) {
   constexpr DWORD kNotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   place.plain_file = (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1;
+  place.file_or_link =
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   return place;
 }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/backup_rename.h"
 #include "platform/entry_names.h"
 #include "platform/native_file.h"
 #include "platform/temporary_files.h"
@@ -91,15 +92,32 @@ bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count, s
   return WriteToFileAt(handle_, position, data, count, error);
 }
 
-bool ReplacingFile::Commit(std::string& error) {
+bool ReplacingFile::Commit(std::string& error) { return Finish(nullptr, error); }
+
+bool ReplacingFile::CommitWithBackup(std::string& backup_path, std::string& error) {
+  backup_path.clear();
+  return Finish(&backup_path, error);
+}
+
+bool ReplacingFile::Finish(std::string* backup_path, std::string& error) {
   if (!CloseFile(std::exchange(handle_, kNoHandle), error)) {
     Discard();
     return false;
   }
-  // Held across the rename, so that an interrupt finds the temporary file
+  // Held across the renames, so that an interrupt finds the temporary file
   // either registered and there, or gone.
   const InterruptsHeld held;
+  if (!in_place_ && backup_path != nullptr && !RenameToBackup(final_path_, *backup_path, error)) {
+    Discard();
+    return false;
+  }
   if (!in_place_ && !RenameOver(temporary_path_, final_path_, error)) {
+    // The old file goes back where it was, if nothing took its place.
+    std::string ignored;
+    if (backup_path != nullptr && !backup_path->empty() &&
+        RenameNoReplace(*backup_path, final_path_, ignored) == NoReplaceRename::kRenamed) {
+      backup_path->clear();
+    }
     Discard();
     return false;
   }

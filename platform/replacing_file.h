@@ -42,11 +42,20 @@ class ReplacingFile {
   // made in place is only closed). On failure the temporary file is
   // removed and the final path is as it was.
   bool Commit(std::string& error);
+  // The same, but what is at the final path (when the file was not made in
+  // place) is first renamed to its first free backup name (see
+  // backup_rename.h), which `backup_path` then holds, instead of being
+  // replaced. When that rename fails, nothing is changed but the temporary
+  // file removed.
+  bool CommitWithBackup(std::string& backup_path, std::string& error);
   // Closes and removes the temporary file (or the file made in place); the
   // final path is as it was.
   void Discard();
 
  private:
+  // Commit, backing up when `backup_path` is not null.
+  bool Finish(std::string* backup_path, std::string& error);
+
   NativeHandle handle_ = kNoHandle;
   std::string final_path_;
   std::string temporary_path_;  // or, made in place, the final path

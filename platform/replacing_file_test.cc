@@ -88,6 +88,49 @@ TEST(ReplacingFileTest, AFailedCommitLeavesNoTemporaryFile) {
   ExpectOnlyFiles(dir.path(), {"f"});
 }
 
+// With a backup: the old file under its backup name, or, when that rename
+// fails (a name one byte longer than the system allows), everything as it
+// was; a file made in place has nothing to back up.
+TEST(ReplacingFileTest, CommitWithBackupKeepsTheOldFile) {
+  const std::string longest(255, 'n');
+  const struct {
+    std::string name;
+    bool old_there;
+    bool commits;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"f", true, true, {"f", "f~"}},
+      {"f", false, true, {"f"}},
+      {longest, true, false, {longest}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 8));
+    TempDir folder;
+    if (c.old_there) WriteBytes(folder / c.name, Bytes("old"));
+    ReplacingFile file;
+    std::string error;
+    if (c.old_there) {
+      ASSERT_TRUE(file.Create(folder / c.name, error)) << error;
+    } else {
+      ASSERT_EQ(file.CreateInPlace(folder / c.name, error), ReplacingFile::InPlace::kCreated);
+    }
+    ASSERT_TRUE(file.Write("new", 3, error)) << error;
+    std::string backup = "stale";
+    EXPECT_EQ(file.CommitWithBackup(backup, error), c.commits) << error;
+    ExpectOnlyFiles(folder.path(), c.after);
+    EXPECT_EQ(ReadBytes(folder / c.name), Bytes(c.commits ? "new" : "old"));
+    if (c.after.size() == 2) {
+      EXPECT_EQ(backup, folder / "f~");
+      EXPECT_EQ(ReadBytes(folder / "f~"), Bytes("old"));
+    } else {
+      EXPECT_EQ(backup, "");
+    }
+    if (!c.commits) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 TEST(ReplacingFileTest, TheSystemSeesThePathUpToItsFirstZeroByte) {
   TempDir dir;
   ReplacingFile file;

@@ -106,9 +106,10 @@ std::vector<Program> Programs() {
        [none](const Arguments& arguments) {
          const extractor::Options o = extractor::ParseOptions(arguments, none);
          std::ostringstream text;
-         text << int(o.action) << int(o.mode) << o.json << o.keep_existing << o.quiet
-              << o.names_cp1252 << "|" << o.output_folder << "|" << Joined(o.includes) << "|"
-              << Joined(o.excludes) << "|" << Joined(o.names) << "|" << o.error;
+         text << int(o.action) << int(o.mode) << o.json << o.null_names << o.keep_existing
+              << o.back_up_old << o.quiet << o.names_cp1252 << "|" << o.output_folder << "|"
+              << Joined(o.includes) << "|" << Joined(o.excludes) << "|" << Joined(o.names) << "|"
+              << o.error;
          return text.str();
        },
        {{"a.pak"}}},

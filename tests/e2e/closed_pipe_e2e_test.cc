@@ -62,6 +62,7 @@ TEST(ClosedPipeTest, TheRunStopsAtTheFirstWriteNobodyReads) {
       {"test", false, {"-t", "data.pak"}, 2, closed},
       {"list", false, {"-l", "data.pak"}, 2, closed},
       {"list as JSON", false, {"-l", "--json", "data.pak"}, 2, closed},
+      {"names ending with 0 bytes", false, {"-l0", "data.pak"}, 2, closed},
       {"to standard output",
        false,
        {"-p", "data.pak"},

@@ -40,6 +40,8 @@ TEST(ReadmePipelinesTest, ExamplesFindWhatTheyShould) {
        "        11          11     0%  scripts/test_intro.lua\n"},
       {"quorvane -l --json data.pak | jq -r '.archives[].entries[].name'", true,
        "readme.txt\ndata/\ndata/items.csv\nscripts/intro.lua\nscripts/test_intro.lua\n"},
+      {"quorvane -l0 -i '*.lua' data.pak | xargs -0 -n1 basename", false,
+       "intro.lua\ntest_intro.lua\n"},
   };
   const std::string readme = Readme();
   for (const auto& c : cases) {

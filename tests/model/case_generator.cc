@@ -316,6 +316,7 @@ Case GenerateCase(uint64_t seed) {
     options.push_back({"-p", "--stdout"});
   } else if (mode < 92) {
     options.push_back({"-l", "--list"});
+    if (dice.Chance(35)) options.push_back({"-0", "--null"});
   } else {
     options.push_back({"-l", "--list"});
     options.push_back({"--json"});
@@ -323,12 +324,14 @@ Case GenerateCase(uint64_t seed) {
   }
   std::string output_folder;
   if (extracting && dice.Chance(25)) options.push_back({"-n", "--keep"});
+  if (extracting && dice.Chance(30)) options.push_back({"--backup"});
   if (extracting && dice.Chance(20)) {
     output_folder = "out";
     tree["out"] = kFolder;
     options.push_back({"-C"});
   }
   if (!json && dice.Chance(25)) options.push_back({"-q", "--quiet"});
+  if (dice.Chance(12)) options.push_back({"--names=cp1252"});
   std::vector<std::pair<char, std::string>> patterns;
   if (dice.Chance(35)) {
     const size_t count = 1 + dice.Below(2);

@@ -6,7 +6,7 @@ namespace model {
 namespace {
 
 bool TakesValue(char letter) { return letter == 'i' || letter == 'x' || letter == 'C'; }
-bool IsFlag(char letter) { return std::strchr("ltpnq", letter) != nullptr && letter != '\0'; }
+bool IsFlag(char letter) { return std::strchr("ltpnq0", letter) != nullptr && letter != '\0'; }
 
 void SetFlag(Options& o, char letter) {
   switch (letter) {
@@ -24,6 +24,9 @@ void SetFlag(Options& o, char letter) {
       break;
     case 'q':
       o.quiet = true;
+      break;
+    case '0':
+      o.null = true;
       break;
   }
 }
@@ -70,6 +73,12 @@ Options ParseCommandLine(const std::vector<std::string>& arguments,
         o.keep = true;
       } else if (arg == "--quiet") {
         o.quiet = true;
+      } else if (arg == "--backup") {
+        o.backup = true;
+      } else if (arg == "--null") {
+        o.null = true;
+      } else if (arg == "--names=cp1252") {
+        o.cp1252 = true;
       } else if ((arg == "--include" || arg == "--exclude") && a + 1 < arguments.size()) {
         SetValue(o, arg[2], arguments[++a]);
       } else if (arg.compare(0, include.size(), include) == 0) {

@@ -1,10 +1,18 @@
 #include "tests/model/model_names.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
 namespace model {
 namespace {
+
+// Bytes 0x80 to 0x9F in code page 1252; the undefined ones stand for
+// themselves.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::vector<std::string> SplitAtSlash(const std::string& name) {
   std::vector<std::string> parts;
@@ -87,7 +95,33 @@ bool ShownOnTerminal(char32_t code_point) {
   for (const KnownCodePoint& known : KnownCodePoints()) {
     if (known.code_point == code_point) return known.shown;
   }
+  // The characters of code page 1252 (--names=cp1252): letters,
+  // punctuation and symbols, and no-break space; the soft hyphen is a
+  // format character, known above.
+  if (code_point >= 0xA0 && code_point <= 0xFF) return true;
+  for (const char32_t high : kCp1252High) {
+    if (high == code_point) return true;
+  }
   throw std::logic_error("the model does not know this code point");
+}
+
+std::string Cp1252ToUtf8(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    const char32_t code_point = byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte;
+    if (code_point < 0x80) {
+      out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+      out += static_cast<char>(0xC0 | (code_point >> 6));
+      out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code_point >> 12));
+      out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+  }
+  return out;
 }
 
 namespace {

@@ -52,6 +52,11 @@ std::string TerminalText(const std::string& bytes);
 // and CR directly before LF pass as they are.
 std::string TerminalData(const std::string& bytes);
 
+// Each byte as the character Windows code page 1252 gives it, in UTF-8;
+// the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) as U+0081 and so on.
+std::string Cp1252ToUtf8(const std::string& bytes);
+
 // The code points the generator puts into names, with whether a terminal
 // shows each as it is. Any other code point is not generated, so the
 // model need not know it.

@@ -25,8 +25,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 // The entry's outcomes that count as gone through.
 bool WentThrough(const std::string& ending) {
-  return ending == "done" || ending == "directory. skip" || ending == "ok" ||
-         ending == "exists. skip";
+  return ending == "done" || ending.compare(0, 6, "done. ") == 0 || ending == "directory. skip" ||
+         ending == "ok" || ending == "exists. skip";
 }
 
 // A \uXXXX escape of one UTF-16 code unit.
@@ -113,17 +113,19 @@ class Run {
       FinishLeftAlone();
       return;
     }
-    transcript_ = options_.to_stdout ? &o_.err : &o_.out;
+    // With -p standard output carries the entries' bytes, with -0 their
+    // names: the transcript goes to standard error then.
+    transcript_ = options_.to_stdout || options_.null ? &o_.err : &o_.out;
     // The outputs meant for pipelines end their lines as the system does;
     // the transcript of an extraction to files keeps CR LF.
     eol_ = options_.list || options_.json || options_.test || options_.to_stdout ? "\n" : "\r\n";
-    escape_names_ = scene_.stdout_terminal && !options_.to_stdout;
+    escape_names_ = scene_.stdout_terminal && !options_.to_stdout && !options_.null;
     if (options_.json) {
       PrintJson();
       FinishLeftAlone();
       return;
     }
-    if (!options_.quiet) *transcript_ += kBanner + eol_;
+    if (!options_.quiet && !options_.null) *transcript_ += kBanner + eol_;
     for (const std::string& name : options_.names) {
       bool any_archive = false;
       const std::vector<std::string> matches = Matches(name);
@@ -182,9 +184,9 @@ class Run {
     return taken;
   }
 
-  // Under --quiet only what did not go through is printed.
+  // Under --quiet (and -0) only what did not go through is printed.
   void Print(const std::string& text, bool went_through) {
-    if (!options_.quiet || !went_through) *transcript_ += text;
+    if (!(options_.quiet || options_.null) || !went_through) *transcript_ += text;
   }
 
   std::vector<std::string> Matches(const std::string& name) const {
@@ -225,7 +227,12 @@ class Run {
   std::optional<ReadArchive> ArchiveAt(const std::string& path) const {
     const std::string& what = scene_.before.at(path);
     if (what == kFolder || IsLink(what)) return std::nullopt;
-    return Read(what);
+    std::optional<ReadArchive> archive = Read(what);
+    // The names are converted before anything looks at them.
+    if (archive && options_.cp1252) {
+      for (Record& r : archive->records) r.name = Cp1252ToUtf8(r.name);
+    }
+    return archive;
   }
 
   std::string OutputFolder(const std::string& archive_name) const {
@@ -331,9 +338,17 @@ class Run {
       }
       if (there->second == kFolder) return "write error. Is a directory";
       if (there->second == data.bytes && !IsLink(there->second)) return "done";
+      std::string backed_up;
+      if (options_.backup) {
+        const std::string backup = FreeBackupName(path);
+        const std::string backup_name = backup.substr(backup.rfind('/') + 1);
+        if (backup_name.size() > 255) return "write error. File name too long";
+        o_.after[backup] = there->second;
+        backed_up = ". old file renamed to " + Shown(backup_name);
+      }
       there->second = data.bytes;
       replaced_.insert(path);
-      return "done";
+      return "done" + backed_up;
     }
     if (last.size() > 255) return "write error. File name too long";
     o_.after[path] = data.bytes;
@@ -341,7 +356,26 @@ class Run {
     return data.sound ? "done" : Damaged(data, r, " written");
   }
 
+  // The first of path~, path~2~, path~3~, ... that nothing is at, or the
+  // first that is too long a name to be there.
+  std::string FreeBackupName(const std::string& path) const {
+    for (unsigned number = 1;; ++number) {
+      const std::string name = number == 1 ? path + "~" : path + "~" + std::to_string(number) + "~";
+      if (o_.after.count(name) == 0 || name.size() - (name.rfind('/') + 1) > 255) return name;
+    }
+  }
+
+  // -0: each name taken, up to its first 0 byte, and a 0 byte after it.
+  void ListNames(const ReadArchive& archive) {
+    for (const Record& r : archive.records) {
+      if (!TakenHere(r)) continue;
+      const std::string name = r.name.substr(0, r.name.find('\0'));
+      o_.out += (scene_.stdout_terminal ? TerminalText(name) : name) + std::string(1, '\0');
+    }
+  }
+
   void List(const std::string& head, const ReadArchive& archive) {
+    if (options_.null) return ListNames(archive);
     // A listing always goes through; quietly only its table is printed.
     Print(head, true);
     std::string table = "      Size      Packed  Saved  Name" + eol_;

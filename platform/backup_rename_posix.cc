@@ -1,0 +1,50 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/backup_rename.h"
+#include "platform/posix_support.h"
+
+namespace platform {
+
+namespace {
+
+// For file systems that cannot rename without replacing: a second name made
+// where nothing is (link never replaces), then the first removed. link
+// does not follow a symbolic link at `from`: the link itself gets the name.
+NoReplaceRename LinkThenUnlink(const std::string& from, const std::string& to, std::string& error) {
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return NoReplaceRename::kTaken;
+    error = SystemMessage(errno);
+    return NoReplaceRename::kFailed;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    error = SystemMessage(errno);
+    ::unlink(to.c_str());
+    return NoReplaceRename::kFailed;
+  }
+  return NoReplaceRename::kRenamed;
+}
+
+}  // namespace
+
+NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to,
+                                std::string& error) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return NoReplaceRename::kRenamed;
+  }
+  switch (errno) {
+    case EEXIST:
+      return NoReplaceRename::kTaken;
+    case EINVAL:  // the file system does not offer it
+    case ENOSYS:  // nor the kernel
+      return LinkThenUnlink(from, to, error);
+    default:
+      error = SystemMessage(errno);
+      return NoReplaceRename::kFailed;
+  }
+}
+
+}  // namespace platform
