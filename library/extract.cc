@@ -64,13 +64,13 @@ TakenEntries Take(const Archive::State& state, const ExtractOptions& options) {
 // `folder` is "" when testing.
 ExtractReport Run(const Archive::State& state, const std::string& folder,
                   const ExtractOptions& options, extract::Destination destination) {
-  if (options.backup) throw Error("backup is not built yet");
   const TakenEntries taken = Take(state, options);
   extract::RunArchives run_archives;
   if (!state.path.empty()) run_archives.Add("", state.path);
   extract::ExtractSettings settings;
   settings.destination = destination;
   settings.keep_existing = options.keep_existing;
+  settings.back_up_old = options.backup;
   settings.archives = &run_archives;
   std::string prefix = folder;
   if (!prefix.empty() && platform::PathSeparators().find(prefix.back()) == std::string::npos) {
@@ -94,9 +94,10 @@ ExtractReport Run(const Archive::State& state, const std::string& folder,
       entry.size = item.Size;
       entry.old_kept = outcome.old_kept;
       entry.reason = outcome.reason;
+      entry.backup_name = outcome.backup_name;
       entry.text = destination == extract::Destination::kNowhere
                        ? extractor::TestOutcomeText(outcome, item.Size)
-                       : extractor::OutcomeText(outcome, item.Size);
+                       : extractor::OutcomeText(outcome, item.Size, outcome.backup_name);
       report.entries.push_back(std::move(entry));
     }
   } catch (const std::bad_alloc&) {

@@ -99,6 +99,12 @@ ExtractOptions Keep() {
   return options;
 }
 
+ExtractOptions Backup() {
+  ExtractOptions options;
+  options.backup = true;
+  return options;
+}
+
 ExtractOptions Patterns(std::vector<std::string> include, std::vector<std::string> exclude) {
   ExtractOptions options;
   options.include = std::move(include);
@@ -123,6 +129,8 @@ const ExtractCase kExtractCases[] = {
     {"damaged entries over old files", DamagedArchive, {}, OldFiles},
     {"unsafe names and a file where a folder must be", UnsafeArchive, {}, OldFiles},
     {"keep what is there", [] { return SoundArchive(pak::kMethodZlib); }, Keep(), OldFiles},
+    {"back up what is there", [] { return SoundArchive(pak::kMethodZlib); }, Backup(), OldFiles},
+    {"back up, damaged entries", DamagedArchive, Backup(), OldFiles},
     {"patterns", [] { return SoundArchive(pak::kMethodZlib); },
      Patterns({"maps/", "nothing*", "readme.txt"}, {"*/deep/*"}), Nothing},
 };
@@ -151,6 +159,7 @@ ProgramRun RunExtractor(const std::vector<std::string>& arguments) {
 std::vector<std::string> ProgramArguments(const ExtractOptions& options) {
   std::vector<std::string> arguments;
   if (options.keep_existing) arguments.push_back("-n");
+  if (options.backup) arguments.push_back("--backup");
   for (const std::string& pattern : options.include)
     arguments.insert(arguments.end(), {"-i", pattern});
   for (const std::string& pattern : options.exclude)
@@ -206,10 +215,14 @@ TEST(ExtractTest, TestGivesTheWordsOfTheExtractorsTest) {
     TempDir dir;
     WriteBytes(dir / "a.pak", c.archive());
     std::vector<std::string> arguments = ProgramArguments(c.options);
-    arguments.erase(std::remove(arguments.begin(), arguments.end(), "-n"), arguments.end());
+    for (const char* extracting_only : {"-n", "--backup"}) {
+      arguments.erase(std::remove(arguments.begin(), arguments.end(), extracting_only),
+                      arguments.end());
+    }
     arguments.insert(arguments.end(), {"-t", dir / "a.pak"});
     ExtractOptions options = c.options;
     options.keep_existing = false;
+    options.backup = false;
     const ExtractReport report = Archive::Open(dir / "a.pak").Test(options);
     EXPECT_EQ(LinesOf(report), RunExtractor(arguments).entry_lines);
     EXPECT_EQ(Tree(dir.path()),
@@ -257,13 +270,21 @@ TEST(ExtractTest, AnEntryNeverReplacesTheArchiveBeingRead) {
   EXPECT_FALSE(report.complete());
 }
 
-TEST(ExtractTest, BackupIsNotBuiltYet) {
+TEST(ExtractTest, BackupReportsTheOldFilesNewName) {
   TempDir dir;
   WriteBytes(dir / "a.pak", SoundArchive(pak::kMethodStore));
+  std::filesystem::create_directories(dir / "out/maps");
+  WriteBytes(dir / "out/maps/one.map", Text("the old map"));
   ExtractOptions options;
   options.backup = true;
-  EXPECT_THROW(Archive::Open(dir / "a.pak").Extract(dir / "out", options), Error);
-  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  const ExtractReport report = Archive::Open(dir / "a.pak").Extract(dir / "out", options);
+  std::map<std::string, EntryReport> reports;
+  for (const EntryReport& entry : report.entries) reports[entry.name_bytes] = entry;
+  const EntryReport& map = reports["maps/one.map"];
+  EXPECT_EQ(map.outcome, EntryOutcome::kDone);
+  ASSERT_FALSE(map.backup_name.empty());
+  EXPECT_EQ(ReadBytes(dir / ("out/maps/" + map.backup_name)), Text("the old map"));
+  EXPECT_TRUE(reports["maps/deep/two.map"].backup_name.empty());
 }
 
 }  // namespace

@@ -127,8 +127,11 @@ std::string CheckLibrary(const Case& c, const Outcome& expected) {
   extract.include = options.includes;
   extract.exclude = options.excludes;
   extract.keep_existing = options.keep;
+  extract.backup = options.backup;
+  quorvane::OpenOptions open;
+  if (options.cp1252) open.names = quorvane::NameRule::kCodePage1252;
   try {
-    quorvane::Archive::Open(dir / name).Extract(dir / stem, extract);
+    quorvane::Archive::Open(dir / name, open).Extract(dir / stem, extract);
   } catch (const quorvane::Error&) {
     // Not an archive, or a damaged directory: nothing is extracted.
   }
