@@ -20,6 +20,7 @@
 #include "packer/diff_run.h"
 #include "packer/pack_run.h"
 #include "packer/pack_transcript.h"
+#include "platform/process.h"
 #include "tests/host_system.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/test_data.h"
@@ -91,10 +92,14 @@ std::map<std::string, Bytes> WriteTree(const std::string& folder) {
   return files;
 }
 
-// The name of an entry's file on this system (UTF-8), from its name in the
-// archive: one not in the code page kept its own bytes.
+// The name of an entry's file on this system, from its name in the
+// archive: where the system's names are UTF-8, the packer stored them in
+// the code page, but for one not in it, which kept its own bytes.
 std::string FileName(const PackEntryReport& entry, NameRule names) {
-  if (names != NameRule::kCodePage1252 || entry.text == packer::kNotInCodePage) return entry.name;
+  if (names != NameRule::kCodePage1252 || !platform::FileNamesAreUtf8() ||
+      entry.text == packer::kNotInCodePage) {
+    return entry.name;
+  }
   return text::Cp1252ToUtf8(entry.name);
 }
 
