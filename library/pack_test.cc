@@ -82,11 +82,16 @@ std::map<std::string, Bytes> WriteTree(const std::string& folder) {
       {"a/rows", testing_support::RowsAndNoise(70000, 2, 40)},
       {"b/noise", testing_support::Noise(200000, 3)},
       {"b/big in parts", testing_support::RowsAndNoise(9 * kMiB + 5, 4, 40)},
-      {"caf\xc3\xa9.txt", testing_support::RowsAndNoise(3000, 5, 40)},
-      {"\xe6\x97\xa5.txt", testing_support::RowsAndNoise(300, 6, 40)},
       {"a/empty", {}},
   };
-  if (!testing_support::RunningOnWindows()) files["d/back\\slash"] = {'x'};
+  // The test's own file helpers name files in the Windows code page, not
+  // in UTF-8 as the programs do: names beyond ASCII, and one with "\",
+  // where the system has them.
+  if (!testing_support::RunningOnWindows()) {
+    files["caf\xc3\xa9.txt"] = testing_support::RowsAndNoise(3000, 5, 40);
+    files["\xe6\x97\xa5.txt"] = testing_support::RowsAndNoise(300, 6, 40);
+    files["d/back\\slash"] = {'x'};
+  }
   for (const auto& [name, content] : files) WriteFile(folder + name, content);
   std::filesystem::create_directories(folder + "c/empty folder");
   return files;
@@ -244,7 +249,7 @@ std::map<std::string, Bytes> Tree(const std::string& folder) {
 // the folder, but for what the format cannot hold.
 TEST_F(PackTest, ExtractingWhatPackWroteGivesTheFolderBack) {
   std::filesystem::remove(folder_ + "a/empty");
-  std::filesystem::remove(folder_ + "\xe6\x97\xa5.txt");  // for the code page's case
+  std::filesystem::remove(folder_ + "\xe6\x97\xa5.txt");  // not in the code page
   if (!testing_support::RunningOnWindows()) std::filesystem::remove(folder_ + "d/back\\slash");
   for (const OptionsCase& c : kOptionsCases) {
     SCOPED_TRACE(c.name);
