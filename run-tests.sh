@@ -23,12 +23,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j2
 
 # The tests of the threaded parts (the extractor's decode-ahead, the
-# packer's compression queue) once more under ThreadSanitizer. Only their
-# test program is built.
+# packer's compression queue, the library's archive read from several
+# threads) once more under ThreadSanitizer. Only their test programs are
+# built.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON >/dev/null
-cmake --build build-tsan --target quorvane_unit_tests
+cmake --build build-tsan --target quorvane_unit_tests quorvane_library_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(ArchiveExtractorTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
+  -R '^(ArchiveExtractorTest|ArchiveThreadsTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
 
 # The locks' contracts (GUARDED_BY, REQUIRES: platform/thread_annotations.h)
 # checked by clang: a field touched without its mutex fails the build. Only
@@ -36,7 +37,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2
 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-Wthread-safety -Werror=thread-safety" -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build build-clang --target quorvane_platform quorvane_pak quorvane_text quorvane_codec \
-  quorvane_console quorvane_extract quorvane_extractor quorvane_packer
+  quorvane_console quorvane_extract quorvane_extractor quorvane_packer quorvane_library
 
 scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_HOST_E2E_TESTS="$PWD/build/tests/e2e/quorvane_e2e_tests"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "codec/entry_inflater.h"
 #include "tests/support/collecting_sink.h"
 #include "tests/support/test_data.h"
 #include "tools/archive_builder.h"
@@ -126,6 +127,33 @@ TEST(InflateEntryTest, EveryKindOfStreamGivesWhatOneInflateCallGives) {
       const Streamed streamed = StreamInflate(row.input, row.room, input_chunk, output_chunk);
       EXPECT_EQ(streamed.bytes, row.expected) << input_chunk << "/" << output_chunk;
       EXPECT_EQ(streamed.outcome.stream_end, row.stream_end) << input_chunk << "/" << output_chunk;
+    }
+  }
+}
+
+// The reader of a stream asks for pieces of whatever size suits it, one
+// size after another.
+TEST(EntryInflaterTest, PiecesOfChangingSizesGiveWhatOneInflateCallGives) {
+  for (const TableRow& row : ZlibTable()) {
+    SCOPED_TRACE(row.what);
+    for (const size_t largest_piece : {size_t{1}, size_t{5}, size_t{300}, size_t{70000}}) {
+      pak::MemoryByteSource source(row.input);
+      EntryData data(source, 0, row.input.size());
+      std::vector<uint8_t> input_buffer(3);
+      EntryInflater inflater(data, row.room, input_buffer);
+      Bytes got;
+      for (size_t call = 0; !inflater.finished(); ++call) {
+        const size_t capacity = 1 + call * 7 % largest_piece;
+        Bytes piece(capacity);
+        const size_t made = inflater.Next(piece.data(), capacity);
+        ASSERT_LE(made, capacity);
+        ASSERT_TRUE(made != 0 || inflater.finished());
+        got.insert(got.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(made));
+      }
+      EXPECT_EQ(inflater.Next(got.data(), 1), 0u);
+      EXPECT_EQ(got, row.expected) << largest_piece;
+      EXPECT_EQ(inflater.outcome().produced, got.size());
+      EXPECT_EQ(inflater.outcome().stream_end, row.stream_end) << largest_piece;
     }
   }
 }

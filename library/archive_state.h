@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "library/inflater_pool.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "quorvane/archive.h"
@@ -21,6 +25,13 @@ struct Archive::State {
   pak::TPAKDirectory items;    // as read, names restored
   std::vector<Entry> entries;  // the same, for callers
   NameRule names = NameRule::kUtf8;
+  // Each name's last entry; the views are of `entries`' names.
+  std::unordered_map<std::string_view, size_t> last_by_name;
+  // Inflaters for whole reads, kept for the next read, whichever thread.
+  mutable InflaterPool inflaters;
+  // The file it was opened from ("" for a caller's source): extracting
+  // never replaces it.
+  std::string path;
 };
 
 }  // namespace quorvane

@@ -106,8 +106,11 @@ class Archive {
   // Reads and inflates the chosen entries, writing nothing.
   ExtractReport Test(const ExtractOptions& options = {}) const;
 
- private:
+  // What an open archive holds: the library's own, named here so that its
+  // parts can share it.
   struct State;
+
+ private:
   explicit Archive(std::shared_ptr<const State> state);
   std::shared_ptr<const State> state_;
 };

@@ -14,7 +14,7 @@ struct ExtractOptions {
   std::vector<std::string> include;
   std::vector<std::string> exclude;
   bool keep_existing = false;  // -n: anything at an entry's place stays
-  bool backup = false;         // --backup: a differing file is renamed NAME~ first
+  bool backup = false;         // --backup: a differing file is renamed NAME~ (or NAME~2~...) first
   unsigned threads = 0;        // inflating ahead; 0: as the program chooses
 };
 
@@ -34,7 +34,7 @@ struct EntryReport {
   uint64_t bytes = 0;       // written (or checked)
   uint64_t size = 0;        // the entry's size
   bool old_kept = false;    // kDamaged: what was at the place stays as it was
-  std::string backup_name;  // the old file's new name, when backup renamed one
+  std::string backup_name;  // the old file's new name (its last part), when backup renamed one
   std::string reason;       // the system's words, for kWriteError
   std::string text;         // the words the transcript ends the entry's line with
 };

@@ -53,9 +53,12 @@ struct PackReport {
 PackReport Pack(const std::string& folder, const std::string& archive_path,
                 const PackOptions& options = {});
 
-// Entries given one by one. The archive is written to a temporary file
-// beside `path`, which Finish puts in its place; without Finish (an
-// exception, or the writer dropped) nothing at `path` changes.
+// Entries given one by one, compressed as `quorvane-pack` compresses files:
+// the same bytes under the same names in the same order make the same
+// archive. The archive is written to a temporary file beside `path`, which
+// Finish puts in its place; without Finish (an exception, or the writer
+// dropped) nothing at `path` changes. After a FileError the writer takes
+// nothing more (WriteRefused); a WriteRefused leaves it as it was.
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(const std::string& path, const PackOptions& options = {});
@@ -70,7 +73,10 @@ class ArchiveWriter {
   void Add(std::string_view name, const std::vector<uint8_t>& data) {
     Add(name, data.data(), data.size());
   }
-  // The bytes come from `read` (0 at the end), in pieces of its choosing.
+  // The bytes come from `read` (0 at the end, and it is not called again),
+  // in pieces of its choosing. Memory stays bounded: a stream longer than
+  // the packer compresses whole (8 MiB) is compressed in parts as it comes,
+  // and is not compared with the old archive (`base`).
   void AddStream(std::string_view name,
                  const std::function<size_t(void* out, size_t capacity)>& read);
   void AddFolder(std::string_view name);
@@ -87,6 +93,7 @@ enum class Change {
   kRemoved,     // in the archive only
   kChanged,     // in both, with other bytes
   kUnreadable,  // the file could not be read: not known
+  kLeftOut,     // in the folder only, and packing would leave it out (see text)
 };
 
 struct DiffRow {
@@ -97,7 +104,7 @@ struct DiffRow {
 
 struct DiffReport {
   std::vector<DiffRow> rows;  // every name of either, in the packer's order
-  bool same() const;          // nothing added, removed, changed or unknown
+  bool same() const;          // nothing added, removed, changed or unknown (as --diff's exit 0)
 };
 
 // Compares `folder` with the archive at `archive_path` as

@@ -17,9 +17,11 @@
 #include <map>
 #include <string>
 
+#include "quorvane/archive.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/model/case_generator.h"
+#include "tests/model/model_command_line.h"
 #include "tests/model/model_outcome.h"
 #include "tests/temp_dir.h"
 
@@ -99,6 +101,45 @@ std::string TreeDifference(const e2e::Tree& expected, const e2e::Tree& actual) {
   return out;
 }
 
+// The library's Extract on the same case, where the command line is one
+// the library can be given: extracting one archive, named as it is (no
+// mask), from the working folder into its own folder there; its tree must
+// be the model's too. "" when it is, or when the case is none of these.
+std::string CheckLibrary(const Case& c, const Outcome& expected) {
+  const Options options = ParseCommandLine(
+      c.scene.arguments, [&](const std::string& name) { return c.scene.before.count(name) != 0; });
+  if (!options.error.empty() || options.list || options.json || options.test || options.to_stdout ||
+      !options.folder.empty() || options.names.size() != 1) {
+    return "";
+  }
+  const std::string& name = options.names[0];
+  const auto at = c.scene.before.find(name);
+  if (name.find_first_of("*?/\\") != std::string::npos || at == c.scene.before.end() ||
+      at->second == kFolder || at->second.compare(0, 12, "<symlink to ") == 0) {
+    return "";
+  }
+  const std::string stem = name.substr(0, name.rfind('.'));
+  // Where the program picks another folder (".d" after the whole name).
+  if (stem.empty() || stem == "." || stem == ".." || stem == name) return "";
+  TempDir dir;
+  Materialize(c, dir.path());
+  quorvane::ExtractOptions extract;
+  extract.include = options.includes;
+  extract.exclude = options.excludes;
+  extract.keep_existing = options.keep;
+  extract.backup = options.backup;
+  quorvane::OpenOptions open;
+  if (options.cp1252) open.names = quorvane::NameRule::kCodePage1252;
+  try {
+    quorvane::Archive::Open(dir / name, open).Extract(dir / stem, extract);
+  } catch (const quorvane::Error&) {
+    // Not an archive, or a damaged directory: nothing is extracted.
+  }
+  const e2e::Tree after = e2e::SnapshotTree(dir.path());
+  if (after == expected.after) return "";
+  return c.description + "\n  the library's Extract: tree" + TreeDifference(expected.after, after);
+}
+
 // Runs one case: "" when the program did what the model says, else what
 // differs.
 std::string CheckCase(uint64_t seed) {
@@ -143,7 +184,7 @@ std::string CheckCase(uint64_t seed) {
       differences += "\n  " + Quoted(path) + " was not left alone (file, time or permissions)";
     }
   }
-  if (differences.empty()) return "";
+  if (differences.empty()) return CheckLibrary(c, expected);
   std::string decisions;
   for (const std::string& d : expected.decisions) decisions += " " + d;
   return c.description +
