@@ -62,6 +62,7 @@ std::shared_ptr<Archive::State> Load(std::unique_ptr<pak::ByteSource> bytes,
     state->bytes = std::move(bytes);
     state->method = header.Method;
     state->names = options.names;
+    state->path = what;
     state->items = std::move(directory.items);
     state->entries.reserve(state->items.size());
     for (size_t i = 0; i < state->items.size(); ++i) {

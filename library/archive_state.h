@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@ struct Archive::State {
   std::unordered_map<std::string_view, size_t> last_by_name;
   // Inflaters for whole reads, kept for the next read, whichever thread.
   mutable InflaterPool inflaters;
+  // The file it was opened from ("" for a caller's source): extracting
+  // never replaces it.
+  std::string path;
 };
 
 }  // namespace quorvane

@@ -91,13 +91,20 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     compressed.unchanged = true;
     return compressed;
   }
-  if (Stored(input, size, state)) {
-    codec::StoredZlibStream(input, size, state.level, compressed.stream);
+  return CompressWholeBytes(input, size, state);
+}
+
+CompressedFile CompressWholeBytes(const uint8_t* data, size_t size, CompressorState& state) {
+  codec::WholeDeflater& deflater = MadeOnce(state.whole, state.level);
+  CompressedFile compressed;
+  compressed.size = size;
+  if (Stored(data, size, state)) {
+    codec::StoredZlibStream(data, size, state.level, compressed.stream);
     return compressed;
   }
   const size_t room = deflater.Bound(size);
-  uint8_t* output = Room(buffers.output, room);
-  const size_t produced = deflater.Deflate(input, size, output, room);
+  uint8_t* output = Room(state.buffers.output, room);
+  const size_t produced = deflater.ready() ? deflater.Deflate(data, size, output, room) : 0;
   // Within the library's own bound, only memory can run short.
   if (produced == 0) {
     compressed.needs_pieces = true;
@@ -137,19 +144,27 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     return part;
   }
-  const bool last = offset + size == file_size;
-  if (Stored(input + history, size, state)) {
-    codec::AppendStoredBlocks(input + history, size, last, part.stream);
+  return CompressPartBytes(input, history, size, offset + size == file_size, state);
+}
+
+CompressedFile CompressPartBytes(const uint8_t* data, size_t history, size_t size, bool last,
+                                 CompressorState& state) {
+  codec::PartDeflater& deflater = MadeOnce(state.part, state.level);
+  CompressedFile part;
+  const uint8_t* input = data + history;
+  if (Stored(input, size, state)) {
+    codec::AppendStoredBlocks(input, size, last, part.stream);
   } else {
     size_t produced = 0;
-    if (!deflater.Deflate(input, history, input + history, size, last, buffers.output, produced)) {
+    if (!deflater.ready() ||
+        !deflater.Deflate(data, history, input, size, last, state.buffers.output, produced)) {
       part.needs_pieces = true;
       return part;
     }
-    part.stream.assign(buffers.output.data(), buffers.output.data() + produced);
+    part.stream.assign(state.buffers.output.data(), state.buffers.output.data() + produced);
   }
   part.size = size;
-  part.checksum = codec::Adler32Of(input + history, size);
+  part.checksum = codec::Adler32Of(input, size);
   return part;
 }
 

@@ -72,11 +72,20 @@ struct CompressorState {
 CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  const BaseEntry& base, CompressorState& state);
 
+// Compresses `size` bytes in memory as CompressWholeFile does a file's.
+CompressedFile CompressWholeBytes(const uint8_t* data, size_t size, CompressorState& state);
+
 // Reads `size` bytes at `offset` of the file at `path`, listed with
 // `file_size` bytes, and compresses them as a part. A part after the first
 // of a file no longer as listed is kCannotRead.
 CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_t offset,
                             size_t size, CompressorState& state);
+
+// Compresses the `size` bytes in memory after `history` bytes at `data`
+// (those before them in the file, up to codec::kPartHistoryBytes) as a
+// part; `last` for the file's last part.
+CompressedFile CompressPartBytes(const uint8_t* data, size_t history, size_t size, bool last,
+                                 CompressorState& state);
 
 // The parts a file of `file_size` bytes is cut into.
 size_t PartCount(uint64_t file_size, uint64_t part_bytes);

@@ -35,22 +35,18 @@ struct Row {
 
 class Differ {
  public:
-  Differ(const PackOptions& options, console::Console& console, const CompressionLimits& limits)
-      : options_(options),
-        console_(console),
-        limits_(limits),
-        shown_base_(console.Shown(options.base)) {}
+  Differ(const PackOptions& options, const CompressionLimits& limits, DiffListener& listener)
+      : options_(options), limits_(limits), listener_(listener) {}
 
-  DiffExitCode Run() {
-    console_.Line(PackBannerLine());
+  DiffResult Run() {
+    DiffResult result;
     std::string error;
     const BaseArchive::Status status = base_.Open(options_.base, error);
-    console_.Line(BaseLine(kArchiveStart, shown_base_, status, base_.method(), error));
-    if (status != BaseArchive::Status::kOpened) return kDiffNotCompared;
+    listener_.BaseOpened(status, base_.method(), error);
+    if (status != BaseArchive::Status::kOpened) return result;
     if (!CollectSources(options_.folder, sources_, error)) {
-      console_.Line(NotComparedLine(
-          shown_base_, "cannot read " + console_.Shown(options_.folder) + ". " + error));
-      return kDiffNotCompared;
+      result.folder_error = error;
+      return result;
     }
     LeaveOutArchive(options_.archive, sources_);
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
@@ -60,13 +56,14 @@ class Differ {
     const int64_t count = static_cast<int64_t>(rows_.size());
     for (int64_t i = 0; i < count; ++i) {
       const Row& row = rows_[static_cast<size_t>(i)];
-      console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(row))));
-      console_.FlushIfTerminal();
-      console_.Line(Compare(row));
+      const std::string& name = row.source != nullptr ? row.source->name : row.old->Name;
+      NameChange change = NameChange::kSame;
+      const std::string text = Compare(row, change);
+      listener_.Compared(i + 1, count, name, ShownName(row), change, text);
     }
-    console_.Line(DiffSummaryLine(shown_base_, console_.Shown(options_.folder), counts_));
-    if (counts_.unreadable != 0) return kDiffIncomplete;
-    return counts_.added + counts_.removed + counts_.changed != 0 ? kDiffDiffers : kDiffSame;
+    result.compared = true;
+    result.counts = counts_;
+    return result;
   }
 
  private:
@@ -105,13 +102,24 @@ class Differ {
 
   // Where the packer would leave the folder's entry out: the archive's
   // entry of that name, if any, would be gone.
-  std::string LeftOut(const Row& row, std::string text) {
-    if (row.old != nullptr) ++counts_.removed;
+  std::string LeftOut(const Row& row, std::string text, NameChange& change) {
+    change = NameChange::kLeftOut;
+    if (row.old != nullptr) {
+      ++counts_.removed;
+      change = NameChange::kRemoved;
+    }
     return text;
   }
 
-  std::string Counted(uint64_t& count, const char* text) {
+  std::string Counted(uint64_t& count, const char* text, NameChange& change, NameChange is) {
     ++count;
+    change = is;
+    return text;
+  }
+
+  std::string Unreadable(const std::string& text, NameChange& change) {
+    ++counts_.unreadable;
+    change = NameChange::kUnreadable;
     return text;
   }
 
@@ -145,25 +153,25 @@ class Differ {
     return row.old->Name;
   }
 
-  std::string Compare(const Row& row) {
-    if (row.source == nullptr) return Counted(counts_.removed, kEntryRemoved);
+  std::string Compare(const Row& row, NameChange& change) {
+    if (row.source == nullptr)
+      return Counted(counts_.removed, kEntryRemoved, change, NameChange::kRemoved);
     const PackSource& source = *row.source;
-    if (IsLeftoverTemporary(source)) return LeftOut(row, kTemporaryFile);
-    if (!source.name_fits) return LeftOut(row, kNotInCodePage);
-    if (!platform::IsPortableEntryName(source.name)) return LeftOut(row, kUnsafeName);
+    if (IsLeftoverTemporary(source)) return LeftOut(row, kTemporaryFile, change);
+    if (!source.name_fits) return LeftOut(row, kNotInCodePage, change);
+    if (!platform::IsPortableEntryName(source.name)) return LeftOut(row, kUnsafeName, change);
     switch (source.kind) {
       case EntryKind::kLink:
-        return LeftOut(row, kSymbolicLink);
+        return LeftOut(row, kSymbolicLink, change);
       case EntryKind::kOther:
-        return LeftOut(row, kNotAFile);
+        return LeftOut(row, kNotAFile, change);
       case EntryKind::kFolder:
-        if (!source.error.empty()) {
-          ++counts_.unreadable;
-          return kCannotRead + source.error;
-        }
-        if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
-        if (pak::IsFolderEntry(*row.old)) return Counted(counts_.unchanged, kEntryUnchanged);
-        return Counted(counts_.changed, kEntryChanged);
+        if (!source.error.empty()) return Unreadable(kCannotRead + source.error, change);
+        if (row.old == nullptr)
+          return Counted(counts_.added, kEntryAdded, change, NameChange::kAdded);
+        if (pak::IsFolderEntry(*row.old))
+          return Counted(counts_.unchanged, kEntryUnchanged, change, NameChange::kSame);
+        return Counted(counts_.changed, kEntryChanged, change, NameChange::kChanged);
       case EntryKind::kFile:
         break;
     }
@@ -174,24 +182,23 @@ class Differ {
       case FileOutcomeKind::kArchiveError:
         break;
       case FileOutcomeKind::kEmpty:
-        return LeftOut(row, kEmptyFile);
+        return LeftOut(row, kEmptyFile, change);
       case FileOutcomeKind::kTooLarge:
-        return LeftOut(row, kTooLarge);
+        return LeftOut(row, kTooLarge, change);
       case FileOutcomeKind::kNotAFile:
-        return LeftOut(row, kNotAFile);
+        return LeftOut(row, kNotAFile, change);
       case FileOutcomeKind::kCannotRead:
-        ++counts_.unreadable;
-        return kCannotRead + compared.outcome.reason;
+        return Unreadable(kCannotRead + compared.outcome.reason, change);
     }
-    if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
-    if (compared.unchanged) return Counted(counts_.unchanged, kEntryUnchanged);
-    return Counted(counts_.changed, kEntryChanged);
+    if (row.old == nullptr) return Counted(counts_.added, kEntryAdded, change, NameChange::kAdded);
+    if (compared.unchanged)
+      return Counted(counts_.unchanged, kEntryUnchanged, change, NameChange::kSame);
+    return Counted(counts_.changed, kEntryChanged, change, NameChange::kChanged);
   }
 
   const PackOptions& options_;
-  console::Console& console_;
   const CompressionLimits limits_;
-  const std::string shown_base_;
+  DiffListener& listener_;
   BaseArchive base_;
   std::vector<PackSource> sources_;
   std::vector<Row> rows_;
@@ -202,12 +209,58 @@ class Differ {
   std::unique_ptr<CompressionQueue> queue_;
 };
 
+// The comparison's lines.
+class TranscriptListener : public DiffListener {
+ public:
+  TranscriptListener(console::Console& console, const std::string& shown_base)
+      : console_(console), shown_base_(shown_base) {}
+
+  void BaseOpened(BaseArchive::Status status, uint8_t method, const std::string& error) override {
+    console_.Line(BaseLine(kArchiveStart, shown_base_, status, method, error));
+  }
+
+  void Compared(int64_t number, int64_t count, const std::string&, const std::string& shown,
+                NameChange, const std::string& text) override {
+    console_.Write(console::ProgressText(number, count, console_.Shown(shown)));
+    console_.FlushIfTerminal();
+    console_.Line(text);
+  }
+
+ private:
+  console::Console& console_;
+  const std::string& shown_base_;
+};
+
+DiffExitCode Diff(const PackOptions& options, console::Console& console,
+                  const CompressionLimits& limits) {
+  console.Line(PackBannerLine());
+  const std::string shown_base = console.Shown(options.base);
+  TranscriptListener listener(console, shown_base);
+  const DiffResult result = CompareFolder(options, limits, listener);
+  if (!result.compared) {
+    if (!result.folder_error.empty()) {
+      console.Line(NotComparedLine(
+          shown_base, "cannot read " + console.Shown(options.folder) + ". " + result.folder_error));
+    }
+    return kDiffNotCompared;
+  }
+  const DiffCounts& counts = result.counts;
+  console.Line(DiffSummaryLine(shown_base, console.Shown(options.folder), counts));
+  if (counts.unreadable != 0) return kDiffIncomplete;
+  return counts.added + counts.removed + counts.changed != 0 ? kDiffDiffers : kDiffSame;
+}
+
 }  // namespace
+
+DiffResult CompareFolder(const PackOptions& options, const CompressionLimits& limits,
+                         DiffListener& listener) {
+  return Differ(options, limits, listener).Run();
+}
 
 DiffExitCode RunDiff(const PackOptions& options, console::Console& console,
                      const CompressionLimits& limits) {
   try {
-    return Differ(options, console, limits).Run();
+    return Diff(options, console, limits);
   } catch (const std::bad_alloc&) {
     console.Line(NotComparedLine(console.Shown(options.base), "out of memory"));
     return kDiffNotCompared;

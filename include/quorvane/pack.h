@@ -87,6 +87,7 @@ enum class Change {
   kRemoved,     // in the archive only
   kChanged,     // in both, with other bytes
   kUnreadable,  // the file could not be read: not known
+  kLeftOut,     // in the folder only, and packing would leave it out (see text)
 };
 
 struct DiffRow {
@@ -97,7 +98,7 @@ struct DiffRow {
 
 struct DiffReport {
   std::vector<DiffRow> rows;  // every name of either, in the packer's order
-  bool same() const;          // nothing added, removed, changed or unknown
+  bool same() const;          // nothing added, removed, changed or unknown (as --diff's exit 0)
 };
 
 // Compares `folder` with the archive at `archive_path` as

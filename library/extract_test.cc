@@ -1,0 +1,270 @@
+// The library's Extract and Test against the extractor's own run on the
+// same archives: the same tree on disk, and for each entry the words that
+// end its line in the transcript.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/shared_texts.h"
+#include "extractor/run.h"
+#include "pak/pak_types.h"
+#include "quorvane/archive.h"
+#include "tests/host_system.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/test_data.h"
+#include "tests/temp_dir.h"
+#include "tools/archive_builder.h"
+
+namespace quorvane {
+namespace {
+
+using pak::Bytes;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// Every file and folder under `folder`: a folder as "name/" with no bytes.
+std::map<std::string, Bytes> Tree(const std::string& folder) {
+  std::map<std::string, Bytes> tree;
+  if (!std::filesystem::exists(folder)) return tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = item.path().lexically_relative(folder).generic_string();
+    if (item.is_directory()) {
+      tree[name + "/"] = {};
+    } else {
+      tree[name] = ReadBytes(item.path().string());
+    }
+  }
+  return tree;
+}
+
+// A zlib entry whose stream is cut `cut` bytes short.
+void AddCutEntry(tools::ArchiveBuilder& builder, const std::string& name, const Bytes& content,
+                 size_t cut) {
+  Bytes stream = tools::CompressZlib(content, 6);
+  stream.resize(stream.size() - cut);
+  const uint32_t offset = builder.AppendData(stream);
+  builder.AddItem(pak::MakeItem(name, offset, static_cast<uint32_t>(content.size()),
+                                static_cast<uint32_t>(stream.size())));
+}
+
+Bytes SoundArchive(uint8_t method) {
+  tools::ArchiveBuilder builder(method);
+  builder.AddFolder("maps/");
+  builder.AddFile("maps/one.map", testing_support::RowsAndNoise(5000, 1, 40));
+  builder.AddFile("maps/deep/two.map", testing_support::Noise(70000, 2));
+  builder.AddFile("readme.txt", Text("hello"));
+  builder.AddFile("readme.txt", Text("the later one"));  // a name held twice: the last stays
+  return builder.Finish();
+}
+
+Bytes DamagedArchive() {
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
+  builder.AddFile("before.txt", Text("sound"));
+  AddCutEntry(builder, "cut.bin", testing_support::RowsAndNoise(40000, 3, 40), 100);
+  AddCutEntry(builder, "old/kept.bin", testing_support::RowsAndNoise(40000, 4, 40), 7);
+  builder.AddFile("after.txt", Text("sound too"));
+  return builder.Finish();
+}
+
+Bytes UnsafeArchive() {
+  tools::ArchiveBuilder builder(pak::kMethodStore);
+  builder.AddFile("../outside.txt", Text("no"));
+  builder.AddFile("a/../../outside.txt", Text("no"));
+  builder.AddFile("safe.txt", Text("yes"));
+  builder.AddFile("sub/file.txt", Text("a file where a folder is"));
+  builder.AddFile("blocked/file.txt", Text("its folder is a file"));
+  return builder.Finish();
+}
+
+struct ExtractCase {
+  const char* name;
+  std::function<Bytes()> archive;
+  ExtractOptions options;
+  // Run in both output folders before extracting.
+  std::function<void(const std::string& folder)> prepare;
+};
+
+ExtractOptions Keep() {
+  ExtractOptions options;
+  options.keep_existing = true;
+  return options;
+}
+
+ExtractOptions Patterns(std::vector<std::string> include, std::vector<std::string> exclude) {
+  ExtractOptions options;
+  options.include = std::move(include);
+  options.exclude = std::move(exclude);
+  return options;
+}
+
+void Nothing(const std::string&) {}
+
+void OldFiles(const std::string& folder) {
+  std::filesystem::create_directories(folder + "old");
+  std::filesystem::create_directories(folder + "maps");
+  WriteBytes(folder + "old/kept.bin", Text("the old file"));
+  WriteBytes(folder + "maps/one.map", Text("the old map"));
+  WriteBytes(folder + "blocked", Text("a file where a folder must be"));
+}
+
+const ExtractCase kExtractCases[] = {
+    {"zlib", [] { return SoundArchive(pak::kMethodZlib); }, {}, Nothing},
+    {"stored", [] { return SoundArchive(pak::kMethodStore); }, {}, Nothing},
+    {"damaged entries", DamagedArchive, {}, Nothing},
+    {"damaged entries over old files", DamagedArchive, {}, OldFiles},
+    {"unsafe names and a file where a folder must be", UnsafeArchive, {}, OldFiles},
+    {"keep what is there", [] { return SoundArchive(pak::kMethodZlib); }, Keep(), OldFiles},
+    {"patterns", [] { return SoundArchive(pak::kMethodZlib); },
+     Patterns({"maps/", "nothing*", "readme.txt"}, {"*/deep/*"}), Nothing},
+};
+
+struct ProgramRun {
+  std::vector<std::string> entry_lines;  // "[1/3] name...done"
+  std::vector<std::string> other_lines;
+};
+
+ProgramRun RunExtractor(const std::vector<std::string>& arguments) {
+  testing_support::RecordingSink output_sink;
+  testing_support::RecordingSink error_sink;
+  console::Console output(output_sink);
+  console::Console errors(error_sink);
+  extractor::Run(arguments, output, errors);
+  output.Flush();
+  ProgramRun run;
+  std::istringstream text(output_sink.Text());
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    (line.rfind("[", 0) == 0 ? run.entry_lines : run.other_lines).push_back(line);
+  }
+  return run;
+}
+
+std::vector<std::string> ProgramArguments(const ExtractOptions& options) {
+  std::vector<std::string> arguments;
+  if (options.keep_existing) arguments.push_back("-n");
+  for (const std::string& pattern : options.include)
+    arguments.insert(arguments.end(), {"-i", pattern});
+  for (const std::string& pattern : options.exclude)
+    arguments.insert(arguments.end(), {"-x", pattern});
+  return arguments;
+}
+
+// Each entry's line as the extractor's transcript would show it.
+std::vector<std::string> LinesOf(const ExtractReport& report) {
+  std::vector<std::string> lines;
+  const int64_t count = static_cast<int64_t>(report.entries.size());
+  for (int64_t i = 0; i < count; ++i) {
+    const EntryReport& entry = report.entries[static_cast<size_t>(i)];
+    lines.push_back(console::ProgressText(i + 1, count, entry.name_bytes) + entry.text);
+  }
+  return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(ExtractTest, ExtractMakesTheExtractorsTreeWithItsWords) {
+  for (const ExtractCase& c : kExtractCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "a.pak", c.archive());
+    std::filesystem::create_directories(dir / "program/a");
+    std::filesystem::create_directories(dir / "library/a");
+    c.prepare(dir / "program/a/");
+    c.prepare(dir / "library/a/");
+
+    std::vector<std::string> arguments = ProgramArguments(c.options);
+    arguments.insert(arguments.end(), {"-C", dir / "program", dir / "a.pak"});
+    const ProgramRun program = RunExtractor(arguments);
+    const ExtractReport report = Archive::Open(dir / "a.pak").Extract(dir / "library/a", c.options);
+
+    EXPECT_EQ(Tree(dir / "library"), Tree(dir / "program"));
+    EXPECT_EQ(LinesOf(report), program.entry_lines);
+    for (const std::string& pattern : report.unmatched_patterns) {
+      EXPECT_TRUE(HasLine(program.other_lines, "Pattern '" + pattern + "' matched no entry"));
+    }
+    size_t unmatched_lines = 0;
+    for (const std::string& line : program.other_lines)
+      unmatched_lines += line.rfind("Pattern '", 0) == 0;
+    EXPECT_EQ(report.unmatched_patterns.size(), unmatched_lines);
+  }
+}
+
+TEST(ExtractTest, TestGivesTheWordsOfTheExtractorsTest) {
+  for (const ExtractCase& c : kExtractCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "a.pak", c.archive());
+    std::vector<std::string> arguments = ProgramArguments(c.options);
+    arguments.erase(std::remove(arguments.begin(), arguments.end(), "-n"), arguments.end());
+    arguments.insert(arguments.end(), {"-t", dir / "a.pak"});
+    ExtractOptions options = c.options;
+    options.keep_existing = false;
+    const ExtractReport report = Archive::Open(dir / "a.pak").Test(options);
+    EXPECT_EQ(LinesOf(report), RunExtractor(arguments).entry_lines);
+    EXPECT_EQ(Tree(dir.path()),
+              (std::map<std::string, Bytes>{{"a.pak", ReadBytes(dir / "a.pak")}}));
+  }
+}
+
+// The outcomes a caller acts on, by kind, with the counts the words give.
+TEST(ExtractTest, EachOutcomeIsReportedByItsKind) {
+  TempDir dir;
+  WriteBytes(dir / "damaged.pak", DamagedArchive());
+  WriteBytes(dir / "unsafe.pak", UnsafeArchive());
+  std::filesystem::create_directories(dir / "out");
+  OldFiles(dir / "out/");
+  std::map<std::string, EntryReport> reports;
+  for (const char* archive : {"damaged.pak", "unsafe.pak"}) {
+    for (EntryReport& entry : Archive::Open(dir / archive).Extract(dir / "out").entries) {
+      reports[entry.name_bytes] = entry;
+    }
+  }
+  EXPECT_EQ(reports["before.txt"].outcome, EntryOutcome::kDone);
+  EXPECT_EQ(reports["cut.bin"].outcome, EntryOutcome::kDamaged);
+  EXPECT_FALSE(reports["cut.bin"].old_kept);
+  EXPECT_LT(reports["cut.bin"].bytes, reports["cut.bin"].size);
+  EXPECT_EQ(reports["old/kept.bin"].outcome, EntryOutcome::kDamaged);
+  EXPECT_TRUE(reports["old/kept.bin"].old_kept);
+  EXPECT_EQ(reports["../outside.txt"].outcome, EntryOutcome::kUnsafeName);
+  EXPECT_EQ(reports["blocked/file.txt"].outcome, EntryOutcome::kWriteError);
+  EXPECT_FALSE(reports["blocked/file.txt"].reason.empty());
+  EXPECT_EQ(ReadBytes(dir / "out/old/kept.bin"), Text("the old file"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside.txt"));
+}
+
+// The archive being read is never replaced by one of its entries.
+TEST(ExtractTest, AnEntryNeverReplacesTheArchiveBeingRead) {
+  TempDir dir;
+  tools::ArchiveBuilder builder(pak::kMethodStore);
+  builder.AddFile("self.pak", Text("not the archive"));
+  const Bytes archive = builder.Finish();
+  WriteBytes(dir / "self.pak", archive);
+  const ExtractReport report = Archive::Open(dir / "self.pak").Extract(dir.path());
+  ASSERT_EQ(report.entries.size(), 1u);
+  EXPECT_EQ(report.entries[0].outcome, EntryOutcome::kWriteError);
+  EXPECT_EQ(ReadBytes(dir / "self.pak"), archive);
+  EXPECT_FALSE(report.complete());
+}
+
+TEST(ExtractTest, BackupIsNotBuiltYet) {
+  TempDir dir;
+  WriteBytes(dir / "a.pak", SoundArchive(pak::kMethodStore));
+  ExtractOptions options;
+  options.backup = true;
+  EXPECT_THROW(Archive::Open(dir / "a.pak").Extract(dir / "out", options), Error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,278 @@
+#include "packer/folder_packer.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "packer/base_match.h"
+#include "packer/compressed_file.h"
+#include "packer/entry_packer.h"
+#include "packer/pack_transcript.h"
+#include "packer/replacing_file_sink.h"
+#include "pak/archive_writer.h"
+#include "pak/pak_types.h"
+#include "platform/entry_names.h"
+#include "platform/file_system.h"
+#include "platform/replacing_file.h"
+
+namespace packer {
+
+namespace {
+
+using platform::EntryKind;
+
+// The archive's size if every file goes in stored: known before anything
+// is written.
+uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
+  uint64_t data = 0;
+  std::vector<std::string> names;
+  for (const PackSource& source : sources) {
+    const bool packable_file = source.kind == EntryKind::kFile && source.size != 0 &&
+                               source.size <= kMaxEntrySize && !IsLeftoverTemporary(source);
+    if (source.kind == EntryKind::kFolder || packable_file) {
+      names.push_back(source.name);
+      if (packable_file) data += source.size;
+    }
+  }
+  return pak::kHeaderSize + data + pak::DirectorySize(names);
+}
+
+EntryResult LeftOut(std::string text) { return {EntryResult::kLeftOut, std::move(text)}; }
+
+EntryResult FromFileOutcome(const FileOutcome& outcome) {
+  switch (outcome.kind) {
+    case FileOutcomeKind::kPacked:
+      return {EntryResult::kPacked, kEntryDone};
+    case FileOutcomeKind::kUnchanged:
+      return {EntryResult::kUnchanged, kEntryUnchanged};
+    case FileOutcomeKind::kEmpty:
+      return LeftOut(kEmptyFile);
+    case FileOutcomeKind::kTooLarge:
+      return LeftOut(kTooLarge);
+    case FileOutcomeKind::kNotAFile:
+      return LeftOut(kNotAFile);
+    case FileOutcomeKind::kCannotRead:
+      return LeftOut(kCannotRead + outcome.reason);
+    case FileOutcomeKind::kArchiveError:
+      break;
+  }
+  return {EntryResult::kArchiveFailed, kWriteError + outcome.reason};
+}
+
+class Packer {
+ public:
+  Packer(const PackOptions& options, const CompressionLimits& limits, PackListener& listener)
+      : options_(options), limits_(limits), listener_(listener) {}
+
+  PackResult Run() {
+    std::string error;
+    if (!options_.base.empty()) {
+      const BaseArchive::Status status = base_.Open(options_.base, error);
+      listener_.BaseOpened(status, base_.method(), error);
+      if (status != BaseArchive::Status::kOpened) return NotWritten("");
+      // Entries of another method are packed afresh.
+      use_base_ = base_.method() == options_.method;
+    }
+    if (!CollectSources(options_.folder, sources_, error)) {
+      PackResult result = NotWritten(error);
+      result.folder_unreadable = true;
+      return result;
+    }
+    LeaveOutArchive(options_.archive, sources_);
+    if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
+    PlanEntries();
+    if (options_.method == pak::kMethodStore &&
+        StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
+      return NotWritten(kArchiveTooLarge);
+    }
+    if (!archive_.Create(options_.archive, error)) return NotWritten(error);
+    ReplacingFileSink sink(archive_);
+    pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
+    if (!writer.Begin(error)) return NotWritten(error);
+    StartCompressingAhead();
+
+    uint64_t packed = 0;
+    uint64_t unchanged = 0;
+    uint64_t temporaries = 0;
+    const int64_t count = static_cast<int64_t>(sources_.size());
+    for (int64_t i = 0; i < count; ++i) {
+      const size_t index = static_cast<size_t>(i);
+      const PackSource& source = sources_[index];
+      listener_.BeginEntry(i + 1, count, source);
+      const EntryResult result = PackEntry(source, plans_[index], writer);
+      listener_.EndEntry(source, result);
+      if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
+      if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
+      if (result.kind == EntryResult::kUnchanged) ++unchanged;
+      if (result.kind == EntryResult::kTemporary) ++temporaries;
+    }
+    // Nothing reads the old archive any more, which the new one may
+    // replace.
+    queue_.reset();
+    base_.Close();
+    if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
+    PackResult result;
+    result.written = true;
+    result.packed = packed;
+    result.entries = sources_.size() - temporaries;
+    result.unchanged = unchanged;
+    return result;
+  }
+
+ private:
+  enum class Ahead { kNo, kWhole, kInParts };
+
+  // How one entry is packed.
+  struct Plan {
+    Ahead ahead = Ahead::kNo;
+    // The old entry of its name, when files may be taken from there.
+    BaseEntry base;
+    // A big file's comparison with `base`, before its parts: its place in
+    // the queue, then whether the old entry holds the file.
+    size_t comparison = QueuedFile::kNoGate;
+    bool unchanged = false;
+  };
+
+  // With zlib, files are compressed ahead, on worker threads where there
+  // are any, while this thread writes the archive: whole when small enough
+  // to hold, else in parts. A file the format cannot hold is not.
+  Ahead CompressedAhead(const PackSource& source) const {
+    if (options_.method != pak::kMethodZlib || source.kind != EntryKind::kFile ||
+        source.size == 0 || source.size > kMaxEntrySize || !NameGoesIn(source) ||
+        IsLeftoverTemporary(source)) {
+      return Ahead::kNo;
+    }
+    return source.size <= limits_.whole_file_bytes ? Ahead::kWhole : Ahead::kInParts;
+  }
+
+  void PlanEntries() {
+    plans_.resize(sources_.size());
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const PackSource& source = sources_[i];
+      plans_[i].ahead = CompressedAhead(source);
+      if (!use_base_ || source.kind != EntryKind::kFile || IsLeftoverTemporary(source)) continue;
+      const BaseEntry base{&base_.bytes(), base_.method(), base_.Find(source.name)};
+      // A file of another size is packed without a look at the old entry.
+      if (MayHold(base, source.size)) plans_[i].base = base;
+    }
+  }
+
+  void StartCompressingAhead() {
+    std::vector<QueuedFile> files;
+    // Big files are compared first: their results take no memory while
+    // they wait, and their parts, which wait for them, find them done.
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      Plan& plan = plans_[i];
+      if (plan.ahead == Ahead::kInParts && plan.base.item != nullptr) {
+        plan.comparison = files.size();
+        QueuedFile comparison{&sources_[i].path, sources_[i].size};
+        comparison.base = plan.base;
+        comparison.compare_only = true;
+        files.push_back(comparison);
+      }
+    }
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const PackSource& source = sources_[i];
+      const Plan& plan = plans_[i];
+      switch (plan.ahead) {
+        case Ahead::kNo:
+          break;
+        case Ahead::kWhole: {
+          QueuedFile whole{&source.path, source.size};
+          whole.base = plan.base;
+          files.push_back(whole);
+          break;
+        }
+        case Ahead::kInParts:
+          for (uint64_t offset = 0; offset < source.size; offset += limits_.part_bytes) {
+            const uint64_t size = std::min(limits_.part_bytes, source.size - offset);
+            QueuedFile part{&source.path, source.size, offset, static_cast<size_t>(size)};
+            part.gate = plan.comparison;
+            files.push_back(part);
+          }
+          break;
+      }
+    }
+    if (files.empty()) return;
+    queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
+    for (Plan& plan : plans_) {
+      if (plan.comparison != QueuedFile::kNoGate) plan.unchanged = queue_->Take().unchanged;
+    }
+  }
+
+  FileOutcome PackFileOf(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
+    std::optional<FileOutcome> outcome;
+    const size_t parts = PartCount(source.size, limits_.part_bytes);
+    switch (plan.ahead) {
+      case Ahead::kNo:
+        break;
+      case Ahead::kWhole: {
+        const CompressedFile file = queue_->Take();
+        outcome = file.unchanged ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
+                                 : AppendCompressedFile(file, source.name, writer);
+        break;
+      }
+      case Ahead::kInParts:
+        if (plan.unchanged) {
+          for (size_t i = 0; i < parts; ++i) queue_->Take();  // none was compressed
+          outcome = CopyBaseEntry(plan.base, source.name, writer, buffers_);
+          break;
+        }
+        outcome = AppendFileInParts(
+            source.name, options_.level, source.size, parts, [this] { return queue_->Take(); },
+            writer);
+        break;
+    }
+    if (outcome) return *outcome;
+    return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_,
+                    plan.base);
+  }
+
+  EntryResult PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
+    if (IsLeftoverTemporary(source)) return {EntryResult::kTemporary, kTemporaryFile};
+    if (!source.name_fits) return LeftOut(kNotInCodePage);
+    if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
+    switch (source.kind) {
+      case EntryKind::kLink:
+        return LeftOut(kSymbolicLink);
+      case EntryKind::kOther:
+        return LeftOut(kNotAFile);
+      case EntryKind::kFolder:
+        if (!source.error.empty()) return LeftOut(kCannotRead + source.error);
+        writer.AddItem(pak::MakeItem(source.name, 0, 0, 0));
+        return {EntryResult::kPacked, kEntryDone};
+      case EntryKind::kFile:
+        break;
+    }
+    return FromFileOutcome(PackFileOf(source, plan, writer));
+  }
+
+  PackResult NotWritten(const std::string& reason) {
+    archive_.Discard();
+    PackResult result;
+    result.reason = reason;
+    return result;
+  }
+
+  const PackOptions& options_;
+  const CompressionLimits limits_;
+  PackListener& listener_;
+  std::vector<PackSource> sources_;
+  std::vector<Plan> plans_;  // one per source
+  BaseArchive base_;
+  bool use_base_ = false;
+  platform::ReplacingFile archive_;
+  PackBuffers buffers_;
+  // After sources_ and base_: its workers read their paths and the old
+  // archive.
+  std::unique_ptr<CompressionQueue> queue_;
+};
+
+}  // namespace
+
+PackResult PackFolder(const PackOptions& options, const CompressionLimits& limits,
+                      PackListener& listener) {
+  return Packer(options, limits, listener).Run();
+}
+
+}  // namespace packer

@@ -1,0 +1,31 @@
+// An archive written into a file that replaces the old one only once it is
+// complete.
+#ifndef QUORVANE_PACKER_REPLACING_FILE_SINK_H_
+#define QUORVANE_PACKER_REPLACING_FILE_SINK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pak/archive_writer.h"
+#include "platform/replacing_file.h"
+
+namespace packer {
+
+class ReplacingFileSink : public pak::ArchiveSink {
+ public:
+  explicit ReplacingFileSink(platform::ReplacingFile& file) : file_(file) {}
+  bool Write(const void* data, size_t count, std::string& error) override {
+    return file_.Write(data, count, error);
+  }
+  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) override {
+    return file_.WriteAt(position, data, count, error);
+  }
+
+ private:
+  platform::ReplacingFile& file_;
+};
+
+}  // namespace packer
+
+#endif  // QUORVANE_PACKER_REPLACING_FILE_SINK_H_
