@@ -100,6 +100,8 @@ const char* ChangeWord(quorvane::Change change) {
       return "changed";
     case quorvane::Change::kUnreadable:
       return "unreadable";
+    case quorvane::Change::kLeftOut:
+      return "left out";
   }
   return "";
 }

@@ -259,7 +259,7 @@ def pack(folder: StrPath, path: StrPath, method: str = "zlib", base: Optional[St
 class DiffRow:
     name: str
     name_bytes: bytes
-    change: str  # same, added, removed, changed, unreadable
+    change: str  # same, added, removed, changed, unreadable, left out
     text: str  # the line quorvane-pack --diff prints for it
 
 
