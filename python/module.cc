@@ -151,8 +151,14 @@ class NativeArchive {
     for (const quorvane::Entry& entry : archive_->entries()) list.append(EntryTuple(entry));
     return list;
   }
+  // Inflates straight into the bytes object given back when the entry's
+  // size is one its stored bytes can give; else (a size no stream of
+  // that length reaches) through memory that grows with what comes.
   py::bytes Read(size_t index) const {
     const quorvane::Entry& entry = At(index);
+    if (!entry.is_folder && entry.size <= MostBytesFrom(entry)) {
+      return ReadIntoBytes(entry);
+    }
     std::vector<uint8_t> bytes;
     {
       py::gil_scoped_release unlocked;
@@ -177,6 +183,45 @@ class NativeArchive {
   }
 
  private:
+  // The most bytes an entry's stored bytes can give: deflate makes at
+  // most about 1032 bytes of one.
+  uint64_t MostBytesFrom(const quorvane::Entry& entry) const {
+    return archive_->method() == quorvane::Method::kZlib ? entry.packed_size * 1032 + 1024
+                                                         : entry.packed_size;
+  }
+
+  py::bytes ReadIntoBytes(const quorvane::Entry& entry) const {
+    const size_t size = static_cast<size_t>(entry.size);
+    PyObject* made = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+    if (made == nullptr) throw py::error_already_set();
+    py::object bytes = py::reinterpret_steal<py::object>(made);
+    char* out = PyBytes_AS_STRING(made);
+    size_t got = 0;
+    std::string damage;
+    {
+      py::gil_scoped_release unlocked;
+      try {
+        got = archive_->ReadInto(entry, out, size);
+      } catch (const quorvane::DamagedEntry& e) {
+        got = static_cast<size_t>(e.recovered_size());
+        damage = e.what();
+      }
+    }
+    if (got != size) {
+      // Nothing else holds the new object yet: it may shrink in place.
+      PyObject* shrunk = bytes.release().ptr();
+      if (_PyBytes_Resize(&shrunk, static_cast<Py_ssize_t>(got)) != 0) {
+        throw py::error_already_set();
+      }
+      bytes = py::reinterpret_steal<py::object>(shrunk);
+    }
+    if (!damage.empty()) {
+      Raise("DamagedEntry", py::make_tuple(damage, bytes, got, entry.size));
+      throw py::error_already_set();
+    }
+    return py::reinterpret_borrow<py::bytes>(bytes);
+  }
+
   const quorvane::Entry& At(size_t index) const {
     if (index >= archive_->entries().size()) throw py::index_error("no entry at that place");
     return archive_->entries()[index];

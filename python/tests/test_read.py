@@ -78,31 +78,40 @@ def test_streams_in_any_pieces_give_the_whole_read(packed_mod, piece):
             assert bytes(got) == archive.read(entry)
 
 
-def damaged_copy(archive, tmp_path, entry_name):
-    """A copy of `archive` with the middle of `entry_name`'s stream broken
-    (the packer writes the first entry's data right after the header)."""
+def damaged_copy(archive, tmp_path, entry_name, damage):
+    """A copy of `archive` with the middle of `entry_name`'s stream broken by
+    `damage` (the packer writes the first entry's data right after the
+    header)."""
     with quorvane.open(archive) as opened:
         first = next(e for e in opened if not e.is_dir)
         assert first.name_bytes == entry_name
         packed = first.packed_size
     data = bytearray(archive.read_bytes())
-    for at in range(5 + packed // 2, 5 + packed // 2 + 8):
-        data[at] ^= 0x55
+    for at in range(5 + packed // 2, 5 + packed // 2 + 64):
+        data[at] = damage(data[at])
     damaged = tmp_path / "damaged.pak"
     damaged.write_bytes(bytes(data))
     return damaged
 
 
-def test_damaged_data_raises_with_what_the_program_recovers(tmp_path):
+# Bytes changed, and bytes no stream can hold (the stream breaks there:
+# fewer bytes).
+DAMAGES = {"changed": lambda byte: byte ^ 0x55, "broken": lambda byte: 0xFF}
+
+
+@pytest.mark.parametrize("damage", DAMAGES)
+def test_damaged_data_raises_with_what_the_program_recovers(tmp_path, damage):
     folder = tmp_path / "one"
     content = b"".join(b"row %d of the table\n" % i for i in range(5000))
     (folder / "data").mkdir(parents=True)
     (folder / "data" / "table.txt").write_bytes(content)
     code, transcript = run("quorvane-pack", tmp_path / "one.pak", folder)
     assert code == 0, transcript
-    damaged = damaged_copy(tmp_path / "one.pak", tmp_path, b"data/table.txt")
+    damaged = damaged_copy(tmp_path / "one.pak", tmp_path, b"data/table.txt", DAMAGES[damage])
     written = extracted_by_program(damaged, tmp_path)[b"data/table.txt"]
     assert written != content
+    if damage == "broken":
+        assert len(written) < len(content)  # what was read is cut to what came
     with quorvane.open(damaged) as archive:
         with pytest.raises(quorvane.DamagedEntry) as raised:
             archive.read("data/table.txt")
