@@ -159,3 +159,9 @@ judge "archive.extract script / quorvane (wall)" \
   "$(ratio "${wall[extract-module]}" "${wall[extract-quorvane]}")" 1.1
 judge "archive.extract peak RSS beyond the interpreter's / quorvane's" \
   "$(ratio "$extract_rss" "${rss[extract-quorvane]}")" 1.1
+# The same ratios of CPU time, without targets: on a busy machine they say
+# more than wall times.
+printf '  %-64s %6s\n' "module read loop / zipfile read loop (CPU)" \
+  "$(ratio "${cpu[read-module]}" "${cpu[read-zipfile]}")"
+printf '  %-64s %6s\n' "archive.extract script / quorvane (CPU)" \
+  "$(ratio "${cpu[extract-module]}" "${cpu[extract-quorvane]}")"
