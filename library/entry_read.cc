@@ -1,12 +1,12 @@
 // Reading an entry whole into memory.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "codec/extract_buffers.h"
 #include "codec/fast_inflate.h"
+#include "codec/memory_sink.h"
 #include "codec/worker_inflate.h"
 #include "library/archive_state.h"
 #include "library/entry_reading.h"
@@ -37,26 +37,6 @@ class GrowingSink : public codec::RestartableSink {
 
  private:
   std::vector<uint8_t>& bytes_;
-};
-
-// Puts a streamed entry's bytes in memory of known room; begins again
-// whenever asked.
-class FixedSink : public codec::RestartableSink {
- public:
-  explicit FixedSink(uint8_t* out) : out_(out) {}
-  bool Write(const uint8_t* data, size_t count) override {
-    std::memcpy(out_ + used_, data, count);
-    used_ += count;
-    return true;
-  }
-  bool Restart() override {
-    used_ = 0;
-    return true;
-  }
-
- private:
-  uint8_t* out_;
-  size_t used_ = 0;
 };
 
 struct EntryRead {
@@ -101,7 +81,7 @@ EntryRead ReadInflated(const Archive::State& state, const pak::TPAKItem& item, u
     return Outcome(codec::InflateHeld(inflater.get(), stored.data(), stored.size(), out, item.Size),
                    item);
   }
-  FixedSink sink(out);
+  codec::MemorySink sink(out);
   codec::StreamInflater inflater;
   codec::ExtractBuffers buffers;
   return Outcome(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
