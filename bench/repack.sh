@@ -139,23 +139,7 @@ done
 declare -A wall cpu rss
 while read -r kind w c r; do
   wall[$kind]=$w cpu[$kind]=$c rss[$kind]=$r
-done < <(awk '
-  function median(values, key, count,    sorted, i, j, held) {
-    for (i = 1; i <= count; i++) sorted[i] = values[key, i] + 0
-    for (i = 2; i <= count; i++) {
-      held = sorted[i]
-      for (j = i - 1; j >= 1 && sorted[j] > held; j--) sorted[j + 1] = sorted[j]
-      sorted[j + 1] = held
-    }
-    return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
-  }
-  {
-    key = $1
-    count[key]++
-    w[key, count[key]] = $3; c[key, count[key]] = $4; r[key, count[key]] = $5
-  }
-  END { for (key in count) print key, median(w, key, count[key]), median(c, key, count[key]), median(r, key, count[key]) }
-' "$results")
+done < <(awk -f "$(dirname "$0")/kind_medians.awk" "$results")
 
 label() {
   case "$1" in

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack]...
+# bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python]...
 #              [--work FOLDER]:
 # times quorvane against bsdtar, 7z, unzip and tar on the same trees, first
 # into an empty folder and again over the tree a first run made, times
 # quorvane-pack against zip -r -6 and tar | pigz -6, and prints a table per
 # corpus with the ratios the speed targets are set in; "repack" times
 # updating the game corpus's archive after a change with quorvane-pack
-# --base against packing it afresh and zip -u (bench/repack.sh).
+# --base against packing it afresh and zip -u (bench/repack.sh); "python"
+# times the Python module against zipfile and quorvane (bench/python.sh).
 # Installs what it needs, builds in build-bench/, makes the corpora and
 # archives in the work folder (default bench/work/, or $QUORVANE_BENCH_WORK)
 # and reuses them while they are up to date. See bench/README.md.
@@ -23,7 +24,7 @@ work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
 scale=${QUORVANE_BENCH_SCALE:-100}
 
 usage() {
-  echo "usage: bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack]..." \
+  echo "usage: bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python]..." \
     "[--work FOLDER]" >&2
   exit 2
 }
@@ -44,13 +45,15 @@ done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || usage
 [[ $pack_runs =~ ^[0-9]+$ ]] || usage
 [[ $scale =~ ^[1-9][0-9]*$ ]] && [ "$scale" -le 100 ] || usage
-[ ${#corpora[@]} -gt 0 ] || corpora=(game media small huge repack)
+[ ${#corpora[@]} -gt 0 ] || corpora=(game media small huge repack python)
 repack=no
+python_part=no
 extraction=()
 for name in "${corpora[@]}"; do
   case "$name" in
     game | small | huge | media) extraction+=("$name") ;;
     repack) repack=yes ;;
+    python) python_part=yes ;;
     *) usage ;;
   esac
 done
@@ -149,8 +152,10 @@ prepare_archives() {
 
 echo "Corpora and archives in $work:"
 prepared=("${extraction[@]}")
-# Repacking starts from the game corpus and its archives.
-[ "$repack" = yes ] && [[ " ${extraction[*]} " != *" game "* ]] && prepared+=(game)
+# Repacking and the Python module's runs start from the game corpus and its
+# archives.
+[ "$repack" = yes ] || [ "$python_part" = yes ] &&
+  [[ " ${extraction[*]} " != *" game "* ]] && prepared+=(game)
 for name in "${prepared[@]}"; do
   prepare_corpus "$name"
   prepare_archives "$name"
@@ -508,6 +513,12 @@ if [ "$repack" = yes ]; then
   echo
   "$repo/bench/repack.sh" "$build" "$work" "$runs"
   while IFS= read -r verdict; do verdicts+=("$verdict"); done <"$work/repack-verdicts.txt"
+fi
+
+if [ "$python_part" = yes ]; then
+  echo
+  "$repo/bench/python.sh" "$build" "$work" "$runs"
+  while IFS= read -r verdict; do verdicts+=("$verdict"); done <"$work/python-verdicts.txt"
 fi
 
 echo

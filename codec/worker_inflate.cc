@@ -1,30 +1,10 @@
 #include "codec/worker_inflate.h"
 
-#include <cstring>
-
 #include "codec/entry_data.h"
 #include "codec/extract_buffers.h"
+#include "codec/memory_sink.h"
 
 namespace codec {
-
-namespace {
-
-// Collects inflated bytes into memory of known room.
-class MemorySink : public EntrySink {
- public:
-  explicit MemorySink(uint8_t* out) : out_(out) {}
-  bool Write(const uint8_t* data, size_t count) override {
-    std::memcpy(out_ + used_, data, count);
-    used_ += count;
-    return true;
-  }
-
- private:
-  uint8_t* out_;
-  size_t used_ = 0;
-};
-
-}  // namespace
 
 WorkerInflate InflateHeld(WholeInflater& inflater, const uint8_t* stored, size_t length,
                           uint8_t* out, size_t room) {

@@ -63,6 +63,25 @@ ReadResult ReadStreamed(const Archive& archive, const Entry& entry, size_t piece
   return result;
 }
 
+// ReadInto a buffer of exactly the entry's size.
+ReadResult ReadIntoMemory(const Archive& archive, const Entry& entry) {
+  ReadResult result;
+  Bytes buffer(static_cast<size_t>(entry.size));
+  size_t got = 0;
+  try {
+    got = archive.ReadInto(entry, buffer.data(), buffer.size());
+  } catch (const DamagedEntry& damaged) {
+    result.damaged = true;
+    EXPECT_TRUE(damaged.recovered().empty());
+    got = static_cast<size_t>(damaged.recovered_size());
+  }
+  result.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+  if (!entry.is_folder) {
+    EXPECT_THROW(archive.ReadInto(entry, buffer.data(), buffer.size() - 1), Error);
+  }
+  return result;
+}
+
 // What the extractor makes of every entry of the archive at `path`, each
 // entry into a folder of its own, so that no entry finds another's file:
 // the file it writes (none for a folder) and whether it called the entry
@@ -110,6 +129,11 @@ void ExpectReadsAsTheExtractorWrites(const std::string& path) {
       EXPECT_EQ(whole.bytes, written[entry.index].bytes);
       EXPECT_EQ(whole.damaged, written[entry.index].damaged);
       if (workers != 0) continue;
+      if (entry.size <= (64u << 20)) {
+        const ReadResult into = ReadIntoMemory(archive, entry);
+        EXPECT_EQ(into.bytes, whole.bytes);
+        EXPECT_EQ(into.damaged, whole.damaged);
+      }
       for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
         const ReadResult streamed = ReadStreamed(archive, entry, piece);
         EXPECT_EQ(streamed.bytes, whole.bytes) << "pieces of " << piece;

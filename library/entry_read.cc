@@ -1,10 +1,12 @@
 // Reading an entry whole into memory.
 #include <algorithm>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "codec/extract_buffers.h"
 #include "codec/fast_inflate.h"
+#include "codec/memory_sink.h"
 #include "codec/worker_inflate.h"
 #include "library/archive_state.h"
 #include "library/entry_reading.h"
@@ -37,45 +39,74 @@ class GrowingSink : public codec::RestartableSink {
   std::vector<uint8_t>& bytes_;
 };
 
-struct Inflated {
+struct EntryRead {
+  uint64_t produced = 0;
   bool complete = false;
   bool out_of_memory = false;
 };
 
-// The first Size bytes of a stored entry, as many as the archive holds.
-bool ReadStored(pak::ByteSource& archive, const pak::TPAKItem& item, std::vector<uint8_t>& bytes) {
-  const uint64_t wanted = std::min(item.Size, item.PackedSize);
-  bytes.resize(static_cast<size_t>(StoredBytesHeld(archive, item.Offset, wanted)));
-  bytes.resize(archive.ReadAt(item.Offset, bytes.data(), bytes.size()));
-  return bytes.size() == item.Size;
+EntryRead Outcome(const codec::WorkerInflate& inflate, const pak::TPAKItem& item) {
+  EntryRead read;
+  read.produced = inflate.inflated.produced;
+  read.out_of_memory = inflate.inflated.out_of_memory;
+  read.complete = inflate.inflated.stream_end && inflate.inflated.produced == item.Size;
+  return read;
 }
 
-Inflated ReadInflated(const Archive::State& state, const pak::TPAKItem& item,
-                      std::vector<uint8_t>& bytes) {
+// The first Size bytes of a stored entry, as many as the archive holds,
+// into `out`, which has room for them.
+EntryRead ReadStored(pak::ByteSource& archive, const pak::TPAKItem& item, uint8_t* out) {
+  const uint64_t wanted = std::min(item.Size, item.PackedSize);
+  EntryRead read;
+  read.produced = archive.ReadAt(
+      item.Offset, out, static_cast<size_t>(StoredBytesHeld(archive, item.Offset, wanted)));
+  read.complete = read.produced == item.Size;
+  return read;
+}
+
+bool InflatedWhole(pak::ByteSource& archive, const pak::TPAKItem& item) {
+  return item.Size <= kWholeEntry &&
+         StoredBytesHeld(archive, item.Offset, item.PackedSize) <= kWholeEntry;
+}
+
+// A compressed entry inflated into `out`, which has room for Size bytes:
+// a small one in one call, a bigger one in pieces.
+EntryRead ReadInflated(const Archive::State& state, const pak::TPAKItem& item, uint8_t* out) {
+  pak::ByteSource& archive = *state.bytes;
+  if (InflatedWhole(archive, item)) {
+    std::vector<uint8_t> stored(
+        static_cast<size_t>(StoredBytesHeld(archive, item.Offset, item.PackedSize)));
+    stored.resize(archive.ReadAt(item.Offset, stored.data(), stored.size()));
+    InflaterPool::Held inflater = state.inflaters.Take();
+    return Outcome(codec::InflateHeld(inflater.get(), stored.data(), stored.size(), out, item.Size),
+                   item);
+  }
+  codec::MemorySink sink(out);
+  codec::StreamInflater inflater;
+  codec::ExtractBuffers buffers;
+  return Outcome(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
+                                        sink, buffers.input, buffers.output),
+                 item);
+}
+
+// A big compressed entry into memory that grows with what it gives, never
+// sized to a Size its stream cannot reach.
+EntryRead ReadInflatedGrowing(const Archive::State& state, const pak::TPAKItem& item,
+                              std::vector<uint8_t>& bytes) {
   pak::ByteSource& archive = *state.bytes;
   const uint64_t input_size = StoredBytesHeld(archive, item.Offset, item.PackedSize);
-  codec::WorkerInflate inflate;
-  if (item.Size <= kWholeEntry && input_size <= kWholeEntry) {
-    std::vector<uint8_t> stored(static_cast<size_t>(input_size));
-    stored.resize(archive.ReadAt(item.Offset, stored.data(), stored.size()));
-    bytes.resize(item.Size);
-    InflaterPool::Held inflater = state.inflaters.Take();
-    inflate = codec::InflateHeld(inflater.get(), stored.data(), stored.size(), bytes.data(),
-                                 bytes.size());
-    bytes.resize(static_cast<size_t>(inflate.inflated.produced));
-  } else {
-    bytes.reserve(static_cast<size_t>(
-        std::min<uint64_t>(item.Size, input_size * kMostInflatedPerByte + 1024)));
-    GrowingSink sink(bytes);
-    codec::StreamInflater inflater;
-    codec::ExtractBuffers buffers;
-    inflate = codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
-                                     sink, buffers.input, buffers.output);
-  }
-  Inflated inflated;
-  inflated.out_of_memory = inflate.inflated.out_of_memory;
-  inflated.complete = inflate.inflated.stream_end && inflate.inflated.produced == item.Size;
-  return inflated;
+  bytes.reserve(
+      static_cast<size_t>(std::min<uint64_t>(item.Size, input_size * kMostInflatedPerByte + 1024)));
+  GrowingSink sink(bytes);
+  codec::StreamInflater inflater;
+  codec::ExtractBuffers buffers;
+  return Outcome(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
+                                        sink, buffers.input, buffers.output),
+                 item);
+}
+
+std::string OutOfMemoryText(const Entry& entry) {
+  return entry.name + ": out of memory reading the entry";
 }
 
 }  // namespace
@@ -84,22 +115,46 @@ std::vector<uint8_t> Archive::Read(const Entry& entry) const {
   const pak::TPAKItem& item = ItemOf(*state_, entry);
   std::vector<uint8_t> bytes;
   if (pak::IsFolderEntry(item)) return bytes;
-  Inflated read;
+  pak::ByteSource& archive = *state_->bytes;
+  EntryRead read;
   try {
-    if (state_->method == pak::kMethodZlib) {
-      read = ReadInflated(*state_, item, bytes);
+    if (state_->method != pak::kMethodZlib) {
+      bytes.resize(static_cast<size_t>(
+          StoredBytesHeld(archive, item.Offset, std::min(item.Size, item.PackedSize))));
+      read = ReadStored(archive, item, bytes.data());
+    } else if (InflatedWhole(archive, item)) {
+      bytes.resize(item.Size);
+      read = ReadInflated(*state_, item, bytes.data());
     } else {
-      read.complete = ReadStored(*state_->bytes, item, bytes);
+      read = ReadInflatedGrowing(*state_, item, bytes);
     }
+    bytes.resize(static_cast<size_t>(read.produced));
   } catch (const std::bad_alloc&) {
     read.out_of_memory = true;
   }
-  if (read.out_of_memory) throw OutOfMemory(entry.name + ": out of memory reading the entry");
-  if (!read.complete) {
-    const uint64_t recovered_size = bytes.size();
-    ThrowDamaged(entry, std::move(bytes), recovered_size);
-  }
+  if (read.out_of_memory) throw OutOfMemory(OutOfMemoryText(entry));
+  if (!read.complete) ThrowDamaged(entry, std::move(bytes), read.produced);
   return bytes;
+}
+
+size_t Archive::ReadInto(const Entry& entry, void* out, size_t capacity) const {
+  const pak::TPAKItem& item = ItemOf(*state_, entry);
+  if (pak::IsFolderEntry(item)) return 0;
+  if (capacity < item.Size) {
+    throw Error(entry.name + ": room for " + std::to_string(item.Size) + " bytes needed, not " +
+                std::to_string(capacity));
+  }
+  uint8_t* bytes = static_cast<uint8_t*>(out);
+  EntryRead read;
+  try {
+    read = state_->method == pak::kMethodZlib ? ReadInflated(*state_, item, bytes)
+                                              : ReadStored(*state_->bytes, item, bytes);
+  } catch (const std::bad_alloc&) {
+    read.out_of_memory = true;
+  }
+  if (read.out_of_memory) throw OutOfMemory(OutOfMemoryText(entry));
+  if (!read.complete) ThrowDamaged(entry, {}, read.produced);
+  return static_cast<size_t>(read.produced);
 }
 
 }  // namespace quorvane

@@ -6,7 +6,9 @@
 # again: it does nothing once everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev
+  # The Python module and its tests.
+  python3-dev pybind11-dev python3-pytest)
 case "${1:-}" in
   build) ;;
   bench) packages+=(

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD: installs the Linux build in BUILD into a scratch
 # prefix and checks that exactly the programs, their manual pages, the
-# licence and the notices, and the library with its headers and package are
+# licence and the notices, the library with its headers and package, and
+# the Python module where the build has it (which imports from there) are
 # installed.
 set -euo pipefail
 scratch=$(mktemp -d)
@@ -24,9 +25,26 @@ expected='./bin/quorvane
 ./share/doc/quorvane/THIRD-PARTY-NOTICES.txt
 ./share/man/man1/quorvane-pack.1
 ./share/man/man1/quorvane.1'
+python_dir=$(sed -n 's/^QUORVANE_PYTHON_INSTALL_DIR:STRING=//p' "$1/CMakeCache.txt")
+if [ -n "$python_dir" ] && [ -d "$1/python/quorvane" ]; then
+  native=$(cd "$1/python/quorvane" && ls _quorvane*.so)
+  for file in __init__.py _errors.py _quorvane.pyi "$native" py.typed; do
+    expected+=$'\n'"./$python_dir/quorvane/$file"
+  done
+  expected=$(LC_ALL=C sort <<<"$expected")
+fi
 if [ "$listing" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$listing" "$expected"
   exit 1
 fi
 cmp -s "$scratch/share/doc/quorvane/LICENSE" "$(dirname "$0")/../LICENSE" ||
   { echo "the installed LICENSE is not the project's"; exit 1; }
+if [ -n "$python_dir" ] && [ -d "$1/python/quorvane" ]; then
+  python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$1/CMakeCache.txt")
+  PYTHONPATH="$scratch/$python_dir" "$python" -c '
+import sys, quorvane
+assert quorvane.__file__.startswith(sys.argv[1]), quorvane.__file__
+with quorvane.open(sys.argv[2]) as archive:
+    assert archive.read("readme.txt").startswith(b"Sample archive")
+' "$scratch" "$(dirname "$0")/../samples/sample-zlib.pak" || { echo "the installed module does not import"; exit 1; }
+fi

@@ -96,6 +96,11 @@ class Archive {
 
   // The entry's bytes; DamagedEntry carries what could be recovered.
   std::vector<uint8_t> Read(const Entry& entry) const;
+  // The same into the caller's memory, `out`, which has room for
+  // `capacity` bytes, at least the entry's size (Error otherwise). Returns
+  // how many it put there; when those are not all of the entry's,
+  // DamagedEntry says how many, with recovered() empty: they are in `out`.
+  size_t ReadInto(const Entry& entry, void* out, size_t capacity) const;
   EntryStream OpenEntry(const Entry& entry) const;
 
   // Extracts the entries into `folder` (each to folder/NAME, folders made),

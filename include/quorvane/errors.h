@@ -42,8 +42,8 @@ class DamagedEntry : public Error {
  public:
   DamagedEntry(const std::string& message, std::vector<uint8_t> recovered, uint64_t recovered_size,
                uint64_t size);
-  // For a whole read: every byte recovered. For a stream: empty, the
-  // stream having given them already.
+  // For a whole read: every byte recovered. For a stream or ReadInto:
+  // empty, the bytes having been given already.
   const std::vector<uint8_t>& recovered() const { return recovered_; }
   uint64_t recovered_size() const { return recovered_size_; }
   uint64_t size() const { return size_; }  // what the entry should hold

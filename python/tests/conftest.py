@@ -1,0 +1,82 @@
+"""What the module's tests share: the built programs, folders of files, and
+archives made by the programs."""
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+import quorvane
+
+SOURCE_DIR = pathlib.Path(os.environ.get("QUORVANE_SOURCE_DIR",
+                                         pathlib.Path(__file__).resolve().parents[2]))
+BUILD_DIR = pathlib.Path(os.environ.get("QUORVANE_BUILD_DIR", SOURCE_DIR / "build")).resolve()
+SAMPLES = SOURCE_DIR / "samples"
+
+# Child Pythons find the module where this one found it, from any folder.
+os.environ["PYTHONPATH"] = os.pathsep.join(
+    [os.path.dirname(os.path.dirname(os.path.abspath(quorvane.__file__)))] +
+    [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
+
+
+def program(name):
+    return str(BUILD_DIR / name)
+
+
+def run(name, *args, cwd=None):
+    """Runs a built program; its transcript and exit code."""
+    done = subprocess.run([program(name), *map(os.fsencode, args)], cwd=cwd,
+                          capture_output=True)
+    return done.returncode, done.stdout
+
+
+def files_below(folder):
+    """Every file and folder below `folder`: relative name (bytes) to its
+    bytes, or None for a folder."""
+    tree = {}
+    root = os.fsencode(folder)
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in dirnames:
+            tree[os.path.relpath(os.path.join(dirpath, name), root)] = None
+        for name in filenames:
+            path = os.path.join(dirpath, name)
+            with open(path, "rb") as f:
+                tree[os.path.relpath(path, root)] = f.read()
+    return tree
+
+
+def write_tree(folder, tree):
+    """Makes the files of `tree` (relative bytes name to bytes) below `folder`."""
+    root = os.fsencode(folder)
+    for name, content in tree.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+
+
+# Contents of every kind the packer meets: text, noise deflate cannot
+# shrink, an empty file, names that are not UTF-8.
+MOD_TREE = {
+    b"readme.txt": b"A mod for the tests.\n" * 40,
+    b"data/items.csv": b"".join(b"unit,%d,grass,stone\n" % i for i in range(2000)),
+    b"data/noise.bin": bytes((i * 7919 + (i >> 3) * 13) & 0xFF for i in range(70000)),
+    b"textures/caf\xe9.raw": bytes(range(256)) * 50,
+    b"scripts/\xff\xfe odd.lua": b"print('odd')\n",
+}
+
+
+@pytest.fixture
+def mod_folder(tmp_path):
+    folder = tmp_path / "mod"
+    write_tree(folder, MOD_TREE)
+    return folder
+
+
+@pytest.fixture
+def packed_mod(tmp_path, mod_folder):
+    """The mod packed by quorvane-pack (zlib)."""
+    archive = tmp_path / "mod.pak"
+    code, transcript = run("quorvane-pack", archive, mod_folder)
+    assert code == 0, transcript
+    return archive
