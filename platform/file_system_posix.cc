@@ -72,12 +72,6 @@ bool IsFolder(const std::string& path, std::string& error) {
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = IdentityOf(a);
-  const std::optional<FileIdentity> second = IdentityOf(b);
-  return first && second && *first == *second;
-}
-
 namespace {
 
 FileIdentity Identity(const struct stat& info) {

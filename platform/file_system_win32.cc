@@ -104,12 +104,6 @@ bool IsFolder(const std::string& path, std::string& error) {
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = IdentityOf(a);
-  const std::optional<FileIdentity> second = IdentityOf(b);
-  return first && second && *first == *second;
-}
-
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (ReadInformation(path, 0, info) != 0) return std::nullopt;

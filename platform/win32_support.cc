@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/seen_by_system.h"
 #include "platform/windows_paths.h"
 
 namespace platform {
@@ -50,7 +51,7 @@ std::wstring DriveFolder(wchar_t drive) {
 }  // namespace
 
 std::wstring SystemPath(const std::string& path) {
-  const std::wstring wide = Wide(path.substr(0, path.find('\0')));
+  const std::wstring wide = Wide(std::string(SeenBySystem(path)));
   return ExtendedLengthPath(wide, {CurrentFolder(), DriveFolder});
 }
 
