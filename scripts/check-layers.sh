@@ -2,7 +2,8 @@
 # check-layers.sh: checks that the source folders include each other one way
 # only: the programs (extractor/, packer/) over the shared code (console/ over
 # text/; extract/ over codec/) over the format (pak/) over the system
-# (platform/). Neither program includes the other, the packer does not
+# (platform/); the library (library/, its headers in include/quorvane/) over
+# all of them. Neither program includes the other, the packer does not
 # include the extraction pipeline (extract/), and the format library holds
 # no compression library and no code addresses. The build holds the same
 # rooms (one library each, seeing only the rooms it links); this also
@@ -22,11 +23,12 @@ allowed() {
     extract) echo "extract codec pak platform" ;;
     extractor) echo "extractor console text extract codec pak platform" ;;
     packer) echo "packer console text codec pak platform" ;;
+    library) echo "library quorvane extractor packer console text extract codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak text codec console extract extractor packer; do
+for folder in platform pak text codec console extract extractor packer library; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}
@@ -42,4 +44,10 @@ while IFS= read -r line; do
   status=1
 done < <(grep -H -E '#include (<zlib\.h>|<libdeflate\.h>|<isa-l|"platform/fault\.h")' pak/*.cc pak/*.h |
   grep -v '_test\.cc:' || true)
+# The library's public headers stand alone: they include each other and
+# the standard library, nothing of the rooms behind them.
+while IFS= read -r line; do
+  echo "${line%%:*}: a public header includes only quorvane/ and the standard library: ${line#*:}"
+  status=1
+done < <(grep -H '#include "' include/quorvane/*.h | grep -v '#include "quorvane/' || true)
 exit "$status"

@@ -1,0 +1,111 @@
+// Writing an archive: a folder packed as `quorvane-pack` packs it, or
+// entries given one by one.
+#ifndef QUORVANE_PACK_H_
+#define QUORVANE_PACK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvane/archive.h"
+#include "quorvane/errors.h"
+
+namespace quorvane {
+
+struct PackOptions {
+  Method method = Method::kZlib;
+  int level = 6;  // zlib's level, 0 to 9
+  // An old archive whose entries a file may take unchanged (--base): its
+  // packed bytes are copied when it holds the same name with the same
+  // bytes. Empty for none.
+  std::string base;
+  NameRule names = NameRule::kUtf8;  // kCodePage1252: --names=cp1252
+  unsigned threads = 0;              // compressing ahead; 0: as the program chooses
+};
+
+enum class PackOutcome {
+  kPacked,
+  kUnchanged,      // taken from the base archive as it was
+  kFolder,         // an empty folder, kept as a folder entry
+  kLeftOut,        // not packed (unreadable, too large, empty, unsafe name...): see text
+  kTemporaryFile,  // one of the programs' own leftovers: not packed, not a failure
+};
+
+struct PackEntryReport {
+  std::string name;  // the entry's name as the archive holds it
+  PackOutcome outcome = PackOutcome::kPacked;
+  std::string text;  // the words the transcript ends the entry's line with
+};
+
+struct PackReport {
+  std::vector<PackEntryReport> entries;
+  // Every file and folder is in the archive.
+  bool complete() const;
+};
+
+// Packs `folder` into the archive at `archive_path`, which is replaced only
+// once the new one is complete. Throws (FileError, WriteRefused, ...) when
+// no archive was written; entries left out are in the report.
+PackReport Pack(const std::string& folder, const std::string& archive_path,
+                const PackOptions& options = {});
+
+// Entries given one by one. The archive is written to a temporary file
+// beside `path`, which Finish puts in its place; without Finish (an
+// exception, or the writer dropped) nothing at `path` changes.
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(const std::string& path, const PackOptions& options = {});
+  ArchiveWriter(ArchiveWriter&&) noexcept;
+  ArchiveWriter& operator=(ArchiveWriter&&) noexcept;
+  ~ArchiveWriter();
+
+  // `name` is the entry's name as the archive will hold it, with `/`
+  // between folders. Throws WriteRefused for a name the format cannot
+  // hold or an archive that would pass 4 GiB, FileError when writing fails.
+  void Add(std::string_view name, const void* data, size_t size);
+  void Add(std::string_view name, const std::vector<uint8_t>& data) {
+    Add(name, data.data(), data.size());
+  }
+  // The bytes come from `read` (0 at the end), in pieces of its choosing.
+  void AddStream(std::string_view name,
+                 const std::function<size_t(void* out, size_t capacity)>& read);
+  void AddFolder(std::string_view name);
+  void Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+enum class Change {
+  kSame,        // the archive holds the file as it is
+  kAdded,       // in the folder only
+  kRemoved,     // in the archive only
+  kChanged,     // in both, with other bytes
+  kUnreadable,  // the file could not be read: not known
+};
+
+struct DiffRow {
+  std::string name;
+  Change change = Change::kSame;
+  std::string text;  // the line `quorvane-pack --diff` prints for it
+};
+
+struct DiffReport {
+  std::vector<DiffRow> rows;  // every name of either, in the packer's order
+  bool same() const;          // nothing added, removed, changed or unknown
+};
+
+// Compares `folder` with the archive at `archive_path` as
+// `quorvane-pack --diff` does; writes nothing. Throws FileError or
+// NotAnArchive when either cannot be read at all.
+DiffReport Diff(const std::string& archive_path, const std::string& folder,
+                NameRule names = NameRule::kUtf8);
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_PACK_H_

@@ -1,0 +1,28 @@
+// What an open Archive holds: its bytes, its method and its directory,
+// fixed once it is open, so that every reader may share it.
+#ifndef QUORVANE_LIBRARY_ARCHIVE_STATE_H_
+#define QUORVANE_LIBRARY_ARCHIVE_STATE_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pak/byte_source.h"
+#include "pak/pak_types.h"
+#include "quorvane/archive.h"
+
+namespace quorvane {
+
+struct Archive::State {
+  // The archive's bytes as the format's code reads them; ReadAt is safe
+  // from several threads at once.
+  std::unique_ptr<pak::ByteSource> bytes;
+  uint8_t method = 0;
+  pak::TPAKDirectory items;    // as read, names restored
+  std::vector<Entry> entries;  // the same, for callers
+  NameRule names = NameRule::kUtf8;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_LIBRARY_ARCHIVE_STATE_H_

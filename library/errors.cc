@@ -1,0 +1,17 @@
+#include "quorvane/errors.h"
+
+#include <utility>
+
+namespace quorvane {
+
+NotAnArchive::NotAnArchive(const std::string& message, std::string reason, bool damaged_directory)
+    : Error(message), reason_(std::move(reason)), damaged_directory_(damaged_directory) {}
+
+DamagedEntry::DamagedEntry(const std::string& message, std::vector<uint8_t> recovered,
+                           uint64_t recovered_size, uint64_t size)
+    : Error(message),
+      recovered_(std::move(recovered)),
+      recovered_size_(recovered_size),
+      size_(size) {}
+
+}  // namespace quorvane
