@@ -36,10 +36,10 @@ class ZStream {
 InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
                             std::vector<uint8_t>& input_buffer,
                             std::vector<uint8_t>& output_buffer) {
-  InflateOutcome outcome;
+  InflateOutcome outcome{InflateEnd::kNoCleanEnd};
   ZStream zstream;
   if (zstream.Init() == Z_MEM_ERROR) {
-    outcome.out_of_memory = true;
+    outcome.end = InflateEnd::kOutOfMemory;
     outcome.fault_address = platform::CallSiteAddress();
     return outcome;
   }
@@ -54,7 +54,7 @@ InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
     }
     // With no room left inflate is still called: the stream may end (block
     // end, checksum) without producing another byte.
-    const uint64_t left = room - outcome.produced;
+    const uint64_t left = room - outcome.bytes;
     const uInt space = static_cast<uInt>(std::min<uint64_t>(left, output_buffer.size()));
     stream.next_out = output_buffer.data();
     stream.avail_out = space;
@@ -62,18 +62,18 @@ InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
     const uInt made = space - stream.avail_out;
     if (made != 0) {
       if (!sink.Write(output_buffer.data(), made)) {
-        outcome.sink_failed = true;
+        outcome.end = InflateEnd::kSinkFailed;
         return outcome;
       }
-      outcome.produced += made;
+      outcome.bytes += made;
     }
     if (result == Z_OK) continue;
     if (result == Z_STREAM_END) {
-      outcome.stream_end = true;
+      outcome.end = InflateEnd::kCleanEnd;
     } else if (result == Z_BUF_ERROR && stream.avail_in == 0 && !input_done) {
       continue;  // no progress only for want of input: fetch more
     } else if (result == Z_MEM_ERROR) {
-      outcome.out_of_memory = true;
+      outcome.end = InflateEnd::kOutOfMemory;
       outcome.fault_address = platform::CallSiteAddress();
     }
     // Z_BUF_ERROR otherwise: cut off, or no room for more; Z_DATA_ERROR,

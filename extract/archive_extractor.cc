@@ -48,16 +48,9 @@ class DiscardingSink : public codec::EntrySink {
 
 }  // namespace
 
-struct CopyResult {
-  uint64_t written = 0;
-  bool complete = false;  // every byte wanted was written
-  bool sink_failed = false;
-  bool out_of_memory = false;
-  const void* fault_address = nullptr;
-  bool redo = false;  // the bytes inflated ahead could not all be had
-};
-
 namespace {
+
+CopyEnd CompleteIf(bool complete) { return complete ? CopyEnd::kComplete : CopyEnd::kIncomplete; }
 
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer) {
@@ -65,15 +58,15 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec
   // Size leaves the rest unknown, and nothing is made up for it.
   const uint64_t wanted = std::min(item.Size, item.PackedSize);
   codec::EntryData data(archive, item.Offset, wanted);
-  CopyResult result;
+  CopyResult result{CopyEnd::kIncomplete};
   while (const size_t n = data.Next(buffer.data(), buffer.size())) {
     if (!sink.Write(buffer.data(), n)) {
-      result.sink_failed = true;
+      result.end = CopyEnd::kSinkFailed;
       return result;
     }
-    result.written += n;
+    result.bytes += n;
   }
-  result.complete = result.written == item.Size;
+  result.end = CompleteIf(result.bytes == item.Size);
   return result;
 }
 
@@ -82,11 +75,11 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, cod
   codec::EntryData data(archive, item.Offset, item.PackedSize);
   const codec::InflateOutcome inflated =
       codec::InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
-  CopyResult result;
-  result.written = inflated.produced;
-  result.complete = inflated.stream_end && inflated.produced == item.Size;
-  result.sink_failed = inflated.sink_failed;
-  result.out_of_memory = inflated.out_of_memory;
+  CopyResult result{
+      CompleteIf(inflated.Is(codec::InflateEnd::kCleanEnd) && inflated.bytes == item.Size)};
+  if (inflated.Is(codec::InflateEnd::kSinkFailed)) result.end = CopyEnd::kSinkFailed;
+  if (inflated.Is(codec::InflateEnd::kOutOfMemory)) result.end = CopyEnd::kOutOfMemory;
+  result.bytes = inflated.bytes;
   result.fault_address = inflated.fault_address;
   return result;
 }
@@ -94,23 +87,23 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, cod
 // Writes what the workers inflated ahead for entry `index`.
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
                        codec::EntrySink& sink) {
-  CopyResult result;
+  CopyResult result{CopyEnd::kIncomplete};
   const uint8_t* data = nullptr;
   size_t size = 0;
   for (;;) {
     switch (decode.Next(index, data, size)) {
       case DecodeAhead::Take::kPiece:
         if (size != 0 && !sink.Write(data, size)) {
-          result.sink_failed = true;
+          result.end = CopyEnd::kSinkFailed;
           return result;
         }
-        result.written += size;
+        result.bytes += size;
         break;
       case DecodeAhead::Take::kRedo:
-        result.redo = true;
+        result.end = CopyEnd::kRedo;
         return result;
       case DecodeAhead::Take::kEnd:
-        result.complete = decode.Ended(index).stream_end && result.written == item.Size;
+        result.end = CompleteIf(decode.Ended(index).stream_end && result.bytes == item.Size);
         return result;
     }
   }
@@ -148,8 +141,8 @@ EntryOutcome OutOfMemory(const CopyResult& copy) {
 // Done or damaged, for a copy that neither failed nor ran out of memory.
 EntryOutcome CopiedOutcome(const CopyResult& copy) {
   EntryOutcome outcome;
-  outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
-  outcome.written = copy.written;
+  outcome.kind = copy.Is(CopyEnd::kComplete) ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
+  outcome.written = copy.bytes;
   return outcome;
 }
 
@@ -164,10 +157,9 @@ CopyResult ArchiveExtractor::CopyEntry(size_t index, DecodeAhead* decode, codec:
   const pak::TPAKItem& item = items_[index];
   if (decode != nullptr) {
     CopyResult copy = CopyDecoded(*decode, index, item, sink);
-    if (!copy.redo) return copy;
+    if (!copy.Is(CopyEnd::kRedo)) return copy;
     if (!start_again()) {
-      copy.redo = false;
-      copy.sink_failed = true;
+      copy.end = CopyEnd::kSinkFailed;
       return copy;
     }
   }
@@ -199,18 +191,18 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
       break;
   }
   const CopyResult copy = CopyEntry(index, decode, file, [&] { return file.Restart(); });
-  if (copy.out_of_memory) {
+  if (copy.Is(CopyEnd::kOutOfMemory)) {
     file.Discard();
     return OutOfMemory(copy);
   }
-  if (copy.sink_failed) {
+  if (copy.Is(CopyEnd::kSinkFailed)) {
     file.Discard();
     return WriteError(file.error());
   }
   // A damaged entry never replaces what is there, which may be the whole
   // file from a sound copy of the archive; where nothing was, its file
   // holds what could be had.
-  if (!copy.complete && file.SomethingWasThere()) {
+  if (!copy.Is(CopyEnd::kComplete) && file.SomethingWasThere()) {
     file.Discard();
     EntryOutcome outcome = CopiedOutcome(copy);
     outcome.old_kept = true;
@@ -225,8 +217,8 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
 EntryOutcome ArchiveExtractor::WriteEntryToStdout(size_t index) {
   StdoutSink sink(settings_.stdout_filter);
   const CopyResult copy = CopyEntry(index, nullptr, sink, [] { return false; });
-  if (copy.out_of_memory) return OutOfMemory(copy);
-  if (copy.sink_failed || !sink.End()) return WriteError(sink.error());
+  if (copy.Is(CopyEnd::kOutOfMemory)) return OutOfMemory(copy);
+  if (copy.Is(CopyEnd::kSinkFailed) || !sink.End()) return WriteError(sink.error());
   return CopiedOutcome(copy);
 }
 
@@ -235,7 +227,7 @@ EntryOutcome ArchiveExtractor::TestEntry(size_t index, DecodeAhead* decode) {
   const FinishedWith finished(decode, index);
   DiscardingSink sink;
   const CopyResult copy = CopyEntry(index, decode, sink, [] { return true; });
-  if (copy.out_of_memory) return OutOfMemory(copy);
+  if (copy.Is(CopyEnd::kOutOfMemory)) return OutOfMemory(copy);
   return CopiedOutcome(copy);
 }
 

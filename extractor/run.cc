@@ -130,10 +130,10 @@ class Runner {
  private:
   // -C: the folder must exist; output folders are made inside it.
   bool UseOutputFolder() {
-    std::string error;
-    if (!platform::IsFolder(options_.output_folder, error)) {
+    const platform::Status folder = platform::IsFolder(options_.output_folder);
+    if (!folder.ok()) {
       console_.Line(UsageErrorLine("cannot use the folder " +
-                                   console_.Shown(options_.output_folder) + ". " + error));
+                                   console_.Shown(options_.output_folder) + ". " + folder.message));
       return false;
     }
     output_root_ = options_.output_folder;

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,12 @@ struct Row {
   bool queued = false;  // compared on a worker thread
 };
 
+// How comparing a row ended: its line, or memory ran short.
+enum class RowEnd { kDone, kOutOfMemory };
+using RowLine = platform::Outcome<RowEnd>;
+
+RowLine Line(std::string text) { return {RowEnd::kDone, std::move(text)}; }
+
 class Differ {
  public:
   Differ(const PackOptions& options, console::Console& console, const CompressionLimits& limits)
@@ -43,13 +48,17 @@ class Differ {
 
   DiffExitCode Run() {
     console_.Line(PackBannerLine());
-    std::string error;
-    const BaseArchive::Status status = base_.Open(options_.base, error);
-    console_.Line(BaseLine(kArchiveStart, shown_base_, status, base_.method(), error));
-    if (status != BaseArchive::Status::kOpened) return kDiffNotCompared;
-    if (!CollectSources(options_.folder, sources_, error)) {
-      console_.Line(NotComparedLine(
-          shown_base_, "cannot read " + console_.Shown(options_.folder) + ". " + error));
+    const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
+    if (opened.Is(BaseArchive::Status::kOutOfMemory)) {
+      console_.Line(NotComparedLine(shown_base_, kOutOfMemory));
+      return kDiffNotCompared;
+    }
+    console_.Line(BaseLine(kArchiveStart, shown_base_, opened, base_.method()));
+    if (!opened.Is(BaseArchive::Status::kOpened)) return kDiffNotCompared;
+    const platform::Status collected = CollectSources(options_.folder, sources_);
+    if (!collected.ok()) {
+      console_.Line(NotComparedLine(shown_base_, "cannot read " + console_.Shown(options_.folder) +
+                                                     ". " + collected.message));
       return kDiffNotCompared;
     }
     LeaveOutArchive(options_.archive, sources_);
@@ -62,7 +71,13 @@ class Differ {
       const Row& row = rows_[static_cast<size_t>(i)];
       console_.Write(console::ProgressText(i + 1, count, console_.Shown(ShownName(row))));
       console_.FlushIfTerminal();
-      console_.Line(Compare(row));
+      const RowLine compared = Compare(row);
+      // Memory ran short: the comparison ends, the row's line unfinished.
+      if (compared.Is(RowEnd::kOutOfMemory)) {
+        console_.Line(NotComparedLine(shown_base_, kOutOfMemory));
+        return kDiffNotCompared;
+      }
+      console_.Line(compared.message);
     }
     console_.Line(DiffSummaryLine(shown_base_, console_.Shown(options_.folder), counts_));
     if (counts_.unreadable != 0) return kDiffIncomplete;
@@ -105,14 +120,14 @@ class Differ {
 
   // Where the packer would leave the folder's entry out: the archive's
   // entry of that name, if any, would be gone.
-  std::string LeftOut(const Row& row, std::string text) {
+  RowLine LeftOut(const Row& row, std::string text) {
     if (row.old != nullptr) ++counts_.removed;
-    return text;
+    return Line(std::move(text));
   }
 
-  std::string Counted(uint64_t& count, const char* text) {
+  RowLine Counted(uint64_t& count, const char* text) {
     ++count;
-    return text;
+    return Line(text);
   }
 
   // The file's comparison with its old entry; for a file the archive does
@@ -120,7 +135,7 @@ class Differ {
   CompressedFile Compared(const Row& row) {
     if (row.queued) {
       CompressedFile compared = queue_->Take();
-      if (!compared.needs_pieces) return compared;
+      if (!compared.outcome.Is(FileOutcomeKind::kOutOfMemory)) return compared;
       // A worker ran short of memory: compared here, in pieces.
       if (!inflater_) inflater_ = std::make_unique<codec::WholeInflater>();
       CompressionBuffers buffers;
@@ -129,9 +144,9 @@ class Differ {
     }
     CompressedFile opened;
     platform::InputFile file;
-    if (std::optional<FileOutcome> left_out = OpenToPack(row.source->path, file)) {
-      opened.outcome = std::move(*left_out);
-    }
+    opened.outcome = OpenToPack(row.source->path, file);
+    // Nothing to compare it with: only whether it may be packed.
+    if (opened.outcome.Is(FileOutcomeKind::kPending)) opened.outcome.end = FileOutcomeKind::kPacked;
     return opened;
   }
 
@@ -145,7 +160,8 @@ class Differ {
     return row.old->Name;
   }
 
-  std::string Compare(const Row& row) {
+  // The row's line (the message), or kOutOfMemory.
+  RowLine Compare(const Row& row) {
     if (row.source == nullptr) return Counted(counts_.removed, kEntryRemoved);
     const PackSource& source = *row.source;
     if (IsLeftoverTemporary(source)) return LeftOut(row, kTemporaryFile);
@@ -159,7 +175,7 @@ class Differ {
       case EntryKind::kFolder:
         if (!source.error.empty()) {
           ++counts_.unreadable;
-          return kCannotRead + source.error;
+          return Line(kCannotRead + source.error);
         }
         if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
         if (pak::IsFolderEntry(*row.old)) return Counted(counts_.unchanged, kEntryUnchanged);
@@ -168,11 +184,15 @@ class Differ {
         break;
     }
     const CompressedFile compared = Compared(row);
-    switch (compared.outcome.kind) {
+    switch (compared.outcome.end) {
       case FileOutcomeKind::kPacked:
       case FileOutcomeKind::kUnchanged:
-      case FileOutcomeKind::kArchiveError:
+      case FileOutcomeKind::kArchiveError:  // never from a comparison
+      case FileOutcomeKind::kPending:
+      case FileOutcomeKind::kNeedsPieces:
         break;
+      case FileOutcomeKind::kOutOfMemory:
+        return {RowEnd::kOutOfMemory};
       case FileOutcomeKind::kEmpty:
         return LeftOut(row, kEmptyFile);
       case FileOutcomeKind::kTooLarge:
@@ -181,10 +201,11 @@ class Differ {
         return LeftOut(row, kNotAFile);
       case FileOutcomeKind::kCannotRead:
         ++counts_.unreadable;
-        return kCannotRead + compared.outcome.reason;
+        return Line(kCannotRead + compared.outcome.message);
     }
     if (row.old == nullptr) return Counted(counts_.added, kEntryAdded);
-    if (compared.unchanged) return Counted(counts_.unchanged, kEntryUnchanged);
+    if (compared.outcome.Is(FileOutcomeKind::kUnchanged))
+      return Counted(counts_.unchanged, kEntryUnchanged);
     return Counted(counts_.changed, kEntryChanged);
   }
 
@@ -209,7 +230,7 @@ DiffExitCode RunDiff(const PackOptions& options, console::Console& console,
   try {
     return Differ(options, console, limits).Run();
   } catch (const std::bad_alloc&) {
-    console.Line(NotComparedLine(console.Shown(options.base), "out of memory"));
+    console.Line(NotComparedLine(console.Shown(options.base), kOutOfMemory));
     return kDiffNotCompared;
   }
 }

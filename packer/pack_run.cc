@@ -30,11 +30,15 @@ using platform::EntryKind;
 class ReplacingFileSink : public pak::ArchiveSink {
  public:
   explicit ReplacingFileSink(platform::ReplacingFile& file) : file_(file) {}
-  bool Write(const void* data, size_t count, std::string& error) override {
-    return file_.Write(data, count, error);
+  platform::Status Write(const void* data, size_t count) override {
+    std::string error;
+    if (!file_.Write(data, count, error)) return platform::Failed(std::move(error));
+    return platform::Done();
   }
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) override {
-    return file_.WriteAt(position, data, count, error);
+  platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
+    std::string error;
+    if (!file_.WriteAt(position, data, count, error)) return platform::Failed(std::move(error));
+    return platform::Done();
   }
 
  private:
@@ -64,7 +68,8 @@ struct EntryResult {
     kUnchanged,
     kLeftOut,
     kTemporary,  // left out, and not counted: as if it were not there
-    kArchiveFailed
+    kArchiveFailed,
+    kOutOfMemory,
   } kind;
   std::string text;
 };
@@ -72,7 +77,7 @@ struct EntryResult {
 EntryResult LeftOut(std::string text) { return {EntryResult::kLeftOut, std::move(text)}; }
 
 EntryResult FromFileOutcome(const FileOutcome& outcome) {
-  switch (outcome.kind) {
+  switch (outcome.end) {
     case FileOutcomeKind::kPacked:
       return {EntryResult::kPacked, kEntryDone};
     case FileOutcomeKind::kUnchanged:
@@ -84,11 +89,15 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
     case FileOutcomeKind::kNotAFile:
       return LeftOut(kNotAFile);
     case FileOutcomeKind::kCannotRead:
-      return LeftOut(kCannotRead + outcome.reason);
+      return LeftOut(kCannotRead + outcome.message);
+    case FileOutcomeKind::kOutOfMemory:
+      return {EntryResult::kOutOfMemory, ""};
     case FileOutcomeKind::kArchiveError:
+    case FileOutcomeKind::kPending:  // PackFile settles every file
+    case FileOutcomeKind::kNeedsPieces:
       break;
   }
-  return {EntryResult::kArchiveFailed, kWriteError + outcome.reason};
+  return {EntryResult::kArchiveFailed, kWriteError + outcome.message};
 }
 
 class Packer {
@@ -103,18 +112,19 @@ class Packer {
     }
     std::string error;
     if (!options_.base.empty()) {
-      const BaseArchive::Status status = base_.Open(options_.base, error);
-      const bool opened = status == BaseArchive::Status::kOpened;
-      if (!options_.quiet || !opened) {
-        console_.Line(
-            BaseLine(kBaseStart, console_.Shown(options_.base), status, base_.method(), error));
+      const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
+      if (opened.Is(BaseArchive::Status::kOutOfMemory)) return NotWritten(kOutOfMemory);
+      if (!options_.quiet || !opened.Is(BaseArchive::Status::kOpened)) {
+        console_.Line(BaseLine(kBaseStart, console_.Shown(options_.base), opened, base_.method()));
       }
-      if (!opened) return NotWritten("");
+      if (!opened.Is(BaseArchive::Status::kOpened)) return NotWritten("");
       // Entries of another method are packed afresh.
       use_base_ = base_.method() == options_.method;
     }
-    if (!CollectSources(options_.folder, sources_, error)) {
-      return NotWritten("cannot read " + console_.Shown(options_.folder) + ". " + error);
+    const platform::Status collected = CollectSources(options_.folder, sources_);
+    if (!collected.ok()) {
+      return NotWritten("cannot read " + console_.Shown(options_.folder) + ". " +
+                        collected.message);
     }
     LeaveOutArchive(options_.archive, sources_);
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
@@ -126,7 +136,8 @@ class Packer {
     if (!archive_.Create(options_.archive, error)) return NotWritten(error);
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
-    if (!writer.Begin(error)) return NotWritten(error);
+    const platform::Status begun = writer.Begin();
+    if (!begun.ok()) return NotWritten(begun.message);
     StartCompressingAhead();
 
     uint64_t packed = 0;
@@ -138,6 +149,8 @@ class Packer {
       const PackSource& source = sources_[index];
       BeginEntry(console::ProgressText(i + 1, count, console_.Shown(ShownName(source))));
       const EntryResult result = PackEntry(source, plans_[index], writer);
+      // Memory ran short: the run ends, the entry's line unfinished.
+      if (result.kind == EntryResult::kOutOfMemory) return NotWritten(kOutOfMemory);
       EndEntry(result);
       if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
       if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
@@ -148,7 +161,9 @@ class Packer {
     // replace.
     queue_.reset();
     base_.Close();
-    if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
+    const platform::Status finished = writer.Finish();
+    if (!finished.ok()) return NotWritten(finished.message);
+    if (!archive_.Commit(error)) return NotWritten(error);
     const uint64_t entries = sources_.size() - temporaries;
     console_.Line(WrittenLine(console_.Shown(options_.archive), packed, entries,
                               options_.base.empty() ? std::nullopt : std::optional(unchanged)));
@@ -254,20 +269,23 @@ class Packer {
     if (files.empty()) return;
     queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
     for (Plan& plan : plans_) {
-      if (plan.comparison != QueuedFile::kNoGate) plan.unchanged = queue_->Take().unchanged;
+      if (plan.comparison != QueuedFile::kNoGate) {
+        plan.unchanged = queue_->Take().outcome.Is(FileOutcomeKind::kUnchanged);
+      }
     }
   }
 
   FileOutcome PackFileOf(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
-    std::optional<FileOutcome> outcome;
+    FileOutcome outcome{FileOutcomeKind::kPending};
     const size_t parts = PartCount(source.size, limits_.part_bytes);
     switch (plan.ahead) {
       case Ahead::kNo:
         break;
       case Ahead::kWhole: {
         const CompressedFile file = queue_->Take();
-        outcome = file.unchanged ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
-                                 : AppendCompressedFile(file, source.name, writer);
+        outcome = file.outcome.Is(FileOutcomeKind::kUnchanged)
+                      ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
+                      : AppendCompressedFile(file, source.name, writer);
         break;
       }
       case Ahead::kInParts:
@@ -281,7 +299,7 @@ class Packer {
             writer);
         break;
     }
-    if (outcome) return *outcome;
+    if (!outcome.Is(FileOutcomeKind::kPending)) return outcome;
     return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_,
                     plan.base);
   }
@@ -349,7 +367,7 @@ int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
   try {
     return Packer(options, console, limits).Run();
   } catch (const std::bad_alloc&) {
-    console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
+    console.Line(NotWrittenLine(console.Shown(options.archive), kOutOfMemory));
     return kPackNotWritten;
   }
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
 // A system file handle; the meaning of the number is the system's own.
@@ -42,10 +44,10 @@ class InputFile {
   uint64_t size_ = 0;
 };
 
-// True when `path` names a folder (following links); else false with the
+// Done when `path` names a folder (following links); else failed with the
 // system's reason (for something else there, its text for "not a
 // directory").
-bool IsFolder(const std::string& path, std::string& error);
+Status IsFolder(const std::string& path);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -61,15 +61,11 @@ void InputFile::Close() {
   size_ = 0;
 }
 
-bool IsFolder(const std::string& path, std::string& error) {
+Status IsFolder(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  if (S_ISDIR(info.st_mode)) return true;
-  error = SystemMessage(ENOTDIR);
-  return false;
+  if (::stat(path.c_str(), &info) != 0) return Failed(SystemMessage(errno));
+  if (S_ISDIR(info.st_mode)) return Done();
+  return Failed(SystemMessage(ENOTDIR));
 }
 
 namespace {

@@ -93,15 +93,11 @@ FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-bool IsFolder(const std::string& path, std::string& error) {
+Status IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    error = Win32Message(GetLastError());
-    return false;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  error = Win32Message(ERROR_DIRECTORY);
-  return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(Win32Message(GetLastError()));
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Done();
+  return Failed(Win32Message(ERROR_DIRECTORY));
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {

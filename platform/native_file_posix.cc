@@ -13,6 +13,12 @@ namespace {
 
 int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 
+// The replacing file takes its reason in `error`.
+bool Told(Status outcome, std::string& error) {
+  if (!outcome.ok()) error = std::move(outcome.message);
+  return outcome.ok();
+}
+
 }  // namespace
 
 NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error) {
@@ -27,12 +33,12 @@ NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::
 }
 
 bool WriteToFile(NativeHandle handle, const void* data, size_t count, std::string& error) {
-  return WriteAll(Fd(handle), data, count, error);
+  return Told(WriteAll(Fd(handle), data, count), error);
 }
 
 bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count,
                    std::string& error) {
-  return WriteAll(Fd(handle), data, count, error, position);
+  return Told(WriteAll(Fd(handle), data, count, position), error);
 }
 
 bool CloseFile(NativeHandle handle, std::string& error) {

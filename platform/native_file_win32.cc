@@ -9,6 +9,12 @@ namespace {
 
 HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The replacing file takes its reason in `error`.
+bool Told(Status outcome, std::string& error) {
+  if (!outcome.ok()) error = std::move(outcome.message);
+  return outcome.ok();
+}
+
 }  // namespace
 
 NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error) {
@@ -25,7 +31,7 @@ NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::
 }
 
 bool WriteToFile(NativeHandle handle, const void* data, size_t count, std::string& error) {
-  return WriteAll(handle, data, count, error);
+  return Told(WriteAll(handle, data, count), error);
 }
 
 bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count,
@@ -38,7 +44,7 @@ bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, siz
     error = Win32Message(GetLastError());
     return false;
   }
-  if (!WriteAll(handle, data, count, error, position)) return false;
+  if (!Told(WriteAll(handle, data, count, position), error)) return false;
   if (!SetFilePointerEx(Handle(handle), append_at, nullptr, FILE_BEGIN)) {
     error = Win32Message(GetLastError());
     return false;
