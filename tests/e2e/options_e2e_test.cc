@@ -333,9 +333,10 @@ TEST(OptionsTest, TheReadmeShowsThePackersHelpAsItIs) {
   for (size_t at; (at = help.find('\r')) != std::string::npos;) help.erase(at, 1);
   const pak::Bytes readme = testing_support::ReadBytes(QUORVANE_README);
   const std::string text = AsText(readme);
-  const size_t block = text.find("## Packing\n\n```\n");
+  const std::string shown = "\n$ quorvane-pack --help\n";
+  const size_t block = text.find(shown);
   ASSERT_NE(block, std::string::npos);
-  const size_t start = block + std::string("## Packing\n\n```\n").size();
+  const size_t start = block + shown.size();
   EXPECT_EQ(text.substr(start, text.find("```", start) - start), help);
 }
 
