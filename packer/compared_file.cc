@@ -25,13 +25,10 @@ class FileBytes : public pak::ByteSource {
 
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
                            codec::WholeInflater& inflater, CompressionBuffers& buffers) {
-  CompressedFile compared;
   platform::InputFile file;
   FileOutcome opened = OpenToPack(path, file);
-  if (!opened.Is(FileOutcomeKind::kPending)) {
-    compared.outcome = std::move(opened);
-    return compared;
-  }
+  if (!opened.Is(FileOutcomeKind::kPending)) return NotCompressed(std::move(opened));
+  CompressedFile compared;
   compared.size = file.Size();
   // Another size is another file: nothing to read.
   if (!MayHold(base, file.Size())) return compared;

@@ -42,7 +42,7 @@ FileOutcome Append(const Bytes& bytes, pak::ArchiveWriter& writer) {
 }
 
 // Not compressed ahead: packed in pieces instead.
-bool NotCompressed(const CompressedFile& file) {
+bool LeftToPieces(const CompressedFile& file) {
   return file.outcome.Is(FileOutcomeKind::kNeedsPieces) ||
          file.outcome.Is(FileOutcomeKind::kOutOfMemory);
 }
@@ -70,13 +70,10 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  const BaseEntry& base, CompressorState& state) {
   codec::WholeDeflater& deflater = MadeOnce(state.whole, state.level);
   CompressionBuffers& buffers = state.buffers;
-  CompressedFile compressed;
   platform::InputFile file;
   FileOutcome opened = OpenToPack(path, file);
-  if (!opened.Is(FileOutcomeKind::kPending)) {
-    compressed.outcome = std::move(opened);
-    return compressed;
-  }
+  if (!opened.Is(FileOutcomeKind::kPending)) return NotCompressed(std::move(opened));
+  CompressedFile compressed;
   compressed.size = file.Size();
   if (file.Size() > most_bytes) {
     compressed.outcome = Outcome(FileOutcomeKind::kNeedsPieces);
@@ -128,15 +125,12 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
                             size_t size, CompressorState& state) {
   codec::PartDeflater& deflater = MadeOnce(state.part, state.level);
   CompressionBuffers& buffers = state.buffers;
-  CompressedFile part;
   platform::InputFile file;
   FileOutcome opened = OpenToPack(path, file);
   const bool left_out = !opened.Is(FileOutcomeKind::kPending);
   const bool as_listed = !left_out && file.Size() == file_size;
-  if (offset == 0 && left_out) {
-    part.outcome = std::move(opened);
-    return part;
-  }
+  if (offset == 0 && left_out) return NotCompressed(std::move(opened));
+  CompressedFile part;
   if (offset == 0 && !as_listed) {
     // Packed in pieces at the size it has now.
     part.outcome = Outcome(FileOutcomeKind::kNeedsPieces);
@@ -178,7 +172,7 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes) {
 
 FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                  pak::ArchiveWriter& writer) {
-  if (NotCompressed(file) || file.outcome.Is(FileOutcomeKind::kUnchanged)) {
+  if (LeftToPieces(file) || file.outcome.Is(FileOutcomeKind::kUnchanged)) {
     return Outcome(FileOutcomeKind::kPending);
   }
   if (!file.outcome.Is(FileOutcomeKind::kPacked)) return file.outcome;
@@ -195,7 +189,7 @@ FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_
   const CompressedFile first = next_part();
   if (!first.outcome.Is(FileOutcomeKind::kPacked)) {
     for (size_t i = 1; i < part_count; ++i) next_part();
-    if (NotCompressed(first)) return Outcome(FileOutcomeKind::kPending);
+    if (LeftToPieces(first)) return Outcome(FileOutcomeKind::kPending);
     return first.outcome;
   }
   const uint64_t offset = writer.position();
@@ -208,7 +202,7 @@ FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_
     const CompressedFile part = next_part();
     if (!outcome.Is(FileOutcomeKind::kPacked)) continue;  // left out: the rest only taken
     // Only the first part can find the file no longer as listed.
-    if (NotCompressed(part)) return Outcome(FileOutcomeKind::kOutOfMemory);
+    if (LeftToPieces(part)) return Outcome(FileOutcomeKind::kOutOfMemory);
     if (!part.outcome.Is(FileOutcomeKind::kPacked)) {
       // What is written of it stays unused; nothing refers to it.
       outcome = part.outcome;

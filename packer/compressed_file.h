@@ -36,6 +36,13 @@ struct CompressedFile {
   uint32_t checksum = 0;  // a part's Adler-32
 };
 
+// Nothing compressed: the file ended as `outcome` says.
+inline CompressedFile NotCompressed(FileOutcome outcome) {
+  CompressedFile file;
+  file.outcome = std::move(outcome);
+  return file;
+}
+
 // A compressing thread's own buffers, reused from file to file: fresh
 // ones for every file would cost more in the system's memory handling than
 // the copy of each stream out of them.
