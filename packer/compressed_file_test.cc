@@ -13,23 +13,10 @@
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 #include "pak/pak_types.h"
+#include "tests/support/memory_archive_sink.h"
 
 namespace packer {
 namespace {
-
-class BytesSink : public pak::ArchiveSink {
- public:
-  platform::Status Write(const void* data, size_t count) override {
-    const uint8_t* begin = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + count);
-    return platform::Done();
-  }
-  platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
-    std::copy_n(static_cast<const uint8_t*>(data), count, bytes.begin() + position);
-    return platform::Done();
-  }
-  pak::Bytes bytes;
-};
 
 constexpr size_t kPartBytes = 1000;
 constexpr size_t kParts = 3;
@@ -89,7 +76,7 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BytesSink sink;
+    testing_support::MemoryArchiveSink sink;
     pak::ArchiveWriter writer(sink, pak::kMethodZlib, "too large");
     ASSERT_TRUE(writer.Begin().ok());
     size_t taken = 0;

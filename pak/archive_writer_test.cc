@@ -4,28 +4,15 @@
 
 #include "pak/directory_reader.h"
 #include "pak/header.h"
+#include "tests/support/memory_archive_sink.h"
 
 namespace pak {
 namespace {
 
 constexpr char kTooLarge[] = "the writer's caller's words";
 
-class BytesSink : public ArchiveSink {
- public:
-  platform::Status Write(const void* data, size_t count) override {
-    const uint8_t* begin = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + count);
-    return platform::Done();
-  }
-  platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
-    std::copy_n(static_cast<const uint8_t*>(data), count, bytes.begin() + position);
-    return platform::Done();
-  }
-  Bytes bytes;
-};
-
 TEST(ArchiveWriterTest, WritesAnArchiveTheReaderLoads) {
-  BytesSink sink;
+  testing_support::MemoryArchiveSink sink;
   ArchiveWriter writer(sink, kMethodStore, kTooLarge);
   ASSERT_TRUE(writer.Begin().ok());
   writer.AddItem(MakeItem("data/", 0, 0, 0));
@@ -61,7 +48,7 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BytesSink sink;
+    testing_support::MemoryArchiveSink sink;
     ArchiveWriter writer(sink, kMethodStore, kTooLarge, limit);
     ASSERT_TRUE(writer.Begin().ok());
     writer.AddItem(MakeItem("a", 5, 10, 10));
@@ -80,7 +67,7 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
 }
 
 TEST(ArchiveWriterTest, ADirectoryThatNoLongerFitsFailsAtFinish) {
-  BytesSink sink;
+  testing_support::MemoryArchiveSink sink;
   ArchiveWriter writer(sink, kMethodStore, kTooLarge, 30);
   ASSERT_TRUE(writer.Begin().ok());
   ASSERT_TRUE(writer.AppendData("0123456789", 10).ok());
