@@ -24,7 +24,7 @@ class StdoutSink : public codec::EntrySink {
   explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
 
   bool Write(const uint8_t* data, size_t count) override {
-    if (filter_ == nullptr) return platform::WriteStdoutData(data, count, error_);
+    if (filter_ == nullptr) return Written(platform::WriteStdoutData(data, count));
     return WriteText(filter_->Next(std::string_view(reinterpret_cast<const char*>(data), count)));
   }
   // Writes what the filter held back for the entry's end.
@@ -33,7 +33,12 @@ class StdoutSink : public codec::EntrySink {
 
  private:
   bool WriteText(const std::string& text) {
-    return platform::WriteStdoutData(text.data(), text.size(), error_);
+    return Written(platform::WriteStdoutData(text.data(), text.size()));
+  }
+  // Keeps the system's reason for the entry's line.
+  bool Written(platform::Status written) {
+    if (!written.ok()) error_ = std::move(written.message);
+    return written.ok();
   }
 
   StdoutFilter* filter_;

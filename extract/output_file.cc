@@ -25,9 +25,7 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
   if (keep_existing) return Opened::kKept;
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
   if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;
-  std::string ignored;
-  if (there && there->plain_file &&
-      old_.Open(path, ignored) == platform::InputFile::OpenStatus::kOpened) {
+  if (there && there->plain_file && old_.Open(path).Is(platform::InputFile::OpenStatus::kOpened)) {
     mode_ = Mode::kComparing;
     old_size_ = old_.Size();
     compared_ = 0;

@@ -161,10 +161,10 @@ class Runner {
 
   LoadResult Load(const std::string& folder, const std::string& name, LoadedArchive& archive) {
     if (!options_.json) report_.BeginArchive(console_.Shown(name));
-    std::string error;
-    switch (archive.file.Open(folder + name, error)) {
+    const platform::Outcome<OpenStatus> opened = archive.file.Open(folder + name);
+    switch (opened.end) {
       case OpenStatus::kFailed:
-        ArchiveRefused(folder, name, kCannotOpen + error);
+        ArchiveRefused(folder, name, kCannotOpen + opened.message);
         return LoadResult::kIncomplete;
       case OpenStatus::kNotAFile:
         ArchiveRefused(folder, name, kNotArchive, "not a file");

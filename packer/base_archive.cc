@@ -14,10 +14,10 @@ bool NameBefore(const pak::TPAKItem* a, const pak::TPAKItem* b) { return a->Name
 }  // namespace
 
 platform::Outcome<BaseArchive::Status> BaseArchive::Open(const std::string& path) {
-  std::string error;
-  switch (file_.Open(path, error)) {
+  platform::Outcome<platform::InputFile::OpenStatus> opened = file_.Open(path);
+  switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return {Status::kCannotOpen, std::move(error)};
+      return {Status::kCannotOpen, std::move(opened.message)};
     case platform::InputFile::OpenStatus::kNotAFile:
       return {Status::kNotAnArchive};
     case platform::InputFile::OpenStatus::kOpened:

@@ -83,10 +83,10 @@ class Deflater {
 PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
 
 FileOutcome OpenToPack(const std::string& path, platform::InputFile& file) {
-  std::string error;
-  switch (file.Open(path, error)) {
+  platform::Outcome<platform::InputFile::OpenStatus> opened = file.Open(path);
+  switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return Outcome(FileOutcomeKind::kCannotRead, error);
+      return Outcome(FileOutcomeKind::kCannotRead, std::move(opened.message));
     case platform::InputFile::OpenStatus::kNotAFile:
       return Outcome(FileOutcomeKind::kNotAFile);
     case platform::InputFile::OpenStatus::kOpened:

@@ -41,7 +41,7 @@ Status WriteStdout(const char* data, size_t count);
 void WriteStderr(const char* data, size_t count);
 // Writes data (an entry's bytes) to standard output as they are, with no
 // text-mode translation; fails with the system's reason.
-bool WriteStdoutData(const void* data, size_t count, std::string& error);
+Status WriteStdoutData(const void* data, size_t count);
 // Whether `error`, from a write to standard output, says that nothing reads
 // it any more (a pipe closed by its reader). SIGPIPE is ignored (see
 // PrepareProcess), so such a write fails instead of ending the process.

@@ -48,10 +48,8 @@ Status WriteStdout(const char* data, size_t count) {
 
 void WriteStderr(const char* data, size_t count) { (void)WriteAll(STDERR_FILENO, data, count); }
 
-bool WriteStdoutData(const void* data, size_t count, std::string& error) {
-  Status written = WriteAll(STDOUT_FILENO, data, count);
-  if (!written.ok()) error = std::move(written.message);
-  return written.ok();
+Status WriteStdoutData(const void* data, size_t count) {
+  return WriteAll(STDOUT_FILENO, data, count);
 }
 
 bool IsReaderGone(const std::string& error) { return error == SystemMessage(EPIPE); }

@@ -69,10 +69,8 @@ void WriteStderr(const char* data, size_t count) {
   (void)WriteToStandard(STD_ERROR_HANDLE, data, count);
 }
 
-bool WriteStdoutData(const void* data, size_t count, std::string& error) {
-  Status written = WriteToStandard(STD_OUTPUT_HANDLE, data, count);
-  if (!written.ok()) error = std::move(written.message);
-  return written.ok();
+Status WriteStdoutData(const void* data, size_t count) {
+  return WriteToStandard(STD_OUTPUT_HANDLE, data, count);
 }
 
 // A pipe whose reader has closed fails a write with ERROR_NO_DATA ("The
