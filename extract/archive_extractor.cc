@@ -24,7 +24,8 @@ class StdoutSink : public codec::EntrySink {
   explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
 
   bool Write(const uint8_t* data, size_t count) override {
-    if (filter_ == nullptr) return Written(platform::WriteStdoutData(data, count));
+    if (filter_ == nullptr)
+      return platform::KeepReason(platform::WriteStdoutData(data, count), error_);
     return WriteText(filter_->Next(std::string_view(reinterpret_cast<const char*>(data), count)));
   }
   // Writes what the filter held back for the entry's end.
@@ -33,12 +34,7 @@ class StdoutSink : public codec::EntrySink {
 
  private:
   bool WriteText(const std::string& text) {
-    return Written(platform::WriteStdoutData(text.data(), text.size()));
-  }
-  // Keeps the system's reason for the entry's line.
-  bool Written(platform::Status written) {
-    if (!written.ok()) error_ = std::move(written.message);
-    return written.ok();
+    return platform::KeepReason(platform::WriteStdoutData(text.data(), text.size()), error_);
   }
 
   StdoutFilter* filter_;

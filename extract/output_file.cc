@@ -13,10 +13,12 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
   path_ = path;
   mode_ = Mode::kWriting;
   something_there_ = false;
-  switch (file_.CreateInPlace(path, error)) {
+  platform::Outcome<platform::ReplacingFile::InPlace> in_place = file_.CreateInPlace(path);
+  switch (in_place.end) {
     case platform::ReplacingFile::InPlace::kCreated:
       return Opened::kOpened;
     case platform::ReplacingFile::InPlace::kFailed:
+      error = std::move(in_place.message);
       return Opened::kFailed;
     case platform::ReplacingFile::InPlace::kTaken:
       break;
@@ -31,7 +33,7 @@ OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
     compared_ = 0;
     return Opened::kOpened;
   }
-  return file_.Create(path, error) ? Opened::kOpened : Opened::kFailed;
+  return platform::KeepReason(file_.Create(path), error) ? Opened::kOpened : Opened::kFailed;
 }
 
 bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
@@ -52,7 +54,7 @@ bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
 
 bool OutputFile::StartReplacing() {
   mode_ = Mode::kWriting;
-  if (!file_.Create(path_, error_)) return false;
+  if (!platform::KeepReason(file_.Create(path_), error_)) return false;
   for (uint64_t at = 0; at < compared_;) {
     const size_t n =
         static_cast<size_t>(std::min<uint64_t>(compare_buffer_.size(), compared_ - at));
@@ -60,7 +62,7 @@ bool OutputFile::StartReplacing() {
       error_ = "the file there changed while it was read";
       return false;
     }
-    if (!file_.Write(compare_buffer_.data(), n, error_)) return false;
+    if (!platform::KeepReason(file_.Write(compare_buffer_.data(), n), error_)) return false;
     at += n;
   }
   old_.Close();
@@ -78,7 +80,7 @@ bool OutputFile::Write(const uint8_t* data, size_t count) {
     data += same;
     count -= same;
   }
-  return file_.Write(data, count, error_);
+  return platform::KeepReason(file_.Write(data, count), error_);
 }
 
 bool OutputFile::Restart() {
@@ -104,7 +106,7 @@ bool OutputFile::Commit(std::string& error) {
       return false;
     }
   }
-  return file_.Commit(error);
+  return platform::KeepReason(file_.Commit(), error);
 }
 
 void OutputFile::Discard() {

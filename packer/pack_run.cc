@@ -31,14 +31,10 @@ class ReplacingFileSink : public pak::ArchiveSink {
  public:
   explicit ReplacingFileSink(platform::ReplacingFile& file) : file_(file) {}
   platform::Status Write(const void* data, size_t count) override {
-    std::string error;
-    if (!file_.Write(data, count, error)) return platform::Failed(std::move(error));
-    return platform::Done();
+    return file_.Write(data, count);
   }
   platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
-    std::string error;
-    if (!file_.WriteAt(position, data, count, error)) return platform::Failed(std::move(error));
-    return platform::Done();
+    return file_.WriteAt(position, data, count);
   }
 
  private:
@@ -110,7 +106,6 @@ class Packer {
       console_.Line(PackBannerLine());
       console_.Line(PackArchiveLine(console_.Shown(options_.archive), options_.method));
     }
-    std::string error;
     if (!options_.base.empty()) {
       const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
       if (opened.Is(BaseArchive::Status::kOutOfMemory)) return NotWritten(kOutOfMemory);
@@ -133,7 +128,8 @@ class Packer {
         StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
       return NotWritten(kArchiveTooLarge);
     }
-    if (!archive_.Create(options_.archive, error)) return NotWritten(error);
+    const platform::Status created = archive_.Create(options_.archive);
+    if (!created.ok()) return NotWritten(created.message);
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
     const platform::Status begun = writer.Begin();
@@ -163,7 +159,8 @@ class Packer {
     base_.Close();
     const platform::Status finished = writer.Finish();
     if (!finished.ok()) return NotWritten(finished.message);
-    if (!archive_.Commit(error)) return NotWritten(error);
+    const platform::Status committed = archive_.Commit();
+    if (!committed.ok()) return NotWritten(committed.message);
     const uint64_t entries = sources_.size() - temporaries;
     console_.Line(WrittenLine(console_.Shown(options_.archive), packed, entries,
                               options_.base.empty() ? std::nullopt : std::optional(unchanged)));

@@ -41,6 +41,14 @@ using Status = Outcome<Ended>;
 inline Status Done() { return {Ended::kDone}; }
 inline Status Failed(std::string message) { return {Ended::kFailed, std::move(message)}; }
 
+// For a caller that says only whether it went through and keeps the reason
+// apart (a sink of entry bytes, which the inflaters ask write by write):
+// true when done, else false with the message in `reason`.
+inline bool KeepReason(Status outcome, std::string& reason) {
+  if (!outcome.ok()) reason = std::move(outcome.message);
+  return outcome.ok();
+}
+
 }  // namespace platform
 
 #endif  // QUORVANE_PLATFORM_OUTCOME_H_
