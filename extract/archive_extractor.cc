@@ -177,8 +177,9 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   // Never written through whatever is at the path, nor leaving it half
   // replaced: see output_file.h.
   OutputFile file(compare_buffer_);
-  std::string error;
-  switch (file.Open(path, settings_.keep_existing, settings_.archives, error)) {
+  const platform::Outcome<OutputFile::Opened> opened =
+      file.Open(path, settings_.keep_existing, settings_.archives);
+  switch (opened.end) {
     case OutputFile::Opened::kKept: {
       EntryOutcome outcome;
       outcome.kind = EntryOutcomeKind::kExists;
@@ -187,7 +188,7 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     case OutputFile::Opened::kArchive:
       return WriteError(kRunArchiveReason);
     case OutputFile::Opened::kFailed:
-      return WriteError(error);
+      return WriteError(opened.message);
     case OutputFile::Opened::kOpened:
       break;
   }
@@ -209,7 +210,8 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     outcome.old_kept = true;
     return outcome;
   }
-  if (!file.Commit(error)) return WriteError(error);
+  const platform::Status committed = file.Commit();
+  if (!committed.ok()) return WriteError(committed.message);
   return CopiedOutcome(copy);
 }
 

@@ -8,32 +8,33 @@
 
 namespace extract {
 
-OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
-                                    const RunArchives* archives, std::string& error) {
+platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, bool keep_existing,
+                                                       const RunArchives* archives) {
   path_ = path;
   mode_ = Mode::kWriting;
   something_there_ = false;
   platform::Outcome<platform::ReplacingFile::InPlace> in_place = file_.CreateInPlace(path);
   switch (in_place.end) {
     case platform::ReplacingFile::InPlace::kCreated:
-      return Opened::kOpened;
+      return {Opened::kOpened};
     case platform::ReplacingFile::InPlace::kFailed:
-      error = std::move(in_place.message);
-      return Opened::kFailed;
+      return {Opened::kFailed, std::move(in_place.message)};
     case platform::ReplacingFile::InPlace::kTaken:
       break;
   }
   something_there_ = true;
-  if (keep_existing) return Opened::kKept;
+  if (keep_existing) return {Opened::kKept};
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
-  if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;
+  if (there && archives != nullptr && archives->Holds(there->identity)) return {Opened::kArchive};
   if (there && there->plain_file && old_.Open(path).Is(platform::InputFile::OpenStatus::kOpened)) {
     mode_ = Mode::kComparing;
     old_size_ = old_.Size();
     compared_ = 0;
-    return Opened::kOpened;
+    return {Opened::kOpened};
   }
-  return platform::KeepReason(file_.Create(path), error) ? Opened::kOpened : Opened::kFailed;
+  platform::Status created = file_.Create(path);
+  if (!created.ok()) return {Opened::kFailed, std::move(created.message)};
+  return {Opened::kOpened};
 }
 
 bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
@@ -91,22 +92,23 @@ bool OutputFile::Restart() {
   // A file made in place is made again; one written beside the old starts
   // afresh beside it.
   file_.Discard();
-  return Open(path_, false, nullptr, error_) == Opened::kOpened;
+  platform::Outcome<Opened> opened = Open(path_, false, nullptr);
+  if (!opened.Is(Opened::kOpened)) error_ = std::move(opened.message);
+  return opened.Is(Opened::kOpened);
 }
 
-bool OutputFile::Commit(std::string& error) {
+platform::Status OutputFile::Commit() {
   if (mode_ == Mode::kComparing) {
     if (compared_ == old_size_) {
       old_.Close();
-      return true;  // the file there holds exactly the entry's bytes
+      return platform::Done();  // the file there holds exactly the entry's bytes
     }
     if (!StartReplacing()) {
-      error = error_;
       file_.Discard();
-      return false;
+      return platform::Failed(error_);
     }
   }
-  return platform::KeepReason(file_.Commit(), error);
+  return file_.Commit();
 }
 
 void OutputFile::Discard() {
