@@ -147,8 +147,8 @@ class Paths {
     const codec::WorkerInflate held =
         codec::InflateHeld(whole_, stream.data(), stream.size(), whole_out_.data(), room);
     verdict.fast_clean = !held.fast_gave_up;
-    verdict.agrees = Same(whole_out_.data(), static_cast<size_t>(held.inflated.produced),
-                          held.inflated.stream_end);
+    verdict.agrees = Same(whole_out_.data(), static_cast<size_t>(held.inflated.bytes),
+                          held.inflated.Is(codec::InflateEnd::kCleanEnd));
     return verdict;
   }
 
@@ -162,16 +162,17 @@ class Paths {
     output.resize(chunks.output);
     codec::WorkerInflate streamed =
         codec::InflateStreamed(streamed_, source, 0, stream.size(), room, sink_, input, output);
-    if (streamed.left_to_caller) {
+    if (streamed.inflated.Is(codec::InflateEnd::kGaveUp)) {
       // As the writer does: the entry again from its first byte, by zlib.
       sink_.bytes.clear();
       codec::EntryData again(source, 0, stream.size());
       streamed.inflated = codec::InflateEntry(again, room, sink_, input, output);
     }
     verdict.restarted = streamed.fast_gave_up;
-    verdict.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
-    verdict.agrees = streamed.inflated.produced == sink_.bytes.size() &&
-                     Same(sink_.bytes.data(), sink_.bytes.size(), streamed.inflated.stream_end);
+    const bool clean = streamed.inflated.Is(codec::InflateEnd::kCleanEnd);
+    verdict.fast_clean = !streamed.fast_gave_up && clean;
+    verdict.agrees = streamed.inflated.bytes == sink_.bytes.size() &&
+                     Same(sink_.bytes.data(), sink_.bytes.size(), clean);
     return verdict;
   }
 

@@ -147,17 +147,16 @@ int main(int argc, char** argv) {
           [&] {
             pak::MemoryByteSource source(packed);
             codec::EntryData data(source, 0, packed.size());
-            const codec::FastInflateOutcome outcome =
+            const codec::InflateOutcome outcome =
                 streamed.Inflate(data, size, sink, buffers.input, buffers.output);
-            return !outcome.gave_up && outcome.inflated.stream_end &&
-                   outcome.inflated.produced == size;
+            return outcome.Is(codec::InflateEnd::kCleanEnd) && outcome.bytes == size;
           },
           [&] {
             pak::MemoryByteSource source(packed);
             codec::EntryData data(source, 0, packed.size());
             const codec::InflateOutcome outcome =
                 codec::InflateEntry(data, size, sink, buffers.input, buffers.output);
-            return outcome.stream_end && outcome.produced == size;
+            return outcome.Is(codec::InflateEnd::kCleanEnd) && outcome.bytes == size;
           },
       };
       std::printf("%-10s %8.1f KiB %5.1f%%", kind.name, static_cast<double>(size) / 1024,

@@ -18,7 +18,7 @@ EntryInflater::EntryInflater(EntryData& input, uint64_t room, std::vector<uint8_
     delete stream_;
     stream_ = nullptr;
     finished_ = true;
-    outcome_.out_of_memory = true;
+    outcome_.end = InflateEnd::kOutOfMemory;
     outcome_.fault_address = platform::CallSiteAddress();
   }
 }
@@ -43,14 +43,14 @@ size_t EntryInflater::Next(uint8_t* out, size_t capacity) {
     }
     // With no room left inflate is still called: the stream may end (block
     // end, checksum) without producing another byte.
-    const uint64_t left = room_ - outcome_.produced;
+    const uint64_t left = room_ - outcome_.bytes;
     const uInt space =
         static_cast<uInt>(std::min<uint64_t>(left, std::min(capacity, kLargestPiece)));
     stream.next_out = out;
     stream.avail_out = space;
     const int result = inflate(&stream, Z_NO_FLUSH);
     const uInt made = space - stream.avail_out;
-    outcome_.produced += made;
+    outcome_.bytes += made;
     if (result == Z_OK) {
       if (made != 0) return made;
       continue;
@@ -59,9 +59,9 @@ size_t EntryInflater::Next(uint8_t* out, size_t capacity) {
     if (result == Z_BUF_ERROR && stream.avail_in == 0 && !input_done_) continue;
     finished_ = true;
     if (result == Z_STREAM_END) {
-      outcome_.stream_end = true;
+      outcome_.end = InflateEnd::kCleanEnd;
     } else if (result == Z_MEM_ERROR) {
-      outcome_.out_of_memory = true;
+      outcome_.end = InflateEnd::kOutOfMemory;
       outcome_.fault_address = platform::CallSiteAddress();
     }
     // Z_BUF_ERROR otherwise: cut off, or no room for more; Z_DATA_ERROR,

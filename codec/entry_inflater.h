@@ -27,7 +27,7 @@ class EntryInflater {
   size_t Next(uint8_t* out, size_t capacity);
   // No more bytes will come; outcome() says how the stream ended.
   bool finished() const { return finished_; }
-  // `produced` counts every byte given; the rest as InflateEntry says.
+  // `bytes` counts every byte given; the end as InflateEntry says.
   const InflateOutcome& outcome() const { return outcome_; }
 
  private:
@@ -38,7 +38,7 @@ class EntryInflater {
   std::vector<uint8_t>& input_buffer_;
   bool input_done_ = false;
   bool finished_ = false;
-  InflateOutcome outcome_;
+  InflateOutcome outcome_{InflateEnd::kNoCleanEnd};
 };
 
 }  // namespace codec

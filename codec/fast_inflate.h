@@ -17,16 +17,6 @@
 
 namespace codec {
 
-struct FastInflateOutcome {
-  // As InflateEntry gives it, unless the inflater gave up; then only
-  // `produced` counts: the bytes already handed to the sink.
-  InflateOutcome inflated;
-  // Not a clean end, or not one the inflater can vouch for: zlib must
-  // decide, reading the entry again from its start. The bytes handed
-  // before giving up count for nothing.
-  bool gave_up = false;
-};
-
 // One per thread, used entry after entry: its state (about 150 KiB with
 // ISA-L) is taken once, when it is made.
 class StreamInflater {
@@ -40,9 +30,12 @@ class StreamInflater {
   // Inflates the entry whose stored bytes `input` reads, handing at most
   // `room` bytes to `sink`. `input_buffer` and `output_buffer` are working
   // space of any non-zero size (ExtractBuffers' sizes suit it best).
-  FastInflateOutcome Inflate(EntryData& input, uint64_t room, EntrySink& sink,
-                             std::vector<uint8_t>& input_buffer,
-                             std::vector<uint8_t>& output_buffer);
+  // As InflateEntry gives it, or kGaveUp: not a clean end, or not one the
+  // inflater can vouch for, and zlib must decide, reading the entry again
+  // from its start; the bytes handed before giving up (counted) count for
+  // nothing.
+  InflateOutcome Inflate(EntryData& input, uint64_t room, EntrySink& sink,
+                         std::vector<uint8_t>& input_buffer, std::vector<uint8_t>& output_buffer);
 
  private:
   struct State;

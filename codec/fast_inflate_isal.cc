@@ -117,23 +117,29 @@ StreamInflater::StreamInflater() : state_(new (std::nothrow) State) {}
 
 StreamInflater::~StreamInflater() { delete state_; }
 
-FastInflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, EntrySink& sink,
-                                           std::vector<uint8_t>& input_buffer,
-                                           std::vector<uint8_t>& output_buffer) {
-  FastInflateOutcome outcome;
+InflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, EntrySink& sink,
+                                       std::vector<uint8_t>& input_buffer,
+                                       std::vector<uint8_t>& output_buffer) {
   if (state_ == nullptr || !state_->isal.ready()) {
-    outcome.gave_up = true;  // no memory for ISA-L: zlib decides
-    return outcome;
+    return {InflateEnd::kGaveUp};  // no memory for ISA-L: zlib decides
   }
   const bool own_input = input_buffer.size() < kLeastInput;
   StreamIo io(input, own_input ? state_->spare_input : input_buffer.data(),
               own_input ? kLeastInput : input_buffer.size(), output_buffer.data(),
               output_buffer.size(), room, sink, state_->history);
   const IsalInflater::Result result = state_->isal.Inflate(io);
-  outcome.inflated.produced = io.produced();
-  outcome.inflated.stream_end = result == IsalInflater::Result::kClean;
-  outcome.inflated.sink_failed = result == IsalInflater::Result::kSinkFailed;
-  outcome.gave_up = result == IsalInflater::Result::kNotClean;
+  InflateOutcome outcome{InflateEnd::kGaveUp};
+  outcome.bytes = io.produced();
+  switch (result) {
+    case IsalInflater::Result::kClean:
+      outcome.end = InflateEnd::kCleanEnd;
+      break;
+    case IsalInflater::Result::kSinkFailed:
+      outcome.end = InflateEnd::kSinkFailed;
+      break;
+    case IsalInflater::Result::kNotClean:
+      break;
+  }
   return outcome;
 }
 

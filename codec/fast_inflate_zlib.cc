@@ -9,12 +9,10 @@ StreamInflater::StreamInflater() : state_(nullptr) {}
 
 StreamInflater::~StreamInflater() = default;
 
-FastInflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, EntrySink& sink,
-                                           std::vector<uint8_t>& input_buffer,
-                                           std::vector<uint8_t>& output_buffer) {
-  FastInflateOutcome outcome;
-  outcome.inflated = InflateEntry(input, room, sink, input_buffer, output_buffer);
-  return outcome;
+InflateOutcome StreamInflater::Inflate(EntryData& input, uint64_t room, EntrySink& sink,
+                                       std::vector<uint8_t>& input_buffer,
+                                       std::vector<uint8_t>& output_buffer) {
+  return InflateEntry(input, room, sink, input_buffer, output_buffer);
 }
 
 }  // namespace codec

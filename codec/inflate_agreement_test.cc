@@ -152,13 +152,13 @@ struct PathResult {
 PathResult WholePath(WholeInflater& inflater, const Bytes& stream, size_t room) {
   Bytes out(room + 1);
   const WorkerInflate held = InflateHeld(inflater, stream.data(), stream.size(), out.data(), room);
-  EXPECT_FALSE(held.left_to_caller);
-  EXPECT_LE(held.inflated.produced, room);
-  out.resize(held.inflated.produced);
+  EXPECT_FALSE(held.inflated.Is(InflateEnd::kGaveUp));
+  EXPECT_LE(held.inflated.bytes, room);
+  out.resize(held.inflated.bytes);
   PathResult result;
-  result.inflated = {out, held.inflated.stream_end};
+  result.inflated = {out, held.inflated.Is(InflateEnd::kCleanEnd)};
   result.fast_clean = !held.fast_gave_up;
-  EXPECT_TRUE(!result.fast_clean || held.inflated.stream_end);
+  EXPECT_TRUE(!result.fast_clean || held.inflated.Is(InflateEnd::kCleanEnd));
   return result;
 }
 
@@ -174,13 +174,13 @@ PathResult StreamPath(StreamInflater& inflater, const Bytes& stream, size_t room
   std::vector<uint8_t> input(chunks.input), output(chunks.output);
   const WorkerInflate streamed =
       InflateStreamed(inflater, source, 0, stream.size(), room, sink, input, output);
-  EXPECT_FALSE(streamed.left_to_caller);
-  EXPECT_FALSE(streamed.inflated.sink_failed);
-  EXPECT_EQ(streamed.inflated.produced, sink.bytes.size());
+  EXPECT_FALSE(streamed.inflated.Is(InflateEnd::kGaveUp));
+  EXPECT_FALSE(streamed.inflated.Is(InflateEnd::kSinkFailed));
+  EXPECT_EQ(streamed.inflated.bytes, sink.bytes.size());
   EXPECT_EQ(sink.restarts, streamed.fast_gave_up ? 1 : 0);
   PathResult result;
-  result.inflated = {sink.bytes, streamed.inflated.stream_end};
-  result.fast_clean = !streamed.fast_gave_up && streamed.inflated.stream_end;
+  result.inflated = {sink.bytes, streamed.inflated.Is(InflateEnd::kCleanEnd)};
+  result.fast_clean = !streamed.fast_gave_up && streamed.inflated.Is(InflateEnd::kCleanEnd);
   return result;
 }
 
@@ -754,11 +754,11 @@ TEST(StreamInflaterTest, StopsWhenTheSinkFails) {
     EntryData data(source, 0, stream.size());
     FailingSink sink(allowed);
     std::vector<uint8_t> input(64 * 1024), output(1000);
-    const FastInflateOutcome outcome = inflater.Inflate(data, content.size(), sink, input, output);
-    EXPECT_TRUE(outcome.inflated.sink_failed);
-    EXPECT_FALSE(outcome.inflated.stream_end);
-    EXPECT_FALSE(outcome.gave_up);
-    EXPECT_LE(outcome.inflated.produced, allowed);
+    const InflateOutcome outcome = inflater.Inflate(data, content.size(), sink, input, output);
+    EXPECT_TRUE(outcome.Is(InflateEnd::kSinkFailed));
+    EXPECT_FALSE(outcome.Is(InflateEnd::kCleanEnd));
+    EXPECT_FALSE(outcome.Is(InflateEnd::kGaveUp));
+    EXPECT_LE(outcome.bytes, allowed);
   }
 }
 
@@ -807,12 +807,12 @@ TEST(InflateStreamedTest, BeginsAgainFromTheFirstByteWhereTheFastInflaterGivesUp
     }
     EXPECT_EQ(sink.restarts, 1);
     EXPECT_GT(sink.held_at_restart, 0u) << "gave up before handing anything";
-    EXPECT_EQ(streamed.left_to_caller, !can_restart);
-    EXPECT_FALSE(streamed.inflated.stream_end);
-    EXPECT_FALSE(streamed.inflated.sink_failed);
+    EXPECT_EQ(streamed.inflated.Is(InflateEnd::kGaveUp), !can_restart);
+    EXPECT_FALSE(streamed.inflated.Is(InflateEnd::kCleanEnd));
+    EXPECT_FALSE(streamed.inflated.Is(InflateEnd::kSinkFailed));
     if (can_restart) {
       EXPECT_EQ(sink.bytes, reference.bytes);
-      EXPECT_EQ(streamed.inflated.produced, reference.bytes.size());
+      EXPECT_EQ(streamed.inflated.bytes, reference.bytes.size());
     } else {
       EXPECT_EQ(sink.bytes.size(), sink.held_at_restart);  // nothing more handed
     }

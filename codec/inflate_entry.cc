@@ -11,9 +11,8 @@ InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,
   while (!inflater.finished()) {
     const size_t made = inflater.Next(output_buffer.data(), output_buffer.size());
     if (made != 0 && !sink.Write(output_buffer.data(), made)) {
-      InflateOutcome outcome;
-      outcome.produced = inflater.outcome().produced - made;  // what the sink took
-      outcome.sink_failed = true;
+      InflateOutcome outcome{InflateEnd::kSinkFailed};
+      outcome.bytes = inflater.outcome().bytes - made;  // what the sink took
       return outcome;
     }
   }

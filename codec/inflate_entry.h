@@ -13,16 +13,20 @@
 #include "codec/entry_data.h"
 #include "codec/entry_sink.h"
 #include "platform/fault.h"
+#include "platform/outcome.h"
 
 namespace codec {
 
-struct InflateOutcome {
-  uint64_t produced = 0;    // bytes handed to the sink
-  bool stream_end = false;  // the stream ended and its checksum matched
-  bool sink_failed = false;
-  bool out_of_memory = false;  // zlib could not get its state
-  const void* fault_address = nullptr;
+enum class InflateEnd {
+  kCleanEnd,     // the stream ended and its checksum matched
+  kNoCleanEnd,   // cut off, damaged, or no room for more
+  kSinkFailed,   // the sink refused bytes
+  kOutOfMemory,  // zlib could not get its state; `fault_address` says where
+  kGaveUp,       // a fast inflater's only: zlib must decide (see fast_inflate.h)
 };
+
+// `bytes`: those handed to the sink.
+using InflateOutcome = platform::Outcome<InflateEnd>;
 
 // `input_buffer` and `output_buffer` are working space of any non-zero size.
 InflateOutcome InflateEntry(EntryData& input, uint64_t room, EntrySink& sink,

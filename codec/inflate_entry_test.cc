@@ -48,7 +48,7 @@ Streamed StreamInflate(const Bytes& input, uint64_t room, size_t input_chunk = 6
   Streamed result;
   result.outcome = InflateEntry(data, room, sink, input_buffer, output_buffer);
   result.bytes = sink.bytes;
-  EXPECT_EQ(result.outcome.produced, result.bytes.size());
+  EXPECT_EQ(result.outcome.bytes, result.bytes.size());
   return result;
 }
 
@@ -126,7 +126,8 @@ TEST(InflateEntryTest, EveryKindOfStreamGivesWhatOneInflateCallGives) {
          {std::pair<size_t, size_t>{64 * 1024, 256 * 1024}, {1, 1}, {7, 13}, {4096, 3}}) {
       const Streamed streamed = StreamInflate(row.input, row.room, input_chunk, output_chunk);
       EXPECT_EQ(streamed.bytes, row.expected) << input_chunk << "/" << output_chunk;
-      EXPECT_EQ(streamed.outcome.stream_end, row.stream_end) << input_chunk << "/" << output_chunk;
+      EXPECT_EQ(streamed.outcome.Is(InflateEnd::kCleanEnd), row.stream_end)
+          << input_chunk << "/" << output_chunk;
     }
   }
 }
@@ -152,8 +153,8 @@ TEST(EntryInflaterTest, PiecesOfChangingSizesGiveWhatOneInflateCallGives) {
       }
       EXPECT_EQ(inflater.Next(got.data(), 1), 0u);
       EXPECT_EQ(got, row.expected) << largest_piece;
-      EXPECT_EQ(inflater.outcome().produced, got.size());
-      EXPECT_EQ(inflater.outcome().stream_end, row.stream_end) << largest_piece;
+      EXPECT_EQ(inflater.outcome().bytes, got.size());
+      EXPECT_EQ(inflater.outcome().Is(InflateEnd::kCleanEnd), row.stream_end) << largest_piece;
     }
   }
 }
@@ -179,9 +180,9 @@ TEST(InflateEntryTest, ConsecutiveEntriesAreIndependent) {
   const Bytes first = Content(5000);
   const Bytes second(777, 'z');
   const Bytes broken = Prefix(tools::CompressZlib(first, 6), 100);
-  EXPECT_FALSE(StreamInflate(broken, first.size()).outcome.stream_end);
+  EXPECT_FALSE(StreamInflate(broken, first.size()).outcome.Is(InflateEnd::kCleanEnd));
   const Streamed next = StreamInflate(tools::CompressZlib(second, 6), second.size());
-  EXPECT_TRUE(next.outcome.stream_end);
+  EXPECT_TRUE(next.outcome.Is(InflateEnd::kCleanEnd));
   EXPECT_EQ(next.bytes, second);
 }
 
@@ -198,9 +199,9 @@ TEST(InflateEntryTest, StopsWhenTheSinkFails) {
   FailingSink sink;
   std::vector<uint8_t> input(1024), output(1024);
   const InflateOutcome outcome = InflateEntry(data, content.size(), sink, input, output);
-  EXPECT_TRUE(outcome.sink_failed);
-  EXPECT_FALSE(outcome.stream_end);
-  EXPECT_EQ(outcome.produced, 0u);
+  EXPECT_TRUE(outcome.Is(InflateEnd::kSinkFailed));
+  EXPECT_FALSE(outcome.Is(InflateEnd::kCleanEnd));
+  EXPECT_EQ(outcome.bytes, 0u);
 }
 
 }  // namespace

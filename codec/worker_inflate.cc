@@ -11,8 +11,8 @@ WorkerInflate InflateHeld(WholeInflater& inflater, const uint8_t* stored, size_t
   WorkerInflate held;
   size_t produced = 0;
   if (inflater.Inflate(stored, length, out, room, produced)) {
-    held.inflated.produced = produced;
-    held.inflated.stream_end = true;
+    held.inflated.end = InflateEnd::kCleanEnd;
+    held.inflated.bytes = produced;
     return held;
   }
   // Not a clean end: zlib decides what the entry gives.
@@ -30,17 +30,13 @@ WorkerInflate InflateStreamed(StreamInflater& inflater, pak::ByteSource& archive
                               std::vector<uint8_t>& input_buffer,
                               std::vector<uint8_t>& output_buffer) {
   EntryData stored(archive, offset, packed_size);
-  const FastInflateOutcome fast = inflater.Inflate(stored, room, sink, input_buffer, output_buffer);
   WorkerInflate streamed;
-  streamed.inflated = fast.inflated;
-  if (!fast.gave_up) return streamed;
+  streamed.inflated = inflater.Inflate(stored, room, sink, input_buffer, output_buffer);
+  if (!streamed.inflated.Is(InflateEnd::kGaveUp)) return streamed;
   // zlib decides, from the entry's first byte: the bytes handed so far
   // need not be its.
   streamed.fast_gave_up = true;
-  if (!sink.Restart()) {
-    streamed.left_to_caller = true;
-    return streamed;
-  }
+  if (!sink.Restart()) return streamed;
   EntryData again(archive, offset, packed_size);
   streamed.inflated = InflateEntry(again, room, sink, input_buffer, output_buffer);
   return streamed;

@@ -18,14 +18,13 @@
 namespace codec {
 
 struct WorkerInflate {
-  // As InflateEntry gives it, counting from the entry's first byte, unless
-  // `left_to_caller`.
+  // As InflateEntry gives it, counting from the entry's first byte; or,
+  // streamed only, kGaveUp: the fast inflater gave up and the sink could
+  // not begin again. Nothing more was handed then, and the caller must
+  // inflate the entry itself from its first byte (InflateEntry), into a
+  // sink made fresh.
   InflateOutcome inflated;
   bool fast_gave_up = false;  // zlib decided, from the entry's first byte
-  // Streamed only: the fast inflater gave up and the sink could not begin
-  // again. Nothing more was handed, and the caller must inflate the entry
-  // itself from its first byte (InflateEntry), into a sink made fresh.
-  bool left_to_caller = false;
 };
 
 // An entry whose stored bytes are held whole in memory (`length` bytes at

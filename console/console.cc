@@ -11,7 +11,9 @@ namespace console {
 bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
 void StdoutSink::Write(const char* data, size_t count) {
-  if (reader_gone_.empty()) platform::WriteStdout(data, count, reader_gone_);
+  if (!reader_gone_.empty()) return;
+  platform::Status written = platform::WriteStdout(data, count);
+  if (!written.ok()) reader_gone_ = std::move(written.message);
 }
 
 bool StdoutSink::ReaderGone(std::string& reason) const {

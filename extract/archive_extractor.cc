@@ -24,7 +24,8 @@ class StdoutSink : public codec::EntrySink {
   explicit StdoutSink(StdoutFilter* filter) : filter_(filter) {}
 
   bool Write(const uint8_t* data, size_t count) override {
-    if (filter_ == nullptr) return platform::WriteStdoutData(data, count, error_);
+    if (filter_ == nullptr)
+      return platform::KeepReason(platform::WriteStdoutData(data, count), error_);
     return WriteText(filter_->Next(std::string_view(reinterpret_cast<const char*>(data), count)));
   }
   // Writes what the filter held back for the entry's end.
@@ -33,7 +34,7 @@ class StdoutSink : public codec::EntrySink {
 
  private:
   bool WriteText(const std::string& text) {
-    return platform::WriteStdoutData(text.data(), text.size(), error_);
+    return platform::KeepReason(platform::WriteStdoutData(text.data(), text.size()), error_);
   }
 
   StdoutFilter* filter_;
@@ -48,16 +49,9 @@ class DiscardingSink : public codec::EntrySink {
 
 }  // namespace
 
-struct CopyResult {
-  uint64_t written = 0;
-  bool complete = false;  // every byte wanted was written
-  bool sink_failed = false;
-  bool out_of_memory = false;
-  const void* fault_address = nullptr;
-  bool redo = false;  // the bytes inflated ahead could not all be had
-};
-
 namespace {
+
+CopyEnd CompleteIf(bool complete) { return complete ? CopyEnd::kComplete : CopyEnd::kIncomplete; }
 
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer) {
@@ -65,15 +59,15 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec
   // Size leaves the rest unknown, and nothing is made up for it.
   const uint64_t wanted = std::min(item.Size, item.PackedSize);
   codec::EntryData data(archive, item.Offset, wanted);
-  CopyResult result;
+  CopyResult result{CopyEnd::kIncomplete};
   while (const size_t n = data.Next(buffer.data(), buffer.size())) {
     if (!sink.Write(buffer.data(), n)) {
-      result.sink_failed = true;
+      result.end = CopyEnd::kSinkFailed;
       return result;
     }
-    result.written += n;
+    result.bytes += n;
   }
-  result.complete = result.written == item.Size;
+  result.end = CompleteIf(result.bytes == item.Size);
   return result;
 }
 
@@ -82,11 +76,11 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, cod
   codec::EntryData data(archive, item.Offset, item.PackedSize);
   const codec::InflateOutcome inflated =
       codec::InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
-  CopyResult result;
-  result.written = inflated.produced;
-  result.complete = inflated.stream_end && inflated.produced == item.Size;
-  result.sink_failed = inflated.sink_failed;
-  result.out_of_memory = inflated.out_of_memory;
+  CopyResult result{
+      CompleteIf(inflated.Is(codec::InflateEnd::kCleanEnd) && inflated.bytes == item.Size)};
+  if (inflated.Is(codec::InflateEnd::kSinkFailed)) result.end = CopyEnd::kSinkFailed;
+  if (inflated.Is(codec::InflateEnd::kOutOfMemory)) result.end = CopyEnd::kOutOfMemory;
+  result.bytes = inflated.bytes;
   result.fault_address = inflated.fault_address;
   return result;
 }
@@ -94,23 +88,23 @@ CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, cod
 // Writes what the workers inflated ahead for entry `index`.
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
                        codec::EntrySink& sink) {
-  CopyResult result;
+  CopyResult result{CopyEnd::kIncomplete};
   const uint8_t* data = nullptr;
   size_t size = 0;
   for (;;) {
     switch (decode.Next(index, data, size)) {
       case DecodeAhead::Take::kPiece:
         if (size != 0 && !sink.Write(data, size)) {
-          result.sink_failed = true;
+          result.end = CopyEnd::kSinkFailed;
           return result;
         }
-        result.written += size;
+        result.bytes += size;
         break;
       case DecodeAhead::Take::kRedo:
-        result.redo = true;
+        result.end = CopyEnd::kRedo;
         return result;
       case DecodeAhead::Take::kEnd:
-        result.complete = decode.Ended(index).stream_end && result.written == item.Size;
+        result.end = CompleteIf(decode.Ended(index).stream_end && result.bytes == item.Size);
         return result;
     }
   }
@@ -154,8 +148,8 @@ EntryOutcome OutOfMemory(const CopyResult& copy) {
 // Done or damaged, for a copy that neither failed nor ran out of memory.
 EntryOutcome CopiedOutcome(const CopyResult& copy) {
   EntryOutcome outcome;
-  outcome.kind = copy.complete ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
-  outcome.written = copy.written;
+  outcome.kind = copy.Is(CopyEnd::kComplete) ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
+  outcome.written = copy.bytes;
   return outcome;
 }
 
@@ -170,10 +164,9 @@ CopyResult ArchiveExtractor::CopyEntry(size_t index, DecodeAhead* decode, codec:
   const pak::TPAKItem& item = items_[index];
   if (decode != nullptr) {
     CopyResult copy = CopyDecoded(*decode, index, item, sink);
-    if (!copy.redo) return copy;
+    if (!copy.Is(CopyEnd::kRedo)) return copy;
     if (!start_again()) {
-      copy.redo = false;
-      copy.sink_failed = true;
+      copy.end = CopyEnd::kSinkFailed;
       return copy;
     }
   }
@@ -190,8 +183,9 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   // Never written through whatever is at the path, nor leaving it half
   // replaced: see output_file.h.
   OutputFile file(compare_buffer_, settings_.back_up_old);
-  std::string error;
-  switch (file.Open(path, settings_.keep_existing, settings_.archives, error)) {
+  const platform::Outcome<OutputFile::Opened> opened =
+      file.Open(path, settings_.keep_existing, settings_.archives);
+  switch (opened.end) {
     case OutputFile::Opened::kKept: {
       EntryOutcome outcome;
       outcome.kind = EntryOutcomeKind::kExists;
@@ -200,29 +194,30 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     case OutputFile::Opened::kArchive:
       return WriteError(kRunArchiveReason);
     case OutputFile::Opened::kFailed:
-      return WriteError(error);
+      return WriteError(opened.message);
     case OutputFile::Opened::kOpened:
       break;
   }
   const CopyResult copy = CopyEntry(index, decode, file, [&] { return file.Restart(); });
-  if (copy.out_of_memory) {
+  if (copy.Is(CopyEnd::kOutOfMemory)) {
     file.Discard();
     return OutOfMemory(copy);
   }
-  if (copy.sink_failed) {
+  if (copy.Is(CopyEnd::kSinkFailed)) {
     file.Discard();
     return WriteError(file.error());
   }
   // A damaged entry never replaces what is there, which may be the whole
   // file from a sound copy of the archive; where nothing was, its file
   // holds what could be had.
-  if (!copy.complete && file.SomethingWasThere()) {
+  if (!copy.Is(CopyEnd::kComplete) && file.SomethingWasThere()) {
     file.Discard();
     EntryOutcome outcome = CopiedOutcome(copy);
     outcome.old_kept = true;
     return outcome;
   }
-  if (!file.Commit(error)) return WriteError(error);
+  const platform::Status committed = file.Commit();
+  if (!committed.ok()) return WriteError(committed.message);
   EntryOutcome outcome = CopiedOutcome(copy);
   if (!file.backup_path().empty()) outcome.backup_name = LastComponent(file.backup_path());
   return outcome;
@@ -233,8 +228,8 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
 EntryOutcome ArchiveExtractor::WriteEntryToStdout(size_t index) {
   StdoutSink sink(settings_.stdout_filter);
   const CopyResult copy = CopyEntry(index, nullptr, sink, [] { return false; });
-  if (copy.out_of_memory) return OutOfMemory(copy);
-  if (copy.sink_failed || !sink.End()) return WriteError(sink.error());
+  if (copy.Is(CopyEnd::kOutOfMemory)) return OutOfMemory(copy);
+  if (copy.Is(CopyEnd::kSinkFailed) || !sink.End()) return WriteError(sink.error());
   return CopiedOutcome(copy);
 }
 
@@ -243,7 +238,7 @@ EntryOutcome ArchiveExtractor::TestEntry(size_t index, DecodeAhead* decode) {
   const FinishedWith finished(decode, index);
   DiscardingSink sink;
   const CopyResult copy = CopyEntry(index, decode, sink, [] { return true; });
-  if (copy.out_of_memory) return OutOfMemory(copy);
+  if (copy.Is(CopyEnd::kOutOfMemory)) return OutOfMemory(copy);
   return CopiedOutcome(copy);
 }
 

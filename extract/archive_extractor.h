@@ -14,6 +14,7 @@
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
 #include "platform/fault.h"
+#include "platform/outcome.h"
 
 namespace extract {
 
@@ -43,7 +44,16 @@ struct EntryOutcome {
 class FolderMaker;
 class ReadAhead;
 class RunArchives;
-struct CopyResult;
+
+// How copying an entry's bytes ended; `bytes`: those written.
+enum class CopyEnd {
+  kComplete,    // every byte wanted was written
+  kIncomplete,  // the data was short or broken
+  kSinkFailed,
+  kOutOfMemory,  // `fault_address` says where
+  kRedo,         // the bytes inflated ahead could not all be had
+};
+using CopyResult = platform::Outcome<CopyEnd>;
 
 // Where the entries' bytes go.
 enum class Destination {

@@ -116,8 +116,8 @@ bool Worker::DecodeRun(Job& job) {
         from < got ? static_cast<size_t>(std::min<uint64_t>(item.PackedSize, got - from)) : 0;
     const codec::InflateOutcome inflated =
         codec::InflateHeld(inflater_, stored, length, job.output.data() + at, item.Size).inflated;
-    if (inflated.out_of_memory) return false;
-    entry.ending = {inflated.stream_end, inflated.produced};
+    if (inflated.Is(codec::InflateEnd::kOutOfMemory)) return false;
+    entry.ending = {inflated.Is(codec::InflateEnd::kCleanEnd), inflated.bytes};
     entry.offset = at;
     entry.done = true;
     at += item.Size;
@@ -134,11 +134,12 @@ bool Worker::DecodeStreamed(Job& job) {
                              sink, buffers.input, buffers.output);
   // Given up after bytes went to the writer: it begins the entry again
   // from nothing, and inflates it itself (see DecodeJobs::EndJob).
-  if (streamed.left_to_caller) return true;
   const codec::InflateOutcome& inflated = streamed.inflated;
-  if (inflated.out_of_memory) return false;
-  if (inflated.sink_failed || !sink.Hand()) return true;  // the writer is done with it
-  jobs_.EndStreamed(job, {inflated.stream_end, inflated.produced});
+  if (inflated.Is(codec::InflateEnd::kGaveUp)) return true;
+  if (inflated.Is(codec::InflateEnd::kOutOfMemory)) return false;
+  // The writer is done with it.
+  if (inflated.Is(codec::InflateEnd::kSinkFailed) || !sink.Hand()) return true;
+  jobs_.EndStreamed(job, {inflated.Is(codec::InflateEnd::kCleanEnd), inflated.bytes});
   return true;
 }
 

@@ -51,16 +51,16 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
       Folder asked{next_id_++, make_one_(folder_path_)};
       remembering = remembering && memory_ <= memory_limit_;
       if (remembering) {
-        memory_ += kFolderCost + key_.size() + asked.result.error.size();
+        memory_ += kFolderCost + key_.size() + asked.result.message.size();
         folder = &folders_.emplace(key_, std::move(asked)).first->second;
       } else {
         unremembered = std::move(asked);
         folder = &unremembered;
       }
     }
-    if (folder->result.status == platform::FolderResult::Status::kFailed) {
+    if (folder->result.Is(platform::FolderMade::kFailed)) {
       result.standing = false;
-      result.error = folder->result.error;
+      result.error = folder->result.message;
       return result;
     }
     parent = folder->id;

@@ -18,10 +18,7 @@ using testing_support::Exists;
 using testing_support::TempDir;
 
 FolderResult Failed(const std::string& reason) {
-  FolderResult result;
-  result.status = FolderResult::Status::kFailed;
-  result.error = reason;
-  return result;
+  return FolderResult{platform::FolderMade::kFailed, reason};
 }
 
 // Stands in for the system: records every folder asked for, and makes it
@@ -35,8 +32,7 @@ struct System {
       asked.push_back(path);
       const auto answer = answers.find(path);
       if (answer != answers.end()) return answer->second;
-      FolderResult made;
-      made.status = FolderResult::Status::kMade;
+      FolderResult made{platform::FolderMade::kMade};
       return made;
     };
   }

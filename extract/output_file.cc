@@ -8,36 +8,37 @@
 
 namespace extract {
 
-OutputFile::Opened OutputFile::Open(const std::string& path, bool keep_existing,
-                                    const RunArchives* archives, std::string& error) {
+platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, bool keep_existing,
+                                                       const RunArchives* archives) {
   path_ = path;
   mode_ = Mode::kWriting;
   something_there_ = false;
   backup_due_ = false;
-  switch (file_.CreateInPlace(path, error)) {
+  platform::Outcome<platform::ReplacingFile::InPlace> in_place = file_.CreateInPlace(path);
+  switch (in_place.end) {
     case platform::ReplacingFile::InPlace::kCreated:
-      return Opened::kOpened;
+      return {Opened::kOpened};
     case platform::ReplacingFile::InPlace::kFailed:
-      return Opened::kFailed;
+      return {Opened::kFailed, std::move(in_place.message)};
     case platform::ReplacingFile::InPlace::kTaken:
       break;
   }
   something_there_ = true;
-  if (keep_existing) return Opened::kKept;
+  if (keep_existing) return {Opened::kKept};
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);
-  if (there && archives != nullptr && archives->Holds(there->identity)) return Opened::kArchive;
+  if (there && archives != nullptr && archives->Holds(there->identity)) return {Opened::kArchive};
   // Only a file or a link is backed up; anything else there is replaced,
   // or refuses to be, as without backups.
   backup_due_ = back_up_old_ && there && there->file_or_link;
-  std::string ignored;
-  if (there && there->plain_file &&
-      old_.Open(path, ignored) == platform::InputFile::OpenStatus::kOpened) {
+  if (there && there->plain_file && old_.Open(path).Is(platform::InputFile::OpenStatus::kOpened)) {
     mode_ = Mode::kComparing;
     old_size_ = old_.Size();
     compared_ = 0;
-    return Opened::kOpened;
+    return {Opened::kOpened};
   }
-  return file_.Create(path, error) ? Opened::kOpened : Opened::kFailed;
+  platform::Status created = file_.Create(path);
+  if (!created.ok()) return {Opened::kFailed, std::move(created.message)};
+  return {Opened::kOpened};
 }
 
 bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
@@ -58,7 +59,7 @@ bool OutputFile::SameAsOld(const uint8_t* data, size_t count) {
 
 bool OutputFile::StartReplacing() {
   mode_ = Mode::kWriting;
-  if (!file_.Create(path_, error_)) return false;
+  if (!platform::KeepReason(file_.Create(path_), error_)) return false;
   for (uint64_t at = 0; at < compared_;) {
     const size_t n =
         static_cast<size_t>(std::min<uint64_t>(compare_buffer_.size(), compared_ - at));
@@ -66,7 +67,7 @@ bool OutputFile::StartReplacing() {
       error_ = "the file there changed while it was read";
       return false;
     }
-    if (!file_.Write(compare_buffer_.data(), n, error_)) return false;
+    if (!platform::KeepReason(file_.Write(compare_buffer_.data(), n), error_)) return false;
     at += n;
   }
   old_.Close();
@@ -84,7 +85,7 @@ bool OutputFile::Write(const uint8_t* data, size_t count) {
     data += same;
     count -= same;
   }
-  return file_.Write(data, count, error_);
+  return platform::KeepReason(file_.Write(data, count), error_);
 }
 
 bool OutputFile::Restart() {
@@ -95,23 +96,24 @@ bool OutputFile::Restart() {
   // A file made in place is made again; one written beside the old starts
   // afresh beside it.
   file_.Discard();
-  return Open(path_, false, nullptr, error_) == Opened::kOpened;
+  platform::Outcome<Opened> opened = Open(path_, false, nullptr);
+  if (!opened.Is(Opened::kOpened)) error_ = std::move(opened.message);
+  return opened.Is(Opened::kOpened);
 }
 
-bool OutputFile::Commit(std::string& error) {
+platform::Status OutputFile::Commit() {
   if (mode_ == Mode::kComparing) {
     if (compared_ == old_size_) {
       old_.Close();
-      return true;  // the file there holds exactly the entry's bytes
+      return platform::Done();  // the file there holds exactly the entry's bytes
     }
     if (!StartReplacing()) {
-      error = error_;
       file_.Discard();
-      return false;
+      return platform::Failed(error_);
     }
   }
-  if (backup_due_) return file_.CommitWithBackup(backup_path_, error);
-  return file_.Commit(error);
+  if (backup_due_) return file_.CommitWithBackup(backup_path_);
+  return file_.Commit();
 }
 
 void OutputFile::Discard() {

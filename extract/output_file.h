@@ -27,6 +27,7 @@
 
 #include "codec/entry_sink.h"
 #include "platform/file_system.h"
+#include "platform/outcome.h"
 #include "platform/replacing_file.h"
 
 namespace extract {
@@ -44,17 +45,17 @@ class OutputFile : public codec::EntrySink {
     kOpened,
     kKept,     // something is there, and `keep_existing` asked to keep it
     kArchive,  // what is there is one of `archives`: nothing is done
-    kFailed,   // `error` says why
+    kFailed,   // the message says why
   };
-  Opened Open(const std::string& path, bool keep_existing, const RunArchives* archives,
-              std::string& error);
+  platform::Outcome<Opened> Open(const std::string& path, bool keep_existing,
+                                 const RunArchives* archives);
 
   bool Write(const uint8_t* data, size_t count) override;
   // Forgets the bytes taken so far, to take the entry again from its start.
   bool Restart();
   // The bytes taken so far are the entry: the file at the path holds them
   // once this succeeds.
-  bool Commit(std::string& error);
+  platform::Status Commit();
   // The path is left as it was (a file made in place is removed).
   void Discard();
   // Why Write or Restart failed.

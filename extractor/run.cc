@@ -135,10 +135,10 @@ class Runner {
  private:
   // -C: the folder must exist; output folders are made inside it.
   bool UseOutputFolder() {
-    std::string error;
-    if (!platform::IsFolder(options_.output_folder, error)) {
+    const platform::Status folder = platform::IsFolder(options_.output_folder);
+    if (!folder.ok()) {
       console_.Line(UsageErrorLine("cannot use the folder " +
-                                   console_.Shown(options_.output_folder) + ". " + error));
+                                   console_.Shown(options_.output_folder) + ". " + folder.message));
       return false;
     }
     output_root_ = options_.output_folder;
@@ -167,10 +167,10 @@ class Runner {
 
   LoadResult Load(const std::string& folder, const std::string& name, LoadedArchive& archive) {
     if (!options_.json) report_.BeginArchive(console_.Shown(name));
-    std::string error;
-    switch (archive.file.Open(folder + name, error)) {
+    const platform::Outcome<OpenStatus> opened = archive.file.Open(folder + name);
+    switch (opened.end) {
       case OpenStatus::kFailed:
-        ArchiveRefused(folder, name, kCannotOpen + error);
+        ArchiveRefused(folder, name, kCannotOpen + opened.message);
         return LoadResult::kIncomplete;
       case OpenStatus::kNotAFile:
         ArchiveRefused(folder, name, kNotArchive, "not a file");

@@ -87,14 +87,14 @@ std::shared_ptr<Archive::State> Load(std::unique_ptr<pak::ByteSource> bytes,
 
 Archive Archive::Open(const std::string& path, const OpenOptions& options) {
   auto file = std::make_unique<pak::ArchiveFile>();
-  std::string error;
-  switch (file->Open(path, error)) {
+  const platform::Outcome<platform::InputFile::OpenStatus> opened = file->Open(path);
+  switch (opened.end) {
     case platform::InputFile::OpenStatus::kOpened:
       break;
     case platform::InputFile::OpenStatus::kNotAFile:
       throw NotAnArchive(Described(path, kNotArchiveText, "not a file"), "not a file", false);
     case platform::InputFile::OpenStatus::kFailed:
-      throw FileError(Described(path, "cannot open. " + error, ""));
+      throw FileError(Described(path, "cannot open. " + opened.message, ""));
   }
   return Archive(Load(std::move(file), path, options));
 }

@@ -88,8 +88,8 @@ ReadResult ReadIntoMemory(const Archive& archive, const Entry& entry) {
 // damaged.
 std::vector<ReadResult> ExtractorResults(const std::string& path, unsigned workers) {
   pak::ArchiveFile file;
-  std::string error;
-  EXPECT_EQ(file.Open(path, error), platform::InputFile::OpenStatus::kOpened) << error;
+  const platform::Outcome<platform::InputFile::OpenStatus> opened = file.Open(path);
+  EXPECT_TRUE(opened.Is(platform::InputFile::OpenStatus::kOpened)) << opened.message;
   pak::TPAKHeader header;
   EXPECT_TRUE(pak::CheckHeader(file, header));
   const pak::DirectoryResult directory = pak::ReadDirectory(file, header);

@@ -78,15 +78,16 @@ struct ArchiveWriter::State {
     throw FileError(path + ": " + error);
   }
 
-  void Check(const std::string& name, const std::optional<packer::FileOutcome>& outcome) {
-    if (outcome && outcome->kind == packer::FileOutcomeKind::kArchiveError) {
-      Fail(name, outcome->reason);
+  void Check(const std::string& name, const packer::FileOutcome& outcome) {
+    if (outcome.Is(packer::FileOutcomeKind::kArchiveError)) Fail(name, outcome.message);
+    if (outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
+      throw OutOfMemory(name + ": out of memory");
     }
   }
 
   void Append(const std::string& name, const void* data, size_t size) {
-    std::string error;
-    if (!writer.AppendData(data, size, error)) Fail(name, error);
+    const platform::Status appended = writer.AppendData(data, size);
+    if (!appended.ok()) Fail(name, appended.message);
   }
 
   // The old archive's entry named `name`, when it holds exactly these
@@ -96,20 +97,27 @@ struct ArchiveWriter::State {
     const packer::BaseEntry entry{&base.bytes(), base.method(), base.Find(name)};
     if (entry.item == nullptr || !packer::MayHold(entry, size)) return {};
     if (!inflater) inflater = std::make_unique<codec::WholeInflater>();
-    if (!packer::HoldsInMemory(entry, data, size, *inflater, compressor.buffers.base,
-                               compressor.buffers.input)) {
-      return {};
+    switch (packer::HoldsInMemory(entry, data, size, *inflater, compressor.buffers.base,
+                                  compressor.buffers.input)
+                .end) {
+      case packer::BaseMatch::kSame:
+        return entry;
+      case packer::BaseMatch::kOutOfMemory:
+        throw OutOfMemory(name + ": out of memory");
+      case packer::BaseMatch::kDifferent:
+      case packer::BaseMatch::kFileUnreadable:
+        break;
     }
-    return entry;
+    return {};
   }
 
   void AddBytes(const std::string& name, const uint8_t* data, size_t size) {
     const packer::BaseEntry unchanged = Unchanged(name, data, size);
     if (unchanged.item != nullptr) {
-      const std::optional<packer::FileOutcome> copied =
-          packer::CopyBaseEntry(unchanged, name, writer, buffers);
+      const packer::FileOutcome copied = packer::CopyBaseEntry(unchanged, name, writer, buffers);
       Check(name, copied);
-      if (copied) return;  // else the old bytes could not be read after all
+      // kPending: the old bytes could not be read after all.
+      if (!copied.Is(packer::FileOutcomeKind::kPending)) return;
     }
     const uint64_t offset = writer.position();
     if (method == pak::kMethodStore) {
@@ -119,7 +127,9 @@ struct ArchiveWriter::State {
     }
     if (size <= limits.whole_file_bytes) {
       const packer::CompressedFile compressed = packer::CompressWholeBytes(data, size, compressor);
-      if (compressed.needs_pieces) throw OutOfMemory(name + ": out of memory");
+      if (compressed.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
+        throw OutOfMemory(name + ": out of memory");
+      }
       Check(name, packer::AppendCompressedFile(compressed, name, writer));
       return;
     }
@@ -151,7 +161,9 @@ struct ArchiveWriter::State {
       const bool last = !more && history + part_size == window.size();
       const packer::CompressedFile part =
           packer::CompressPartBytes(window.data(), history, part_size, last, compressor);
-      if (part.needs_pieces) throw OutOfMemory(name + ": out of memory");
+      if (part.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
+        throw OutOfMemory(name + ": out of memory");
+      }
       size += part_size;
       if (size > packer::kMaxEntrySize) throw WriteRefused(name + ": " + packer::kTooLarge);
       Append(name, part.stream.data(), part.stream.size());
@@ -202,17 +214,16 @@ struct ArchiveWriter::State {
 
 ArchiveWriter::ArchiveWriter(const std::string& path, const PackOptions& options)
     : state_(std::make_unique<State>(path, options)) {
-  std::string error;
   if (!options.base.empty()) {
     OldArchiveOpening opening;
-    opening.Heard(state_->base.Open(options.base, error), error);
+    opening.Heard(state_->base.Open(options.base));
     opening.ThrowIfRefused(options.base);
     // Entries of another method are packed afresh.
     state_->use_base = state_->base.method() == state_->method;
   }
-  if (!state_->file.Create(path, error) || !state_->writer.Begin(error)) {
-    throw FileError(path + ": " + error);
-  }
+  platform::Status begun = state_->file.Create(path);
+  if (begun.ok()) begun = state_->writer.Begin();
+  if (!begun.ok()) throw FileError(path + ": " + begun.message);
 }
 
 ArchiveWriter::ArchiveWriter(ArchiveWriter&&) noexcept = default;
@@ -261,11 +272,14 @@ void ArchiveWriter::Finish() {
   state_->CheckOpen();
   // The new archive may take the old one's place: nothing holds it open.
   state_->base.Close();
-  std::string error;
-  if (!state_->writer.Finish(error) || !state_->file.Commit(error)) {
+  platform::Status done = state_->writer.Finish();
+  if (done.ok()) done = state_->file.Commit();
+  if (!done.ok()) {
     state_->failed = true;
-    if (error == packer::kArchiveTooLarge) throw WriteRefused(state_->path + ": " + error);
-    throw FileError(state_->path + ": " + error);
+    if (done.message == packer::kArchiveTooLarge) {
+      throw WriteRefused(state_->path + ": " + done.message);
+    }
+    throw FileError(state_->path + ": " + done.message);
   }
   state_->finished = true;
 }

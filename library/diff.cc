@@ -3,6 +3,7 @@
 
 #include "library/packer_settings.h"
 #include "packer/diff_run.h"
+#include "packer/pack_transcript.h"
 #include "quorvane/pack.h"
 
 namespace quorvane {
@@ -13,8 +14,8 @@ class ReportListener : public packer::DiffListener {
  public:
   explicit ReportListener(DiffReport& report) : report_(report) {}
 
-  void BaseOpened(packer::BaseArchive::Status status, uint8_t, const std::string& error) override {
-    base_.Heard(status, error);
+  void BaseOpened(const platform::Outcome<packer::BaseArchive::Status>& opened, uint8_t) override {
+    base_.Heard(opened);
   }
 
   void Compared(int64_t, int64_t, const std::string& name, const std::string&,
@@ -67,9 +68,12 @@ DiffReport Diff(const std::string& archive_path, const std::string& folder, Name
   try {
     result = packer::CompareFolder(settings, PackerLimits(0), listener);
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(packer::NotComparedLine(archive_path, "out of memory"));
+    throw OutOfMemory(packer::NotComparedLine(archive_path, packer::kOutOfMemory));
   }
   if (result.compared) return report;
+  if (result.out_of_memory) {
+    throw OutOfMemory(packer::NotComparedLine(archive_path, packer::kOutOfMemory));
+  }
   listener.base().ThrowIfRefused(archive_path);
   throw FileError(
       packer::NotComparedLine(archive_path, "cannot read " + folder + ". " + result.folder_error));

@@ -47,9 +47,10 @@ struct EntryRead {
 
 EntryRead Outcome(const codec::WorkerInflate& inflate, const pak::TPAKItem& item) {
   EntryRead read;
-  read.produced = inflate.inflated.produced;
-  read.out_of_memory = inflate.inflated.out_of_memory;
-  read.complete = inflate.inflated.stream_end && inflate.inflated.produced == item.Size;
+  read.produced = inflate.inflated.bytes;
+  read.out_of_memory = inflate.inflated.Is(codec::InflateEnd::kOutOfMemory);
+  read.complete =
+      inflate.inflated.Is(codec::InflateEnd::kCleanEnd) && inflate.inflated.bytes == item.Size;
   return read;
 }
 

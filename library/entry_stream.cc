@@ -55,10 +55,10 @@ size_t EntryStream::Read(void* out, size_t capacity) {
   if (made != 0) return made;
   bool complete = state.given == state.size;
   if (state.inflater != nullptr) {
-    if (state.inflater->outcome().out_of_memory) {
+    if (state.inflater->outcome().Is(codec::InflateEnd::kOutOfMemory)) {
       throw OutOfMemory(state.entry.name + ": out of memory reading the entry");
     }
-    complete = complete && state.inflater->outcome().stream_end;
+    complete = complete && state.inflater->outcome().Is(codec::InflateEnd::kCleanEnd);
   }
   if (!complete) ThrowDamaged(state.entry, {}, state.given);
   return 0;

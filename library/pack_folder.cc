@@ -17,8 +17,8 @@ class ReportListener : public packer::PackListener {
  public:
   explicit ReportListener(PackReport& report) : report_(report) {}
 
-  void BaseOpened(packer::BaseArchive::Status status, uint8_t, const std::string& error) override {
-    base_.Heard(status, error);
+  void BaseOpened(const platform::Outcome<packer::BaseArchive::Status>& opened, uint8_t) override {
+    base_.Heard(opened);
   }
 
   void BeginEntry(int64_t, int64_t, const packer::PackSource&) override {}
@@ -47,6 +47,7 @@ class ReportListener : public packer::PackListener {
         return PackOutcome::kTemporaryFile;
       case packer::EntryResult::kLeftOut:
       case packer::EntryResult::kArchiveFailed:
+      case packer::EntryResult::kOutOfMemory:  // never told: the run ends
         break;
     }
     return PackOutcome::kLeftOut;
@@ -77,9 +78,12 @@ PackReport Pack(const std::string& folder, const std::string& archive_path,
   try {
     result = packer::PackFolder(settings, PackerLimits(options.threads), listener);
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(packer::NotWrittenLine(archive_path, "out of memory"));
+    throw OutOfMemory(packer::NotWrittenLine(archive_path, packer::kOutOfMemory));
   }
   if (result.written) return report;
+  if (result.reason == packer::kOutOfMemory) {
+    throw OutOfMemory(packer::NotWrittenLine(archive_path, result.reason));
+  }
   listener.base().ThrowIfRefused(options.base);
   if (result.folder_unreadable) {
     throw FileError(

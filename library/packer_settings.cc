@@ -36,6 +36,8 @@ void OldArchiveOpening::ThrowIfRefused(const std::string& path) const {
       throw NotAnArchive(path + " damaged directory", "", true);
     case Status::kCannotOpen:
       throw FileError(path + " cannot open. " + error);
+    case Status::kOutOfMemory:
+      throw OutOfMemory(path + " out of memory reading the directory");
     case Status::kOpened:
       break;
   }

@@ -26,12 +26,12 @@ struct OldArchiveOpening {
   packer::BaseArchive::Status status = packer::BaseArchive::Status::kOpened;
   std::string error;  // the system's reason, for kCannotOpen
 
-  void Heard(packer::BaseArchive::Status opened, const std::string& reason) {
-    status = opened;
-    error = reason;
+  void Heard(const platform::Outcome<packer::BaseArchive::Status>& opened) {
+    status = opened.end;
+    error = opened.message;
   }
   // Throws what an old archive at `path` that did not open calls for:
-  // FileError, or NotAnArchive.
+  // FileError, NotAnArchive or OutOfMemory.
   void ThrowIfRefused(const std::string& path) const;
 };
 

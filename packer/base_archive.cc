@@ -1,7 +1,6 @@
 #include "packer/base_archive.h"
 
 #include <algorithm>
-#include <new>
 
 #include "pak/directory_reader.h"
 #include "pak/header.h"
@@ -14,17 +13,18 @@ bool NameBefore(const pak::TPAKItem* a, const pak::TPAKItem* b) { return a->Name
 
 }  // namespace
 
-BaseArchive::Status BaseArchive::Open(const std::string& path, std::string& error) {
-  switch (file_.Open(path, error)) {
+platform::Outcome<BaseArchive::Status> BaseArchive::Open(const std::string& path) {
+  platform::Outcome<platform::InputFile::OpenStatus> opened = file_.Open(path);
+  switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return Status::kCannotOpen;
+      return {Status::kCannotOpen, std::move(opened.message)};
     case platform::InputFile::OpenStatus::kNotAFile:
-      return Status::kNotAnArchive;
+      return {Status::kNotAnArchive};
     case platform::InputFile::OpenStatus::kOpened:
       break;
   }
   pak::TPAKHeader header;
-  if (!pak::CheckHeader(file_, header)) return Status::kNotAnArchive;
+  if (!pak::CheckHeader(file_, header)) return {Status::kNotAnArchive};
   method_ = header.Method;
   pak::DirectoryResult directory = pak::ReadDirectory(file_, header);
   switch (directory.status) {
@@ -32,9 +32,9 @@ BaseArchive::Status BaseArchive::Open(const std::string& path, std::string& erro
       break;
     case pak::DirectoryStatus::kDamaged:
     case pak::DirectoryStatus::kRangeError:
-      return Status::kDamagedDirectory;
+      return {Status::kDamagedDirectory};
     case pak::DirectoryStatus::kOutOfMemory:
-      throw std::bad_alloc();
+      return {Status::kOutOfMemory};
   }
   items_ = std::move(directory.items);
   by_name_.reserve(items_.size());
@@ -47,7 +47,7 @@ BaseArchive::Status BaseArchive::Open(const std::string& path, std::string& erro
   std::reverse(by_name_.begin(), by_name_.end());
   by_name_.erase(std::unique(by_name_.begin(), by_name_.end(), later_of_equal), by_name_.end());
   std::reverse(by_name_.begin(), by_name_.end());
-  return Status::kOpened;
+  return {Status::kOpened};
 }
 
 const pak::TPAKItem* BaseArchive::Find(const std::string& name) const {

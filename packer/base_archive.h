@@ -11,6 +11,7 @@
 #include "pak/archive_file.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
+#include "platform/outcome.h"
 
 namespace packer {
 
@@ -18,13 +19,13 @@ class BaseArchive {
  public:
   enum class Status {
     kOpened,
-    kCannotOpen,        // the system refused; `error` says why
+    kCannotOpen,        // the system refused; the message says why
     kNotAnArchive,      // a folder, or a file that is not an archive
     kDamagedDirectory,  // it runs past the end of the file or claims an impossible size
+    kOutOfMemory,       // the directory does not fit in memory
   };
 
-  // Throws std::bad_alloc when the directory does not fit in memory.
-  Status Open(const std::string& path, std::string& error);
+  platform::Outcome<Status> Open(const std::string& path);
   uint8_t method() const { return method_; }
   pak::ByteSource& bytes() { return file_; }
   // One entry per name, sorted by the bytes of the names. Of a name held

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "codec/adler32.h"
 #include "codec/entry_data.h"
@@ -59,51 +58,48 @@ class MatchingSink : public codec::EntrySink {
 
 // zlib streams the entry into the sink: the reference for what a stream
 // holds, and the way to compare one too big to hold.
-StreamedMatch InflatesToFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
+BaseMatch InflatesToFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
   codec::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
   MatchingSink sink(file, size);
   codec::ExtractBuffers buffers;
   const codec::InflateOutcome outcome =
       codec::InflateEntry(stored, size, sink, buffers.input, buffers.output);
-  if (sink.unreadable()) return StreamedMatch::kFileUnreadable;
-  if (outcome.out_of_memory) throw std::bad_alloc();
-  const bool same = outcome.stream_end && outcome.produced == size && !outcome.sink_failed;
-  return same ? StreamedMatch::kSame : StreamedMatch::kDifferent;
+  if (sink.unreadable()) return BaseMatch::kFileUnreadable;
+  if (outcome.Is(codec::InflateEnd::kOutOfMemory)) return BaseMatch::kOutOfMemory;
+  const bool same = outcome.Is(codec::InflateEnd::kCleanEnd) && outcome.bytes == size;
+  return same ? BaseMatch::kSame : BaseMatch::kDifferent;
 }
 
 // The fast inflater first, where the build has one: a clean end with every
 // byte the file's is what zlib gives too. On anything else zlib decides,
 // from the start.
-StreamedMatch InflatesToFileFast(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
+BaseMatch InflatesToFileFast(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
   {
     codec::EntryData stored(*entry.archive, entry.item->Offset, entry.item->PackedSize);
     MatchingSink sink(file, size);
     codec::ExtractBuffers buffers;
     codec::StreamInflater inflater;
-    const codec::FastInflateOutcome fast =
+    const codec::InflateOutcome outcome =
         inflater.Inflate(stored, size, sink, buffers.input, buffers.output);
-    if (sink.unreadable()) return StreamedMatch::kFileUnreadable;
-    const codec::InflateOutcome& outcome = fast.inflated;
-    if (!fast.gave_up && outcome.stream_end && outcome.produced == size && !outcome.sink_failed) {
-      return StreamedMatch::kSame;
-    }
+    if (sink.unreadable()) return BaseMatch::kFileUnreadable;
+    if (outcome.Is(codec::InflateEnd::kCleanEnd) && outcome.bytes == size) return BaseMatch::kSame;
   }
   return InflatesToFile(entry, file, size);
 }
 
-StreamedMatch StoredBytesAreFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
+BaseMatch StoredBytesAreFile(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
   std::vector<uint8_t> old_piece(kPieceBytes);
   std::vector<uint8_t> file_piece(kPieceBytes);
   for (uint64_t position = 0; position < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - position));
-    if (file.ReadAt(position, file_piece.data(), n) != n) return StreamedMatch::kFileUnreadable;
+    if (file.ReadAt(position, file_piece.data(), n) != n) return BaseMatch::kFileUnreadable;
     if (entry.archive->ReadAt(entry.item->Offset + position, old_piece.data(), n) != n ||
         std::memcmp(old_piece.data(), file_piece.data(), n) != 0) {
-      return StreamedMatch::kDifferent;
+      return BaseMatch::kDifferent;
     }
     position += n;
   }
-  return StreamedMatch::kSame;
+  return BaseMatch::kSame;
 }
 
 }  // namespace
@@ -128,20 +124,26 @@ bool ChecksumMayMatch(const BaseEntry& entry, uint32_t checksum) {
   return stored == checksum;
 }
 
-bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
-                   codec::WholeInflater& inflater, std::vector<uint8_t>& packed,
-                   std::vector<uint8_t>& unpacked) {
-  if (!MayHold(entry, size)) return false;
+platform::Outcome<BaseMatch> HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
+                                           codec::WholeInflater& inflater,
+                                           std::vector<uint8_t>& packed,
+                                           std::vector<uint8_t>& unpacked) {
+  const auto same_if = [](bool same) { return same ? BaseMatch::kSame : BaseMatch::kDifferent; };
+  if (!MayHold(entry, size)) return {BaseMatch::kDifferent};
   const bool zlib = entry.method == pak::kMethodZlib;
-  if (zlib && !ChecksumMayMatch(entry, codec::Adler32Of(file, size))) return false;
+  if (zlib && !ChecksumMayMatch(entry, codec::Adler32Of(file, size))) {
+    return {BaseMatch::kDifferent};
+  }
   const size_t packed_size = entry.item->PackedSize;
   uint8_t* stream = Room(packed, packed_size);
-  if (entry.archive->ReadAt(entry.item->Offset, stream, packed_size) != packed_size) return false;
-  if (!zlib) return std::memcmp(stream, file, size) == 0;
+  if (entry.archive->ReadAt(entry.item->Offset, stream, packed_size) != packed_size) {
+    return {BaseMatch::kDifferent};
+  }
+  if (!zlib) return {same_if(std::memcmp(stream, file, size) == 0)};
   size_t produced = 0;
   uint8_t* out = Room(unpacked, size);
   if (inflater.Inflate(stream, packed_size, out, size, produced)) {
-    return produced == size && std::memcmp(out, file, size) == 0;
+    return {same_if(produced == size && std::memcmp(out, file, size) == 0)};
   }
   // Not a clean end for the fast inflater (or no memory for it): zlib
   // decides.
@@ -150,22 +152,23 @@ bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
   const pak::TPAKItem in_memory_item =
       pak::MakeItem("", 0, entry.item->Size, entry.item->PackedSize);
   const BaseEntry in_memory{&stream_bytes, entry.method, &in_memory_item};
-  return InflatesToFile(in_memory, file_bytes, size) == StreamedMatch::kSame;
+  return {InflatesToFile(in_memory, file_bytes, size)};
 }
 
-StreamedMatch HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file, uint64_t size) {
-  if (!MayHold(entry, size)) return StreamedMatch::kDifferent;
-  if (entry.method == pak::kMethodStore) return StoredBytesAreFile(entry, file, size);
+platform::Outcome<BaseMatch> HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file,
+                                           uint64_t size) {
+  if (!MayHold(entry, size)) return {BaseMatch::kDifferent};
+  if (entry.method == pak::kMethodStore) return {StoredBytesAreFile(entry, file, size)};
   std::vector<uint8_t> piece(kPieceBytes);
   uint32_t checksum = codec::kAdler32Start;
   for (uint64_t position = 0; position < size;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - position));
-    if (file.ReadAt(position, piece.data(), n) != n) return StreamedMatch::kFileUnreadable;
+    if (file.ReadAt(position, piece.data(), n) != n) return {BaseMatch::kFileUnreadable};
     checksum = codec::Adler32(checksum, piece.data(), n);
     position += n;
   }
-  if (!ChecksumMayMatch(entry, checksum)) return StreamedMatch::kDifferent;
-  return InflatesToFileFast(entry, file, size);
+  if (!ChecksumMayMatch(entry, checksum)) return {BaseMatch::kDifferent};
+  return {InflatesToFileFast(entry, file, size)};
 }
 
 }  // namespace packer

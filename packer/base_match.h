@@ -15,6 +15,7 @@
 #include "codec/whole_inflate.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
+#include "platform/outcome.h"
 
 namespace packer {
 
@@ -37,18 +38,26 @@ bool MayHold(const BaseEntry& entry, uint64_t size);
 // `checksum`, or cannot be read.
 bool ChecksumMayMatch(const BaseEntry& entry, uint32_t checksum);
 
-// Whether the entry holds exactly the `size` bytes at `file`. `packed` and
-// `unpacked` are working space, grown as needed and never shrunk.
-bool HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
-                   codec::WholeInflater& inflater, std::vector<uint8_t>& packed,
-                   std::vector<uint8_t>& unpacked);
+enum class BaseMatch {
+  kSame,
+  kDifferent,
+  kFileUnreadable,  // the file gave fewer bytes than it has
+  kOutOfMemory,     // zlib could not get its state to inflate the entry
+};
 
-enum class StreamedMatch { kSame, kDifferent, kFileUnreadable };
+// Whether the entry holds exactly the `size` bytes at `file`: kSame,
+// kDifferent or kOutOfMemory. `packed` and `unpacked` are working space,
+// grown as needed and never shrunk.
+platform::Outcome<BaseMatch> HoldsInMemory(const BaseEntry& entry, const uint8_t* file, size_t size,
+                                           codec::WholeInflater& inflater,
+                                           std::vector<uint8_t>& packed,
+                                           std::vector<uint8_t>& unpacked);
 
 // The same for a file of `size` bytes read from `file` in pieces, so that
-// memory stays small whatever its size. kFileUnreadable when the file gave
+// memory stays small whatever its size; kFileUnreadable when the file gave
 // fewer bytes than `size`.
-StreamedMatch HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file, uint64_t size);
+platform::Outcome<BaseMatch> HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file,
+                                           uint64_t size);
 
 }  // namespace packer
 

@@ -125,12 +125,12 @@ TEST(BaseMatchTest, OnlyAnEntryThatInflatesToExactlyTheFileIsTheSame) {
 
     codec::WholeInflater inflater;
     std::vector<uint8_t> packed, unpacked;
-    EXPECT_EQ(HoldsInMemory(entry, c.file.data(), c.file.size(), inflater, packed, unpacked),
-              c.same);
+    EXPECT_EQ(HoldsInMemory(entry, c.file.data(), c.file.size(), inflater, packed, unpacked).end,
+              c.same ? BaseMatch::kSame : BaseMatch::kDifferent);
 
     pak::MemoryByteSource file(c.file);
-    EXPECT_EQ(HoldsStreamed(entry, file, c.file.size()),
-              c.same ? StreamedMatch::kSame : StreamedMatch::kDifferent);
+    EXPECT_EQ(HoldsStreamed(entry, file, c.file.size()).end,
+              c.same ? BaseMatch::kSame : BaseMatch::kDifferent);
   }
 }
 
@@ -141,8 +141,8 @@ TEST(BaseMatchTest, AFileShorterThanListedIsUnreadableNotDifferent) {
   const pak::TPAKItem item = pak::MakeItem("f", kOffset, static_cast<uint32_t>(content.size()),
                                            static_cast<uint32_t>(stream.size()));
   pak::MemoryByteSource shrunk(Bytes(content.begin(), content.begin() + 500));
-  EXPECT_EQ(HoldsStreamed({&archive, pak::kMethodZlib, &item}, shrunk, content.size()),
-            StreamedMatch::kFileUnreadable);
+  EXPECT_EQ(HoldsStreamed({&archive, pak::kMethodZlib, &item}, shrunk, content.size()).end,
+            BaseMatch::kFileUnreadable);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "packer/compared_file.h"
 
-#include <optional>
 #include <utility>
 
 #include "packer/entry_packer.h"
@@ -26,37 +25,39 @@ class FileBytes : public pak::ByteSource {
 
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
                            codec::WholeInflater& inflater, CompressionBuffers& buffers) {
-  CompressedFile compared;
   platform::InputFile file;
-  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
-    compared.outcome = std::move(*left_out);
-    return compared;
-  }
+  FileOutcome opened = OpenToPack(path, file);
+  if (!opened.Is(FileOutcomeKind::kPending)) return NotCompressed(std::move(opened));
+  CompressedFile compared;
   compared.size = file.Size();
   // Another size is another file: nothing to read.
   if (!MayHold(base, file.Size())) return compared;
+  BaseMatch match = BaseMatch::kDifferent;
   if (file.Size() > most_bytes) {
     FileBytes bytes(file);
-    switch (HoldsStreamed(base, bytes, file.Size())) {
-      case StreamedMatch::kSame:
-        compared.unchanged = true;
-        break;
-      case StreamedMatch::kDifferent:
-        break;
-      case StreamedMatch::kFileUnreadable:
-        compared.outcome = FileOutcome{FileOutcomeKind::kCannotRead, kFileChanged};
-        break;
-    }
-    return compared;
+    match = HoldsStreamed(base, bytes, file.Size()).end;
+  } else {
+    const size_t size = static_cast<size_t>(file.Size());
+    if (buffers.input.size() < size) buffers.input.resize(size);
+    match = file.ReadAt(0, buffers.input.data(), size) != size
+                ? BaseMatch::kFileUnreadable
+                : HoldsInMemory(base, buffers.input.data(), size, inflater, buffers.base,
+                                buffers.output)
+                      .end;
   }
-  const size_t size = static_cast<size_t>(file.Size());
-  if (buffers.input.size() < size) buffers.input.resize(size);
-  if (file.ReadAt(0, buffers.input.data(), size) != size) {
-    compared.outcome = FileOutcome{FileOutcomeKind::kCannotRead, kFileChanged};
-    return compared;
+  switch (match) {
+    case BaseMatch::kSame:
+      compared.outcome = FileOutcome{FileOutcomeKind::kUnchanged};
+      break;
+    case BaseMatch::kDifferent:
+      break;
+    case BaseMatch::kFileUnreadable:
+      compared.outcome = FileOutcome{FileOutcomeKind::kCannotRead, kFileChanged};
+      break;
+    case BaseMatch::kOutOfMemory:
+      compared.outcome = FileOutcome{FileOutcomeKind::kOutOfMemory};
+      break;
   }
-  compared.unchanged =
-      HoldsInMemory(base, buffers.input.data(), size, inflater, buffers.base, buffers.output);
   return compared;
 }
 

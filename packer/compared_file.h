@@ -14,9 +14,9 @@
 namespace packer {
 
 // Opens the file at `path` and finds out whether `base` holds exactly its
-// bytes: `unchanged` says so, and `outcome` why a file is left out (not
-// compared then). A file of at most `most_bytes` is read whole, a bigger
-// one in pieces. `needs_pieces` when memory ran short.
+// bytes: the outcome is kUnchanged when it does, kPacked when not, else
+// why the file is left out (not compared then), or kOutOfMemory. A file of
+// at most `most_bytes` is read whole, a bigger one in pieces.
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
                            codec::WholeInflater& inflater, CompressionBuffers& buffers);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 #include "codec/adler32.h"
 #include "codec/stored_blocks.h"
@@ -34,14 +33,18 @@ void LetGoIfOver(std::vector<uint8_t>& buffer, size_t keep_bytes) {
   if (buffer.capacity() > keep_bytes) buffer = {};
 }
 
-bool Append(const std::vector<uint8_t>& bytes, pak::ArchiveWriter& writer, std::string& error) {
-  return writer.AppendData(bytes.data(), bytes.size(), error);
+// The bytes appended, or why the archive could not take them.
+template <typename Bytes>
+FileOutcome Append(const Bytes& bytes, pak::ArchiveWriter& writer) {
+  platform::Status appended = writer.AppendData(bytes.data(), bytes.size());
+  if (!appended.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(appended.message));
+  return Outcome(FileOutcomeKind::kPacked);
 }
 
-template <size_t kSize>
-bool Append(const std::array<uint8_t, kSize>& bytes, pak::ArchiveWriter& writer,
-            std::string& error) {
-  return writer.AppendData(bytes.data(), bytes.size(), error);
+// Not compressed ahead: packed in pieces instead.
+bool LeftToPieces(const CompressedFile& file) {
+  return file.outcome.Is(FileOutcomeKind::kNeedsPieces) ||
+         file.outcome.Is(FileOutcomeKind::kOutOfMemory);
 }
 
 // Files smaller than this are compressed whatever they hold: the test would
@@ -67,15 +70,17 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
                                  const BaseEntry& base, CompressorState& state) {
   codec::WholeDeflater& deflater = MadeOnce(state.whole, state.level);
   CompressionBuffers& buffers = state.buffers;
-  CompressedFile compressed;
   platform::InputFile file;
-  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) {
-    compressed.outcome = std::move(*left_out);
+  FileOutcome opened = OpenToPack(path, file);
+  if (!opened.Is(FileOutcomeKind::kPending)) return NotCompressed(std::move(opened));
+  CompressedFile compressed;
+  compressed.size = file.Size();
+  if (file.Size() > most_bytes) {
+    compressed.outcome = Outcome(FileOutcomeKind::kNeedsPieces);
     return compressed;
   }
-  compressed.size = file.Size();
-  if (file.Size() > most_bytes || !deflater.ready()) {
-    compressed.needs_pieces = true;
+  if (!deflater.ready()) {
+    compressed.outcome = Outcome(FileOutcomeKind::kOutOfMemory);
     return compressed;
   }
   const size_t size = static_cast<size_t>(file.Size());
@@ -84,12 +89,21 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
     compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     return compressed;
   }
-  if (base.item != nullptr &&
-      HoldsInMemory(base, input, size, MadeOnce(state.inflater), buffers.base, buffers.output)) {
-    // Copied from the old archive when its turn comes, rather than held
-    // here meanwhile.
-    compressed.unchanged = true;
-    return compressed;
+  if (base.item != nullptr) {
+    switch (HoldsInMemory(base, input, size, MadeOnce(state.inflater), buffers.base, buffers.output)
+                .end) {
+      case BaseMatch::kSame:
+        // Copied from the old archive when its turn comes, rather than held
+        // here meanwhile.
+        compressed.outcome = Outcome(FileOutcomeKind::kUnchanged);
+        return compressed;
+      case BaseMatch::kOutOfMemory:
+        compressed.outcome = Outcome(FileOutcomeKind::kOutOfMemory);
+        return compressed;
+      case BaseMatch::kDifferent:
+      case BaseMatch::kFileUnreadable:
+        break;
+    }
   }
   return CompressWholeBytes(input, size, state);
 }
@@ -107,7 +121,7 @@ CompressedFile CompressWholeBytes(const uint8_t* data, size_t size, CompressorSt
   const size_t produced = deflater.ready() ? deflater.Deflate(data, size, output, room) : 0;
   // Within the library's own bound, only memory can run short.
   if (produced == 0) {
-    compressed.needs_pieces = true;
+    compressed.outcome = Outcome(FileOutcomeKind::kOutOfMemory);
     return compressed;
   }
   compressed.stream.assign(output, output + produced);
@@ -118,16 +132,15 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
                             size_t size, CompressorState& state) {
   codec::PartDeflater& deflater = MadeOnce(state.part, state.level);
   CompressionBuffers& buffers = state.buffers;
-  CompressedFile part;
   platform::InputFile file;
-  const std::optional<FileOutcome> left_out = OpenToPack(path, file);
+  FileOutcome opened = OpenToPack(path, file);
+  const bool left_out = !opened.Is(FileOutcomeKind::kPending);
   const bool as_listed = !left_out && file.Size() == file_size;
-  if (offset == 0 && left_out) {
-    part.outcome = *left_out;
-    return part;
-  }
+  if (offset == 0 && left_out) return NotCompressed(std::move(opened));
+  CompressedFile part;
   if (offset == 0 && !as_listed) {
-    part.needs_pieces = true;  // packed in pieces at the size it has now
+    // Packed in pieces at the size it has now.
+    part.outcome = Outcome(FileOutcomeKind::kNeedsPieces);
     return part;
   }
   if (!as_listed) {
@@ -135,7 +148,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     return part;
   }
   if (!deflater.ready()) {
-    part.needs_pieces = true;
+    part.outcome = Outcome(FileOutcomeKind::kOutOfMemory);
     return part;
   }
   const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, codec::kPartHistoryBytes));
@@ -158,7 +171,7 @@ CompressedFile CompressPartBytes(const uint8_t* data, size_t history, size_t siz
     size_t produced = 0;
     if (!deflater.ready() ||
         !deflater.Deflate(data, history, input, size, last, state.buffers.output, produced)) {
-      part.needs_pieces = true;
+      part.outcome = Outcome(FileOutcomeKind::kOutOfMemory);
       return part;
     }
     part.stream.assign(state.buffers.output.data(), state.buffers.output.data() + produced);
@@ -172,50 +185,51 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes) {
   return static_cast<size_t>((file_size + part_bytes - 1) / part_bytes);
 }
 
-std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
-                                                pak::ArchiveWriter& writer) {
-  if (file.needs_pieces || file.unchanged) return std::nullopt;
-  if (file.outcome.kind != FileOutcomeKind::kPacked) return file.outcome;
+FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
+                                 pak::ArchiveWriter& writer) {
+  if (LeftToPieces(file) || file.outcome.Is(FileOutcomeKind::kUnchanged)) {
+    return Outcome(FileOutcomeKind::kPending);
+  }
+  if (!file.outcome.Is(FileOutcomeKind::kPacked)) return file.outcome;
   const uint64_t offset = writer.position();
-  std::string error;
-  if (!Append(file.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
+  FileOutcome appended = Append(file.stream, writer);
+  if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
   AddFileItem(name, offset, file.size, file.stream.size(), writer);
   return file.outcome;
 }
 
-std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,
-                                             size_t part_count,
-                                             const std::function<CompressedFile()>& next_part,
-                                             pak::ArchiveWriter& writer) {
+FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_size,
+                              size_t part_count, const std::function<CompressedFile()>& next_part,
+                              pak::ArchiveWriter& writer) {
   const CompressedFile first = next_part();
-  if (first.needs_pieces || first.outcome.kind != FileOutcomeKind::kPacked) {
+  if (!first.outcome.Is(FileOutcomeKind::kPacked)) {
     for (size_t i = 1; i < part_count; ++i) next_part();
-    if (first.needs_pieces) return std::nullopt;
+    if (LeftToPieces(first)) return Outcome(FileOutcomeKind::kPending);
     return first.outcome;
   }
   const uint64_t offset = writer.position();
-  std::string error;
-  if (!Append(codec::ZlibHeader(level), writer, error) || !Append(first.stream, writer, error)) {
-    return Outcome(FileOutcomeKind::kArchiveError, error);
-  }
+  FileOutcome appended = Append(codec::ZlibHeader(level), writer);
+  if (appended.Is(FileOutcomeKind::kPacked)) appended = Append(first.stream, writer);
+  if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
   uint32_t checksum = first.checksum;
   FileOutcome outcome = first.outcome;
   for (size_t i = 1; i < part_count; ++i) {
     const CompressedFile part = next_part();
-    if (outcome.kind != FileOutcomeKind::kPacked) continue;  // left out: the rest only taken
-    if (part.needs_pieces) throw std::bad_alloc();
-    if (part.outcome.kind != FileOutcomeKind::kPacked) {
+    if (!outcome.Is(FileOutcomeKind::kPacked)) continue;  // left out: the rest only taken
+    // Only the first part can find the file no longer as listed.
+    if (LeftToPieces(part)) return Outcome(FileOutcomeKind::kOutOfMemory);
+    if (!part.outcome.Is(FileOutcomeKind::kPacked)) {
       // What is written of it stays unused; nothing refers to it.
       outcome = part.outcome;
       continue;
     }
-    if (!Append(part.stream, writer, error)) return Outcome(FileOutcomeKind::kArchiveError, error);
+    appended = Append(part.stream, writer);
+    if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
     checksum = codec::CombineChecksums(checksum, part.checksum, part.size);
   }
-  if (outcome.kind != FileOutcomeKind::kPacked) return outcome;
-  if (!Append(codec::ZlibTrailer(checksum), writer, error)) {
-    return Outcome(FileOutcomeKind::kArchiveError, error);
-  }
+  if (!outcome.Is(FileOutcomeKind::kPacked)) return outcome;
+  appended = Append(codec::ZlibTrailer(checksum), writer);
+  if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
   AddFileItem(name, offset, file_size, writer.position() - offset, writer);
   return outcome;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,20 +24,24 @@ namespace packer {
 
 // A file, or a part of one, compressed in memory.
 struct CompressedFile {
-  FileOutcome outcome;  // kPacked when `stream` holds the data
-  uint64_t size = 0;    // the file's bytes it holds: all of them, or the part's
+  // kPacked when `stream` holds the data. kUnchanged: the old archive holds
+  // exactly the file's bytes, which are to be taken from there as they are
+  // packed (`stream` is empty); for a part, that it was not needed. Not
+  // done here: kNeedsPieces, or kOutOfMemory; PackFile packs the file in
+  // pieces instead. Else why the file is left out.
+  FileOutcome outcome;
+  uint64_t size = 0;  // the file's bytes it holds: all of them, or the part's
   // A whole file's zlib stream, or a part's deflate data.
   std::vector<uint8_t> stream;
   uint32_t checksum = 0;  // a part's Adler-32
-  // The old archive holds exactly the file's bytes, which are to be taken
-  // from there as they are packed (`stream` is empty); for a part, that it
-  // was not needed.
-  bool unchanged = false;
-  // Not done here: memory ran short, or the file is no longer as listed
-  // (it grew past the most to hold whole, or it changed size). PackFile
-  // packs it in pieces instead.
-  bool needs_pieces = false;
 };
+
+// Nothing compressed: the file ended as `outcome` says.
+inline CompressedFile NotCompressed(FileOutcome outcome) {
+  CompressedFile file;
+  file.outcome = std::move(outcome);
+  return file;
+}
 
 // A compressing thread's own buffers, reused from file to file: fresh
 // ones for every file would cost more in the system's memory handling than
@@ -91,23 +94,22 @@ CompressedFile CompressPartBytes(const uint8_t* data, size_t history, size_t siz
 size_t PartCount(uint64_t file_size, uint64_t part_bytes);
 
 // Appends what CompressWholeFile made and, when it is complete, its
-// directory record under `name`; a file left out adds nothing. Nothing
-// either when the file `needs_pieces` or is `unchanged`.
-std::optional<FileOutcome> AppendCompressedFile(const CompressedFile& file, const std::string& name,
-                                                pak::ArchiveWriter& writer);
+// directory record under `name`; a file left out adds nothing. kPending,
+// with nothing done, when the file was not compressed (see CompressedFile)
+// or is kUnchanged.
+FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
+                                 pak::ArchiveWriter& writer);
 
 // Appends, as one zlib stream made at `level`, a file listed with
 // `file_size` bytes and compressed in `part_count` parts, which `next_part`
 // gives in order; then its directory record under `name`. Every part is
 // taken, also those after the file is found left out, unless writing the
-// archive fails, which ends the run where it is. Nothing when the
-// first part says the file `needs_pieces`; a later part that says so, once
-// earlier ones are written, can mean only that memory ran short:
-// std::bad_alloc.
-std::optional<FileOutcome> AppendFileInParts(const std::string& name, int level, uint64_t file_size,
-                                             size_t part_count,
-                                             const std::function<CompressedFile()>& next_part,
-                                             pak::ArchiveWriter& writer);
+// archive fails, which ends the run where it is. kPending when the first
+// part was not compressed; kOutOfMemory when a later one was not, once
+// earlier ones are written.
+FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_size,
+                              size_t part_count, const std::function<CompressedFile()>& next_part,
+                              pak::ArchiveWriter& writer);
 
 }  // namespace packer
 

@@ -134,7 +134,8 @@ uint64_t CompressionQueue::BytesWhileWorking(const QueuedFile& file, bool needle
 
 void CompressionQueue::Finish(Job& job, CompressedFile result) {
   if (files_[job.index].compare_only) {
-    verdicts_[job.index] = result.unchanged ? Verdict::kSame : Verdict::kChanged;
+    verdicts_[job.index] =
+        result.outcome.Is(FileOutcomeKind::kUnchanged) ? Verdict::kSame : Verdict::kChanged;
   }
   held_ -= job.held_bytes;
   job.held_bytes = BytesOnceCompressed(result);
@@ -148,7 +149,7 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless,
   const QueuedFile& file = files_[index];
   CompressedFile result;
   if (needless) {
-    result.unchanged = true;
+    result.outcome = FileOutcome{FileOutcomeKind::kUnchanged};
     return result;
   }
   try {
@@ -165,7 +166,7 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless,
     // Even a reason's text could not be kept: the main thread packs the
     // file in pieces instead if it can, and says memory ran out if not.
     result = CompressedFile{};
-    result.needs_pieces = true;
+    result.outcome = FileOutcome{FileOutcomeKind::kOutOfMemory};
   }
   // Kept for the next file: room for a part, not for the biggest file.
   state.buffers.Trim(2 * (limits_.part_bytes + codec::kPartHistoryBytes));

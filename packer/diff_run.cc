@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,12 @@ struct Row {
   bool queued = false;  // compared on a worker thread
 };
 
+// How comparing a row ended: its line (the message), or memory ran short.
+enum class RowEnd { kDone, kOutOfMemory };
+using RowLine = platform::Outcome<RowEnd>;
+
+RowLine Line(std::string text) { return {RowEnd::kDone, std::move(text)}; }
+
 class Differ {
  public:
   Differ(const PackOptions& options, const CompressionLimits& limits, DiffListener& listener)
@@ -40,12 +45,16 @@ class Differ {
 
   DiffResult Run() {
     DiffResult result;
-    std::string error;
-    const BaseArchive::Status status = base_.Open(options_.base, error);
-    listener_.BaseOpened(status, base_.method(), error);
-    if (status != BaseArchive::Status::kOpened) return result;
-    if (!CollectSources(options_.folder, sources_, error)) {
-      result.folder_error = error;
+    const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
+    if (opened.Is(BaseArchive::Status::kOutOfMemory)) {
+      result.out_of_memory = true;
+      return result;
+    }
+    listener_.BaseOpened(opened, base_.method());
+    if (!opened.Is(BaseArchive::Status::kOpened)) return result;
+    const platform::Status collected = CollectSources(options_.folder, sources_);
+    if (!collected.ok()) {
+      result.folder_error = collected.message;
       return result;
     }
     LeaveOutArchive(options_.archive, sources_);
@@ -58,8 +67,13 @@ class Differ {
       const Row& row = rows_[static_cast<size_t>(i)];
       const std::string& name = row.source != nullptr ? row.source->name : row.old->Name;
       NameChange change = NameChange::kSame;
-      const std::string text = Compare(row, change);
-      listener_.Compared(i + 1, count, name, ShownName(row), change, text);
+      const RowLine compared = Compare(row, change);
+      // Memory ran short: the comparison ends there.
+      if (compared.Is(RowEnd::kOutOfMemory)) {
+        result.out_of_memory = true;
+        return result;
+      }
+      listener_.Compared(i + 1, count, name, ShownName(row), change, compared.message);
     }
     result.compared = true;
     result.counts = counts_;
@@ -102,25 +116,25 @@ class Differ {
 
   // Where the packer would leave the folder's entry out: the archive's
   // entry of that name, if any, would be gone.
-  std::string LeftOut(const Row& row, std::string text, NameChange& change) {
+  RowLine LeftOut(const Row& row, std::string text, NameChange& change) {
     change = NameChange::kLeftOut;
     if (row.old != nullptr) {
       ++counts_.removed;
       change = NameChange::kRemoved;
     }
-    return text;
+    return Line(std::move(text));
   }
 
-  std::string Counted(uint64_t& count, const char* text, NameChange& change, NameChange is) {
+  RowLine Counted(uint64_t& count, const char* text, NameChange& change, NameChange is) {
     ++count;
     change = is;
-    return text;
+    return Line(text);
   }
 
-  std::string Unreadable(const std::string& text, NameChange& change) {
+  RowLine Unreadable(std::string text, NameChange& change) {
     ++counts_.unreadable;
     change = NameChange::kUnreadable;
-    return text;
+    return Line(std::move(text));
   }
 
   // The file's comparison with its old entry; for a file the archive does
@@ -128,7 +142,7 @@ class Differ {
   CompressedFile Compared(const Row& row) {
     if (row.queued) {
       CompressedFile compared = queue_->Take();
-      if (!compared.needs_pieces) return compared;
+      if (!compared.outcome.Is(FileOutcomeKind::kOutOfMemory)) return compared;
       // A worker ran short of memory: compared here, in pieces.
       if (!inflater_) inflater_ = std::make_unique<codec::WholeInflater>();
       CompressionBuffers buffers;
@@ -137,9 +151,9 @@ class Differ {
     }
     CompressedFile opened;
     platform::InputFile file;
-    if (std::optional<FileOutcome> left_out = OpenToPack(row.source->path, file)) {
-      opened.outcome = std::move(*left_out);
-    }
+    opened.outcome = OpenToPack(row.source->path, file);
+    // Nothing to compare it with: only whether it may be packed.
+    if (opened.outcome.Is(FileOutcomeKind::kPending)) opened.outcome.end = FileOutcomeKind::kPacked;
     return opened;
   }
 
@@ -153,7 +167,8 @@ class Differ {
     return row.old->Name;
   }
 
-  std::string Compare(const Row& row, NameChange& change) {
+  // The row's line (the message), or kOutOfMemory.
+  RowLine Compare(const Row& row, NameChange& change) {
     if (row.source == nullptr)
       return Counted(counts_.removed, kEntryRemoved, change, NameChange::kRemoved);
     const PackSource& source = *row.source;
@@ -176,11 +191,15 @@ class Differ {
         break;
     }
     const CompressedFile compared = Compared(row);
-    switch (compared.outcome.kind) {
+    switch (compared.outcome.end) {
       case FileOutcomeKind::kPacked:
       case FileOutcomeKind::kUnchanged:
-      case FileOutcomeKind::kArchiveError:
+      case FileOutcomeKind::kArchiveError:  // never from a comparison
+      case FileOutcomeKind::kPending:
+      case FileOutcomeKind::kNeedsPieces:
         break;
+      case FileOutcomeKind::kOutOfMemory:
+        return {RowEnd::kOutOfMemory};
       case FileOutcomeKind::kEmpty:
         return LeftOut(row, kEmptyFile, change);
       case FileOutcomeKind::kTooLarge:
@@ -188,10 +207,10 @@ class Differ {
       case FileOutcomeKind::kNotAFile:
         return LeftOut(row, kNotAFile, change);
       case FileOutcomeKind::kCannotRead:
-        return Unreadable(kCannotRead + compared.outcome.reason, change);
+        return Unreadable(kCannotRead + compared.outcome.message, change);
     }
     if (row.old == nullptr) return Counted(counts_.added, kEntryAdded, change, NameChange::kAdded);
-    if (compared.unchanged)
+    if (compared.outcome.Is(FileOutcomeKind::kUnchanged))
       return Counted(counts_.unchanged, kEntryUnchanged, change, NameChange::kSame);
     return Counted(counts_.changed, kEntryChanged, change, NameChange::kChanged);
   }
@@ -215,8 +234,8 @@ class TranscriptListener : public DiffListener {
   TranscriptListener(console::Console& console, const std::string& shown_base)
       : console_(console), shown_base_(shown_base) {}
 
-  void BaseOpened(BaseArchive::Status status, uint8_t method, const std::string& error) override {
-    console_.Line(BaseLine(kArchiveStart, shown_base_, status, method, error));
+  void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) override {
+    console_.Line(BaseLine(kArchiveStart, shown_base_, opened, method));
   }
 
   void Compared(int64_t number, int64_t count, const std::string&, const std::string& shown,
@@ -238,7 +257,9 @@ DiffExitCode Diff(const PackOptions& options, console::Console& console,
   TranscriptListener listener(console, shown_base);
   const DiffResult result = CompareFolder(options, limits, listener);
   if (!result.compared) {
-    if (!result.folder_error.empty()) {
+    if (result.out_of_memory) {
+      console.Line(NotComparedLine(shown_base, kOutOfMemory));
+    } else if (!result.folder_error.empty()) {
       console.Line(NotComparedLine(
           shown_base, "cannot read " + console.Shown(options.folder) + ". " + result.folder_error));
     }
@@ -262,7 +283,7 @@ DiffExitCode RunDiff(const PackOptions& options, console::Console& console,
   try {
     return Diff(options, console, limits);
   } catch (const std::bad_alloc&) {
-    console.Line(NotComparedLine(console.Shown(options.base), "out of memory"));
+    console.Line(NotComparedLine(console.Shown(options.base), kOutOfMemory));
     return kDiffNotCompared;
   }
 }

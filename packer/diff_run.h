@@ -39,7 +39,7 @@ class DiffListener {
  public:
   virtual ~DiffListener() = default;
   // The old archive was opened, or not, and then nothing is compared.
-  virtual void BaseOpened(BaseArchive::Status status, uint8_t method, const std::string& error) = 0;
+  virtual void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) = 0;
   // Name `number` (from 1) of `count`: `name` as the archive holds it or
   // would, `shown` as the user knows it; `text` ends its line.
   virtual void Compared(int64_t number, int64_t count, const std::string& name,
@@ -51,6 +51,7 @@ struct DiffResult {
   // Why not: the folder could not be listed ("" when the old archive's
   // status said it).
   std::string folder_error;
+  bool out_of_memory = false;  // the old archive's directory or a comparison
   DiffCounts counts;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "pak/pak_types.h"
 #include "platform/file_system.h"
@@ -32,10 +31,8 @@ FileOutcome ReadPieces(platform::InputFile& file, PackBuffers& buffers, Consume 
       return Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
     }
     position += wanted;
-    std::string error;
-    if (!consume(buffers.input.data(), wanted, position == size, error)) {
-      return Outcome(FileOutcomeKind::kArchiveError, error);
-    }
+    platform::Status consumed = consume(buffers.input.data(), wanted, position == size);
+    if (!consumed.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(consumed.message));
   }
   return Outcome(FileOutcomeKind::kPacked);
 }
@@ -52,8 +49,8 @@ class Deflater {
   bool ready() const { return ready_; }
 
   // Compresses one piece of input and appends what comes out.
-  bool Consume(const uint8_t* data, size_t count, bool last, std::vector<uint8_t>& output,
-               pak::ArchiveWriter& writer, std::string& error) {
+  platform::Status Consume(const uint8_t* data, size_t count, bool last,
+                           std::vector<uint8_t>& output, pak::ArchiveWriter& writer) {
     stream_.next_in = const_cast<Bytef*>(data);
     stream_.avail_in = static_cast<uInt>(count);
     const int flush = last ? Z_FINISH : Z_NO_FLUSH;
@@ -62,15 +59,15 @@ class Deflater {
       stream_.next_out = output.data();
       stream_.avail_out = static_cast<uInt>(output.size());
       status = deflate(&stream_, flush);
-      if (status == Z_STREAM_ERROR) {
-        error = "compression failed";
-        return false;
-      }
+      if (status == Z_STREAM_ERROR) return platform::Failed("compression failed");
       const size_t produced = output.size() - stream_.avail_out;
-      if (produced != 0 && !writer.AppendData(output.data(), produced, error)) return false;
+      if (produced != 0) {
+        platform::Status appended = writer.AppendData(output.data(), produced);
+        if (!appended.ok()) return appended;
+      }
       packed_ += produced;
     } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
-    return true;
+    return platform::Done();
   }
 
   uint64_t packed() const { return packed_; }
@@ -85,11 +82,11 @@ class Deflater {
 
 PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
 
-std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file) {
-  std::string error;
-  switch (file.Open(path, error)) {
+FileOutcome OpenToPack(const std::string& path, platform::InputFile& file) {
+  platform::Outcome<platform::InputFile::OpenStatus> opened = file.Open(path);
+  switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return Outcome(FileOutcomeKind::kCannotRead, error);
+      return Outcome(FileOutcomeKind::kCannotRead, std::move(opened.message));
     case platform::InputFile::OpenStatus::kNotAFile:
       return Outcome(FileOutcomeKind::kNotAFile);
     case platform::InputFile::OpenStatus::kOpened:
@@ -97,7 +94,7 @@ std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFi
   }
   if (file.Size() == 0) return Outcome(FileOutcomeKind::kEmpty);
   if (file.Size() > kMaxEntrySize) return Outcome(FileOutcomeKind::kTooLarge);
-  return std::nullopt;
+  return Outcome(FileOutcomeKind::kPending);
 }
 
 void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
@@ -110,59 +107,55 @@ FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t m
                      int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers,
                      const BaseEntry& base) {
   platform::InputFile file;
-  if (std::optional<FileOutcome> left_out = OpenToPack(path, file)) return *left_out;
+  FileOutcome opened = OpenToPack(path, file);
+  if (!opened.Is(FileOutcomeKind::kPending)) return opened;
 
   const uint64_t offset = writer.position();
   uint64_t packed = 0;
   FileOutcome outcome;
   if (method == pak::kMethodZlib) {
     Deflater deflater(zlib_level);
-    if (!deflater.ready()) throw std::bad_alloc();  // zlib fails to start only for memory
-    outcome = ReadPieces(
-        file, buffers, [&](const uint8_t* data, size_t count, bool last, std::string& error) {
-          return deflater.Consume(data, count, last, buffers.output, writer, error);
-        });
+    // zlib fails to start only for memory.
+    if (!deflater.ready()) return Outcome(FileOutcomeKind::kOutOfMemory);
+    outcome = ReadPieces(file, buffers, [&](const uint8_t* data, size_t count, bool last) {
+      return deflater.Consume(data, count, last, buffers.output, writer);
+    });
     packed = deflater.packed();
   } else {
     // Reading the old entry alongside costs less than a second pass.
     bool same = method == base.method && MayHold(base, file.Size());
     uint64_t position = 0;
-    outcome =
-        ReadPieces(file, buffers, [&](const uint8_t* data, size_t count, bool, std::string& error) {
-          if (same) {
-            same = base.archive->ReadAt(base.item->Offset + position, buffers.output.data(),
-                                        count) == count &&
-                   std::memcmp(buffers.output.data(), data, count) == 0;
-          }
-          position += count;
-          return writer.AppendData(data, count, error);
-        });
+    outcome = ReadPieces(file, buffers, [&](const uint8_t* data, size_t count, bool) {
+      if (same) {
+        same = base.archive->ReadAt(base.item->Offset + position, buffers.output.data(), count) ==
+                   count &&
+               std::memcmp(buffers.output.data(), data, count) == 0;
+      }
+      position += count;
+      return writer.AppendData(data, count);
+    });
     packed = file.Size();
-    if (same && outcome.kind == FileOutcomeKind::kPacked) {
-      outcome.kind = FileOutcomeKind::kUnchanged;
-    }
+    if (same && outcome.Is(FileOutcomeKind::kPacked)) outcome.end = FileOutcomeKind::kUnchanged;
   }
-  if (outcome.kind != FileOutcomeKind::kPacked && outcome.kind != FileOutcomeKind::kUnchanged) {
+  if (!outcome.Is(FileOutcomeKind::kPacked) && !outcome.Is(FileOutcomeKind::kUnchanged)) {
     return outcome;
   }
   AddFileItem(name, offset, file.Size(), packed, writer);
   return outcome;
 }
 
-std::optional<FileOutcome> CopyBaseEntry(const BaseEntry& base, const std::string& name,
-                                         pak::ArchiveWriter& writer, PackBuffers& buffers) {
+FileOutcome CopyBaseEntry(const BaseEntry& base, const std::string& name,
+                          pak::ArchiveWriter& writer, PackBuffers& buffers) {
   const pak::TPAKItem& item = *base.item;
   const uint64_t offset = writer.position();
   for (uint64_t position = 0; position < item.PackedSize;) {
     const size_t count =
         static_cast<size_t>(std::min<uint64_t>(buffers.input.size(), item.PackedSize - position));
     if (base.archive->ReadAt(item.Offset + position, buffers.input.data(), count) != count) {
-      return std::nullopt;
+      return Outcome(FileOutcomeKind::kPending);
     }
-    std::string error;
-    if (!writer.AppendData(buffers.input.data(), count, error)) {
-      return Outcome(FileOutcomeKind::kArchiveError, error);
-    }
+    platform::Status appended = writer.AppendData(buffers.input.data(), count);
+    if (!appended.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(appended.message));
     position += count;
   }
   AddFileItem(name, offset, item.Size, item.PackedSize, writer);

@@ -5,13 +5,13 @@
 #define QUORVANE_PACKER_ENTRY_PACKER_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "packer/base_match.h"
 #include "pak/archive_writer.h"
 #include "platform/file_system.h"
+#include "platform/outcome.h"
 
 namespace packer {
 
@@ -21,17 +21,19 @@ enum class FileOutcomeKind {
   kEmpty,         // size 0 would read back as a folder
   kTooLarge,      // Size is 32 bits
   kNotAFile,      // replaced by a folder, pipe or device since the walk
-  kCannotRead,    // `reason` says why; the entry is left out
-  kArchiveError,  // writing the archive failed; `reason` says why
+  kCannotRead,    // the message says why; the entry is left out
+  kArchiveError,  // writing the archive failed; the message says why
+  kPending,       // not settled here: the caller goes on with the file
+  // Compressed ahead only: the file is no longer as listed (it grew past
+  // the most to hold whole, or changed size); PackFile packs it in pieces.
+  kNeedsPieces,
+  kOutOfMemory,  // memory ran short
 };
 
 // Size is a 32-bit field.
 inline constexpr uint64_t kMaxEntrySize = 0xFFFFFFFFu;
 
-struct FileOutcome {
-  FileOutcomeKind kind = FileOutcomeKind::kPacked;
-  std::string reason;
-};
+using FileOutcome = platform::Outcome<FileOutcomeKind>;
 
 // Reused from file to file.
 struct PackBuffers {
@@ -44,20 +46,21 @@ struct PackBuffers {
 // directory record under `name`. A file left out may leave unused bytes in
 // the data area; nothing refers to them. A stored file is compared on the
 // way with `base`, an old stored entry, if given: kUnchanged when that
-// held exactly the bytes written.
+// held exactly the bytes written. kOutOfMemory when zlib cannot start.
 FileOutcome PackFile(const std::string& path, const std::string& name, uint8_t method,
                      int zlib_level, pak::ArchiveWriter& writer, PackBuffers& buffers,
                      const BaseEntry& base = {});
 
 // Appends the packed bytes of `base`, an old entry found to hold the file
 // to be named `name`, and its directory record: kUnchanged, or
-// kArchiveError. Nothing when the old bytes cannot be read after all (the
+// kArchiveError; kPending when the old bytes cannot be read after all (the
 // caller packs the file instead; what was appended stays unused).
-std::optional<FileOutcome> CopyBaseEntry(const BaseEntry& base, const std::string& name,
-                                         pak::ArchiveWriter& writer, PackBuffers& buffers);
+FileOutcome CopyBaseEntry(const BaseEntry& base, const std::string& name,
+                          pak::ArchiveWriter& writer, PackBuffers& buffers);
 
-// Opens the file at `path` to pack it; says why it is left out if it is.
-std::optional<FileOutcome> OpenToPack(const std::string& path, platform::InputFile& file);
+// Opens the file at `path` to pack it: kPending when it may be packed,
+// else why it is left out.
+FileOutcome OpenToPack(const std::string& path, platform::InputFile& file);
 
 // Adds the directory record of a file whose data is complete.
 void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "packer/base_match.h"
 #include "packer/compressed_file.h"
@@ -40,7 +39,7 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
 EntryResult LeftOut(std::string text) { return {EntryResult::kLeftOut, std::move(text)}; }
 
 EntryResult FromFileOutcome(const FileOutcome& outcome) {
-  switch (outcome.kind) {
+  switch (outcome.end) {
     case FileOutcomeKind::kPacked:
       return {EntryResult::kPacked, kEntryDone};
     case FileOutcomeKind::kUnchanged:
@@ -52,11 +51,15 @@ EntryResult FromFileOutcome(const FileOutcome& outcome) {
     case FileOutcomeKind::kNotAFile:
       return LeftOut(kNotAFile);
     case FileOutcomeKind::kCannotRead:
-      return LeftOut(kCannotRead + outcome.reason);
+      return LeftOut(kCannotRead + outcome.message);
+    case FileOutcomeKind::kOutOfMemory:
+      return {EntryResult::kOutOfMemory, ""};
     case FileOutcomeKind::kArchiveError:
+    case FileOutcomeKind::kPending:  // PackFile settles every file
+    case FileOutcomeKind::kNeedsPieces:
       break;
   }
-  return {EntryResult::kArchiveFailed, kWriteError + outcome.reason};
+  return {EntryResult::kArchiveFailed, kWriteError + outcome.message};
 }
 
 class Packer {
@@ -65,16 +68,17 @@ class Packer {
       : options_(options), limits_(limits), listener_(listener) {}
 
   PackResult Run() {
-    std::string error;
     if (!options_.base.empty()) {
-      const BaseArchive::Status status = base_.Open(options_.base, error);
-      listener_.BaseOpened(status, base_.method(), error);
-      if (status != BaseArchive::Status::kOpened) return NotWritten("");
+      const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
+      if (opened.Is(BaseArchive::Status::kOutOfMemory)) return NotWritten(kOutOfMemory);
+      listener_.BaseOpened(opened, base_.method());
+      if (!opened.Is(BaseArchive::Status::kOpened)) return NotWritten("");
       // Entries of another method are packed afresh.
       use_base_ = base_.method() == options_.method;
     }
-    if (!CollectSources(options_.folder, sources_, error)) {
-      PackResult result = NotWritten(error);
+    const platform::Status collected = CollectSources(options_.folder, sources_);
+    if (!collected.ok()) {
+      PackResult result = NotWritten(collected.message);
       result.folder_unreadable = true;
       return result;
     }
@@ -85,10 +89,12 @@ class Packer {
         StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
       return NotWritten(kArchiveTooLarge);
     }
-    if (!archive_.Create(options_.archive, error)) return NotWritten(error);
+    const platform::Status created = archive_.Create(options_.archive);
+    if (!created.ok()) return NotWritten(created.message);
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
-    if (!writer.Begin(error)) return NotWritten(error);
+    const platform::Status begun = writer.Begin();
+    if (!begun.ok()) return NotWritten(begun.message);
     StartCompressingAhead();
 
     uint64_t packed = 0;
@@ -100,6 +106,8 @@ class Packer {
       const PackSource& source = sources_[index];
       listener_.BeginEntry(i + 1, count, source);
       const EntryResult result = PackEntry(source, plans_[index], writer);
+      // Memory ran short: the run ends, the entry's line unfinished.
+      if (result.kind == EntryResult::kOutOfMemory) return NotWritten(kOutOfMemory);
       listener_.EndEntry(source, result);
       if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
       if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
@@ -110,7 +118,10 @@ class Packer {
     // replace.
     queue_.reset();
     base_.Close();
-    if (!writer.Finish(error) || !archive_.Commit(error)) return NotWritten(error);
+    const platform::Status finished = writer.Finish();
+    if (!finished.ok()) return NotWritten(finished.message);
+    const platform::Status committed = archive_.Commit();
+    if (!committed.ok()) return NotWritten(committed.message);
     PackResult result;
     result.written = true;
     result.packed = packed;
@@ -196,20 +207,23 @@ class Packer {
     if (files.empty()) return;
     queue_ = std::make_unique<CompressionQueue>(std::move(files), options_.level, limits_);
     for (Plan& plan : plans_) {
-      if (plan.comparison != QueuedFile::kNoGate) plan.unchanged = queue_->Take().unchanged;
+      if (plan.comparison != QueuedFile::kNoGate) {
+        plan.unchanged = queue_->Take().outcome.Is(FileOutcomeKind::kUnchanged);
+      }
     }
   }
 
   FileOutcome PackFileOf(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
-    std::optional<FileOutcome> outcome;
+    FileOutcome outcome{FileOutcomeKind::kPending};
     const size_t parts = PartCount(source.size, limits_.part_bytes);
     switch (plan.ahead) {
       case Ahead::kNo:
         break;
       case Ahead::kWhole: {
         const CompressedFile file = queue_->Take();
-        outcome = file.unchanged ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
-                                 : AppendCompressedFile(file, source.name, writer);
+        outcome = file.outcome.Is(FileOutcomeKind::kUnchanged)
+                      ? CopyBaseEntry(plan.base, source.name, writer, buffers_)
+                      : AppendCompressedFile(file, source.name, writer);
         break;
       }
       case Ahead::kInParts:
@@ -223,7 +237,7 @@ class Packer {
             writer);
         break;
     }
-    if (outcome) return *outcome;
+    if (!outcome.Is(FileOutcomeKind::kPending)) return outcome;
     return PackFile(source.path, source.name, options_.method, options_.level, writer, buffers_,
                     plan.base);
   }

@@ -22,7 +22,8 @@ struct EntryResult {
     kUnchanged,
     kLeftOut,
     kTemporary,  // left out, and not counted: as if it were not there
-    kArchiveFailed
+    kArchiveFailed,
+    kOutOfMemory,  // the run ends, the entry's line unfinished
   } kind;
   std::string text;
 };
@@ -32,7 +33,7 @@ class PackListener {
   virtual ~PackListener() = default;
   // The old archive (--base) was opened, or not, and then the run ends
   // with nothing written.
-  virtual void BaseOpened(BaseArchive::Status status, uint8_t method, const std::string& error) = 0;
+  virtual void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) = 0;
   // Around entry `number` (from 1) of `count`.
   virtual void BeginEntry(int64_t number, int64_t count, const PackSource& source) = 0;
   virtual void EndEntry(const PackSource& source, const EntryResult& result) = 0;
@@ -49,9 +50,10 @@ struct PackResult {
   uint64_t unchanged = 0;          // taken from the old archive as they were
 };
 
-// Packs options.folder into options.archive. Throws std::bad_alloc when
-// memory runs out (nothing is written then), and whatever the listener
-// throws.
+// Packs options.folder into options.archive. Memory running out where the
+// run can say so ends it with the reason kOutOfMemory, nothing written; a
+// std::bad_alloc from elsewhere, and whatever the listener throws, pass
+// through.
 PackResult PackFolder(const PackOptions& options, const CompressionLimits& limits,
                       PackListener& listener);
 

@@ -25,9 +25,9 @@ class TranscriptListener : public PackListener {
   TranscriptListener(const PackOptions& options, console::Console& console)
       : options_(options), console_(console) {}
 
-  void BaseOpened(BaseArchive::Status status, uint8_t method, const std::string& error) override {
-    if (!options_.quiet || status != BaseArchive::Status::kOpened) {
-      console_.Line(BaseLine(kBaseStart, console_.Shown(options_.base), status, method, error));
+  void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) override {
+    if (!options_.quiet || !opened.Is(BaseArchive::Status::kOpened)) {
+      console_.Line(BaseLine(kBaseStart, console_.Shown(options_.base), opened, method));
     }
   }
 
@@ -103,7 +103,7 @@ int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
   try {
     return Pack(options, console, limits);
   } catch (const std::bad_alloc&) {
-    console.Line(NotWrittenLine(console.Shown(options.archive), "out of memory"));
+    console.Line(NotWrittenLine(console.Shown(options.archive), kOutOfMemory));
     return kPackNotWritten;
   }
 }

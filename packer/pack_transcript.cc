@@ -28,17 +28,19 @@ std::string PackArchiveLine(const std::string& archive, uint8_t method) {
   return "Archive: " + archive + console::MethodText(method);
 }
 
-std::string BaseLine(const char* start, const std::string& base, BaseArchive::Status status,
-                     uint8_t method, const std::string& error) {
-  switch (status) {
+std::string BaseLine(const char* start, const std::string& base,
+                     const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) {
+  switch (opened.end) {
     case BaseArchive::Status::kOpened:
       break;
     case BaseArchive::Status::kCannotOpen:
-      return start + base + " cannot open. " + error;
+      return start + base + " cannot open. " + opened.message;
     case BaseArchive::Status::kNotAnArchive:
       return start + base + " not Dolmrath PAK archive";
     case BaseArchive::Status::kDamagedDirectory:
       return start + base + " damaged directory";
+    case BaseArchive::Status::kOutOfMemory:
+      return start + base + " " + kOutOfMemory;
   }
   return start + base + console::MethodText(method);
 }

@@ -45,6 +45,9 @@ struct DiffCounts {
   uint64_t unreadable = 0;  // not compared: the file or folder could not be read
 };
 
+// Why a run ends when memory runs short.
+inline constexpr char kOutOfMemory[] = "out of memory";
+
 std::string PackBannerLine();
 std::string VersionLine();
 // Usage and options, for --help and after a usage error.
@@ -54,8 +57,8 @@ std::string UsageErrorLine(const std::string& error);
 std::string PackArchiveLine(const std::string& archive, uint8_t method);
 // "START OLD (zlib)" for an old archive that could be read, else what is
 // wrong with it.
-std::string BaseLine(const char* start, const std::string& base, BaseArchive::Status status,
-                     uint8_t method, const std::string& error);
+std::string BaseLine(const char* start, const std::string& base,
+                     const platform::Outcome<BaseArchive::Status>& opened, uint8_t method);
 // The last line of a run that wrote the archive; with an old archive, the
 // count of files taken from it unchanged too.
 std::string WrittenLine(const std::string& archive, uint64_t packed, uint64_t total,

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "pak/archive_writer.h"
 #include "platform/replacing_file.h"
@@ -15,11 +14,11 @@ namespace packer {
 class ReplacingFileSink : public pak::ArchiveSink {
  public:
   explicit ReplacingFileSink(platform::ReplacingFile& file) : file_(file) {}
-  bool Write(const void* data, size_t count, std::string& error) override {
-    return file_.Write(data, count, error);
+  platform::Status Write(const void* data, size_t count) override {
+    return file_.Write(data, count);
   }
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) override {
-    return file_.WriteAt(position, data, count, error);
+  platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
+    return file_.WriteAt(position, data, count);
   }
 
  private:

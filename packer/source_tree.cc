@@ -25,12 +25,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
-                    std::string& error) {
+platform::Status CollectSources(const std::string& folder, std::vector<PackSource>& sources) {
   sources.clear();
   const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   std::vector<platform::FolderEntry> listing;
-  if (!platform::ListFolder(root.empty() ? "." : root, listing, error)) return false;
+  platform::Status listed = platform::ListFolder(root.empty() ? "." : root, listing);
+  if (!listed.ok()) return listed;
 
   // Folders still to list, as their places in `sources`.
   std::vector<size_t> pending;
@@ -52,10 +52,14 @@ bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
     PackSource& subfolder = sources[pending.back()];
     pending.pop_back();
     prefix = subfolder.name;
-    if (!platform::ListFolder(subfolder.path, listing, subfolder.error)) listing.clear();
+    listed = platform::ListFolder(subfolder.path, listing);
+    if (!listed.ok()) {
+      subfolder.error = std::move(listed.message);
+      listing.clear();
+    }
   }
   SortByName(sources);
-  return true;
+  return platform::Done();
 }
 
 void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& sources) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/folder_listing.h"
+#include "platform/outcome.h"
 
 namespace packer {
 
@@ -42,10 +43,9 @@ bool IsLeftoverTemporary(const PackSource& source);
 
 // Every file, folder, link and special file under `folder`, at any depth,
 // sorted by the bytes of their names, so that the same tree always gives
-// the same list. Symbolic links are listed, not followed. False with the
+// the same list. Symbolic links are listed, not followed. Fails with the
 // system's reason when `folder` itself cannot be listed.
-bool CollectSources(const std::string& folder, std::vector<PackSource>& sources,
-                    std::string& error);
+platform::Status CollectSources(const std::string& folder, std::vector<PackSource>& sources);
 
 // Gives every entry its name in code page 1252 (where this system's names
 // are UTF-8; elsewhere they are the code page's already), and sorts them

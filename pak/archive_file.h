@@ -12,8 +12,8 @@ namespace pak {
 
 class ArchiveFile : public ByteSource {
  public:
-  platform::InputFile::OpenStatus Open(const std::string& path, std::string& error) {
-    return file_.Open(path, error);
+  platform::Outcome<platform::InputFile::OpenStatus> Open(const std::string& path) {
+    return file_.Open(path);
   }
   uint64_t Size() const override { return file_.Size(); }
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {

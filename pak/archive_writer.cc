@@ -29,21 +29,18 @@ ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, std::string too_
       max_size_(max_size),
       directory_size_(kCountSize) {}
 
-bool ArchiveWriter::Begin(std::string& error) {
+platform::Status ArchiveWriter::Begin() {
   const uint8_t room[kHeaderSize] = {};
-  if (!sink_.Write(room, sizeof room, error)) return false;
-  position_ = kHeaderSize;
-  return true;
+  platform::Status written = sink_.Write(room, sizeof room);
+  if (written.ok()) position_ = kHeaderSize;
+  return written;
 }
 
-bool ArchiveWriter::AppendData(const void* data, size_t count, std::string& error) {
-  if (position_ + count + directory_size_ > max_size_) {
-    error = too_large_;
-    return false;
-  }
-  if (!sink_.Write(data, count, error)) return false;
-  position_ += count;
-  return true;
+platform::Status ArchiveWriter::AppendData(const void* data, size_t count) {
+  if (position_ + count + directory_size_ > max_size_) return platform::Failed(too_large_);
+  platform::Status written = sink_.Write(data, count);
+  if (written.ok()) position_ += count;
+  return written;
 }
 
 void ArchiveWriter::AddItem(const TPAKItem& item) {
@@ -51,17 +48,15 @@ void ArchiveWriter::AddItem(const TPAKItem& item) {
   directory_size_ += RecordSize(item.Name);
 }
 
-bool ArchiveWriter::Finish(std::string& error) {
-  if (position_ + directory_size_ > max_size_) {
-    error = too_large_;
-    return false;
-  }
+platform::Status ArchiveWriter::Finish() {
+  if (position_ + directory_size_ > max_size_) return platform::Failed(too_large_);
   const Bytes directory = EncodeDirectory(items_);
-  if (!sink_.Write(directory.data(), directory.size(), error)) return false;
+  platform::Status written = sink_.Write(directory.data(), directory.size());
+  if (!written.ok()) return written;
   uint8_t header[kHeaderSize];
   header[0] = method_;
   StoreLE32(header + 1, static_cast<uint32_t>(position_));
-  return sink_.WriteAt(0, header, sizeof header, error);
+  return sink_.WriteAt(0, header, sizeof header);
 }
 
 Bytes EncodeDirectory(const std::vector<TPAKItem>& items) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pak/pak_types.h"
+#include "platform/outcome.h"
 
 namespace pak {
 
@@ -18,9 +19,9 @@ class ArchiveSink {
  public:
   virtual ~ArchiveSink() = default;
   // Appends; fails with the system's reason.
-  virtual bool Write(const void* data, size_t count, std::string& error) = 0;
+  virtual platform::Status Write(const void* data, size_t count) = 0;
   // Overwrites bytes already written.
-  virtual bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error) = 0;
+  virtual platform::Status WriteAt(uint64_t position, const void* data, size_t count) = 0;
 };
 
 // Offsets and the directory's position are 32-bit, and a reader that takes
@@ -42,17 +43,17 @@ class ArchiveWriter {
                 uint64_t max_size = kMaxArchiveSize);
 
   // Writes the header's room; call once, first.
-  bool Begin(std::string& error);
+  platform::Status Begin();
   // Where the next data byte goes: an entry's Offset.
   uint64_t position() const { return position_; }
   // Appends entry data. Fails with `too_large`, before writing, when
   // the data would leave no room for the directory of the entries added so
   // far.
-  bool AppendData(const void* data, size_t count, std::string& error);
+  platform::Status AppendData(const void* data, size_t count);
   // Adds a directory record, made by MakeItem.
   void AddItem(const TPAKItem& item);
   // Writes the directory and then the header.
-  bool Finish(std::string& error);
+  platform::Status Finish();
 
  private:
   ArchiveSink& sink_;

@@ -4,36 +4,22 @@
 
 #include "pak/directory_reader.h"
 #include "pak/header.h"
+#include "tests/support/memory_archive_sink.h"
 
 namespace pak {
 namespace {
 
 constexpr char kTooLarge[] = "the writer's caller's words";
 
-class BytesSink : public ArchiveSink {
- public:
-  bool Write(const void* data, size_t count, std::string&) override {
-    const uint8_t* begin = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + count);
-    return true;
-  }
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string&) override {
-    std::copy_n(static_cast<const uint8_t*>(data), count, bytes.begin() + position);
-    return true;
-  }
-  Bytes bytes;
-};
-
 TEST(ArchiveWriterTest, WritesAnArchiveTheReaderLoads) {
-  BytesSink sink;
+  testing_support::MemoryArchiveSink sink;
   ArchiveWriter writer(sink, kMethodStore, kTooLarge);
-  std::string error;
-  ASSERT_TRUE(writer.Begin(error));
+  ASSERT_TRUE(writer.Begin().ok());
   writer.AddItem(MakeItem("data/", 0, 0, 0));
   const uint64_t offset = writer.position();
-  ASSERT_TRUE(writer.AppendData("hello", 5, error));
+  ASSERT_TRUE(writer.AppendData("hello", 5).ok());
   writer.AddItem(MakeItem("data/hello.txt", static_cast<uint32_t>(offset), 5, 5));
-  ASSERT_TRUE(writer.Finish(error));
+  ASSERT_TRUE(writer.Finish().ok());
 
   MemoryByteSource source(sink.bytes);
   TPAKHeader header;
@@ -62,33 +48,33 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BytesSink sink;
+    testing_support::MemoryArchiveSink sink;
     ArchiveWriter writer(sink, kMethodStore, kTooLarge, limit);
-    std::string error;
-    ASSERT_TRUE(writer.Begin(error));
+    ASSERT_TRUE(writer.Begin().ok());
     writer.AddItem(MakeItem("a", 5, 10, 10));
     const Bytes data(c.data, 'x');
     if (c.fits) {
-      EXPECT_TRUE(writer.AppendData(data.data(), data.size(), error));
-      EXPECT_TRUE(writer.Finish(error));
+      EXPECT_TRUE(writer.AppendData(data.data(), data.size()).ok());
+      EXPECT_TRUE(writer.Finish().ok());
       EXPECT_EQ(sink.bytes.size(), limit);
     } else {
-      EXPECT_FALSE(writer.AppendData(data.data(), data.size(), error));
-      EXPECT_EQ(error, kTooLarge);
+      const platform::Status appended = writer.AppendData(data.data(), data.size());
+      EXPECT_FALSE(appended.ok());
+      EXPECT_EQ(appended.message, kTooLarge);
       EXPECT_EQ(sink.bytes.size(), kHeaderSize);  // nothing of the refused data
     }
   }
 }
 
 TEST(ArchiveWriterTest, ADirectoryThatNoLongerFitsFailsAtFinish) {
-  BytesSink sink;
+  testing_support::MemoryArchiveSink sink;
   ArchiveWriter writer(sink, kMethodStore, kTooLarge, 30);
-  std::string error;
-  ASSERT_TRUE(writer.Begin(error));
-  ASSERT_TRUE(writer.AppendData("0123456789", 10, error));
+  ASSERT_TRUE(writer.Begin().ok());
+  ASSERT_TRUE(writer.AppendData("0123456789", 10).ok());
   writer.AddItem(MakeItem("a-long-name", 5, 10, 10));
-  EXPECT_FALSE(writer.Finish(error));
-  EXPECT_EQ(error, kTooLarge);
+  const platform::Status finished = writer.Finish();
+  EXPECT_FALSE(finished.ok());
+  EXPECT_EQ(finished.message, kTooLarge);
 }
 
 }  // namespace

@@ -114,15 +114,28 @@ DirectoryResult ReadDirectory(ByteSource& archive, const TPAKHeader& header) {
   return result;
 }
 
-DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
-                               uint64_t* missing_bytes) {
-  DirectoryWalk walk(archive, header);
+namespace {
+
+// Walks the whole directory, one record at a time, handing each to `visit`
+// until one cannot be read; names are kept for `visit` when `keep_names`.
+template <typename Visit>
+DirectoryStatus WalkEveryItem(DirectoryWalk& walk, bool keep_names, Visit visit) {
   uint32_t count = 0;
   DirectoryStatus status = walk.Start(count);
   TPAKItem item;
   for (uint32_t i = 0; i < count && status == DirectoryStatus::kLoaded; ++i) {
-    status = walk.Next(i, item, false);
+    status = walk.Next(i, item, keep_names);
+    if (status == DirectoryStatus::kLoaded) visit(item);
   }
+  return status;
+}
+
+}  // namespace
+
+DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
+                               uint64_t* missing_bytes) {
+  DirectoryWalk walk(archive, header);
+  const DirectoryStatus status = WalkEveryItem(walk, false, [](TPAKItem&) {});
   if (missing_bytes != nullptr) *missing_bytes = walk.missing_bytes();
   return status;
 }
@@ -130,14 +143,7 @@ DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
 DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
                                const std::function<void(TPAKItem&)>& visit) {
   DirectoryWalk walk(archive, header);
-  uint32_t count = 0;
-  DirectoryStatus status = walk.Start(count);
-  TPAKItem item;
-  for (uint32_t i = 0; i < count && status == DirectoryStatus::kLoaded; ++i) {
-    status = walk.Next(i, item, true);
-    if (status == DirectoryStatus::kLoaded) visit(item);
-  }
-  return status;
+  return WalkEveryItem(walk, true, visit);
 }
 
 }  // namespace pak

@@ -3,6 +3,7 @@
 #include "platform/backup_rename.h"
 
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -10,21 +11,21 @@ std::string BackupName(const std::string& path, unsigned number) {
   return number <= 1 ? path + "~" : path + "~" + std::to_string(number) + "~";
 }
 
-bool RenameToBackup(const std::string& path, std::string& backup_path, std::string& error) {
+Status RenameToBackup(const std::string& path, std::string& backup_path) {
   for (unsigned number = 1; number < std::numeric_limits<unsigned>::max(); ++number) {
     const std::string name = BackupName(path, number);
-    switch (RenameNoReplace(path, name, error)) {
+    Outcome<NoReplaceRename> renamed = RenameNoReplace(path, name);
+    switch (renamed.end) {
       case NoReplaceRename::kRenamed:
         backup_path = name;
-        return true;
+        return Done();
       case NoReplaceRename::kTaken:
         continue;
       case NoReplaceRename::kFailed:
-        return false;
+        return Failed(std::move(renamed.message));
     }
   }
-  error = "no backup name is free";
-  return false;
+  return Failed("no backup name is free");
 }
 
 }  // namespace platform

@@ -14,36 +14,33 @@ namespace {
 // For file systems that cannot rename without replacing: a second name made
 // where nothing is (link never replaces), then the first removed. link
 // does not follow a symbolic link at `from`: the link itself gets the name.
-NoReplaceRename LinkThenUnlink(const std::string& from, const std::string& to, std::string& error) {
+Outcome<NoReplaceRename> LinkThenUnlink(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) {
-    if (errno == EEXIST) return NoReplaceRename::kTaken;
-    error = SystemMessage(errno);
-    return NoReplaceRename::kFailed;
+    if (errno == EEXIST) return {NoReplaceRename::kTaken};
+    return {NoReplaceRename::kFailed, SystemMessage(errno)};
   }
   if (::unlink(from.c_str()) != 0) {
-    error = SystemMessage(errno);
+    Outcome<NoReplaceRename> failed{NoReplaceRename::kFailed, SystemMessage(errno)};
     ::unlink(to.c_str());
-    return NoReplaceRename::kFailed;
+    return failed;
   }
-  return NoReplaceRename::kRenamed;
+  return {NoReplaceRename::kRenamed};
 }
 
 }  // namespace
 
-NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to,
-                                std::string& error) {
+Outcome<NoReplaceRename> RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return NoReplaceRename::kRenamed;
+    return {NoReplaceRename::kRenamed};
   }
   switch (errno) {
     case EEXIST:
-      return NoReplaceRename::kTaken;
+      return {NoReplaceRename::kTaken};
     case EINVAL:  // the file system does not offer it
     case ENOSYS:  // nor the kernel
-      return LinkThenUnlink(from, to, error);
+      return LinkThenUnlink(from, to);
     default:
-      error = SystemMessage(errno);
-      return NoReplaceRename::kFailed;
+      return {NoReplaceRename::kFailed, SystemMessage(errno)};
   }
 }
 

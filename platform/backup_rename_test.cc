@@ -41,8 +41,8 @@ TEST(BackupRenameTest, TakesTheFirstFreeNameAndReplacesNothing) {
     for (const std::string& file : c.files) WriteBytes(dir / file, Bytes(file));
     for (const std::string& folder : c.folders) std::filesystem::create_directory(dir / folder);
     std::string backup;
-    std::string error;
-    ASSERT_TRUE(RenameToBackup(dir / "f", backup, error)) << error;
+    const Status renamed = RenameToBackup(dir / "f", backup);
+    ASSERT_TRUE(renamed.ok()) << renamed.message;
     EXPECT_EQ(backup, dir / c.backup);
     EXPECT_EQ(ReadBytes(dir / c.backup), Bytes("old"));
     EXPECT_FALSE(std::filesystem::exists(dir / "f"));
@@ -56,9 +56,9 @@ TEST(BackupRenameTest, TakesTheFirstFreeNameAndReplacesNothing) {
 TEST(BackupRenameTest, NothingThereFailsWithTheSystemsReason) {
   TempDir dir;
   std::string backup;
-  std::string error;
-  EXPECT_FALSE(RenameToBackup(dir / "none", backup, error));
-  EXPECT_FALSE(error.empty());
+  const Status renamed = RenameToBackup(dir / "none", backup);
+  EXPECT_FALSE(renamed.ok());
+  EXPECT_FALSE(renamed.message.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "none~"));
 }
 
@@ -70,8 +70,8 @@ TEST(BackupRenameTest, ALinkItselfIsRenamed) {
   std::filesystem::create_symlink("target", dir / "f", failed);
   if (failed) GTEST_SKIP() << "no symbolic links here: " << failed.message();
   std::string backup;
-  std::string error;
-  ASSERT_TRUE(RenameToBackup(dir / "f", backup, error)) << error;
+  const Status renamed = RenameToBackup(dir / "f", backup);
+  ASSERT_TRUE(renamed.ok()) << renamed.message;
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "f~"));
   EXPECT_EQ(std::filesystem::read_symlink(dir / "f~"), "target");
   EXPECT_EQ(ReadBytes(dir / "target"), Bytes("t"));

@@ -5,19 +5,17 @@
 
 namespace platform {
 
-NoReplaceRename RenameNoReplace(const std::string& from, const std::string& to,
-                                std::string& error) {
+Outcome<NoReplaceRename> RenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at
   // `to`; a link at `from` is moved itself.
   if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), 0)) {
-    return NoReplaceRename::kRenamed;
+    return {NoReplaceRename::kRenamed};
   }
   const DWORD refusal = GetLastError();
   if (refusal == ERROR_ALREADY_EXISTS || refusal == ERROR_FILE_EXISTS) {
-    return NoReplaceRename::kTaken;
+    return {NoReplaceRename::kTaken};
   }
-  error = Win32Message(refusal);
-  return NoReplaceRename::kFailed;
+  return {NoReplaceRename::kFailed, Win32Message(refusal)};
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include "platform/seen_by_system.h"
+
 namespace platform {
 
 namespace {
@@ -12,7 +14,7 @@ bool IsGap(char byte) {
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
-  line = line.substr(0, line.find('\0'));
+  line = SeenBySystem(line);
   std::vector<std::string> items;
   size_t i = 0;
   while (true) {

@@ -32,8 +32,7 @@ void WaitForKeyIfWindowIsOurs() {
   if (input == INVALID_HANDLE_VALUE) return;
   // A prompt that could not be written changes nothing: the key is waited
   // for all the same.
-  std::string unused_reason;
-  WriteStdout(kPressAnyKey, sizeof kPressAnyKey - 1, unused_reason);
+  (void)WriteStdout(kPressAnyKey, sizeof kPressAnyKey - 1);
   // Keys typed while the program ran must not close the window unread.
   FlushConsoleInputBuffer(input);
   INPUT_RECORD record;

@@ -1,5 +1,6 @@
 #include "platform/entry_names.h"
 
+#include "platform/seen_by_system.h"
 #include "platform/windows_names.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ bool HasDotDotComponent(std::string_view path) {
 }  // namespace
 
 std::string PlaceOfEntry(std::string_view name, std::string_view separators) {
-  const std::string_view seen_by_system = name.substr(0, name.find('\0'));
+  const std::string_view seen_by_system = SeenBySystem(name);
   std::string place;
   size_t start = 0;
   while (start < seen_by_system.size()) {
@@ -43,7 +44,7 @@ std::string PlaceOfEntry(std::string_view name, std::string_view separators) {
 std::string PlaceOfEntry(std::string_view name) { return PlaceOfEntry(name, PathSeparators()); }
 
 std::string WrittenPath(std::string_view name, std::string_view separators) {
-  std::string_view path = name.substr(0, name.find('\0'));
+  std::string_view path = SeenBySystem(name);
   const size_t last_separator = path.find_last_of(separators);
   const size_t last_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
   if (path.substr(last_start) == ".") path.remove_suffix(1);
@@ -53,7 +54,7 @@ std::string WrittenPath(std::string_view name, std::string_view separators) {
 std::string WrittenPath(std::string_view name) { return WrittenPath(name, PathSeparators()); }
 
 bool IsUnsafeEntryName(std::string_view name) {
-  const std::string_view seen_by_system = name.substr(0, name.find('\0'));
+  const std::string_view seen_by_system = SeenBySystem(name);
   return HasDotDotComponent(name) || HasDotDotComponent(seen_by_system) ||
          MisdirectsWrite(seen_by_system);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
 // A system file handle; the meaning of the number is the system's own.
@@ -22,7 +24,7 @@ class InputFile {
   enum class OpenStatus {
     kOpened,
     kNotAFile,  // a folder, device or pipe: nothing an archive can be
-    kFailed,    // the system refused; `error` says why
+    kFailed,    // the system refused; the message says why
   };
 
   InputFile() = default;
@@ -30,7 +32,7 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  OpenStatus Open(const std::string& path, std::string& error);
+  Outcome<OpenStatus> Open(const std::string& path);
   uint64_t Size() const { return size_; }
   // Reads up to `count` bytes at `position`; returns how many were read,
   // fewer at the end of the file or when the system fails.
@@ -42,10 +44,10 @@ class InputFile {
   uint64_t size_ = 0;
 };
 
-// True when `path` names a folder (following links); else false with the
+// Done when `path` names a folder (following links); else failed with the
 // system's reason (for something else there, its text for "not a
 // directory").
-bool IsFolder(const std::string& path, std::string& error);
+Status IsFolder(const std::string& path);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
@@ -89,15 +91,12 @@ std::optional<PlaceInfo> LookAtPlace(const std::string& path);
 // when `path` names no file: nothing, a folder, a device or a pipe.
 std::optional<FileIdentity> IdentityOfFile(const std::string& path);
 
-struct FolderResult {
-  enum class Status {
-    kMade,   // a new folder
-    kFound,  // a folder was there already, or a link to one
-    kFailed,
-  };
-  Status status = Status::kFailed;
-  std::string error;  // for kFailed: the system's reason
+enum class FolderMade {
+  kMade,    // a new folder
+  kFound,   // a folder was there already, or a link to one
+  kFailed,  // the message is the system's reason
 };
+using FolderResult = Outcome<FolderMade>;
 
 // Creates one folder, or finds one already at `path`. Something else there
 // (a file, a link to anything but a folder) fails with the system's text

@@ -19,20 +19,17 @@ int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 
 InputFile::~InputFile() { Close(); }
 
-InputFile::OpenStatus InputFile::Open(const std::string& path, std::string& error) {
+Outcome<InputFile::OpenStatus> InputFile::Open(const std::string& path) {
   Close();
   // Non-blocking, so that a named pipe that matched the mask cannot stall
   // the run; it is turned away as not a file below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = SystemMessage(errno);
-    return OpenStatus::kFailed;
-  }
+  if (fd < 0) return {OpenStatus::kFailed, SystemMessage(errno)};
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    error = SystemMessage(errno);
+    Outcome<OpenStatus> failed{OpenStatus::kFailed, SystemMessage(errno)};
     ::close(fd);
-    return OpenStatus::kFailed;
+    return failed;
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -61,21 +58,11 @@ void InputFile::Close() {
   size_ = 0;
 }
 
-bool IsFolder(const std::string& path, std::string& error) {
+Status IsFolder(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  if (S_ISDIR(info.st_mode)) return true;
-  error = SystemMessage(ENOTDIR);
-  return false;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = IdentityOf(a);
-  const std::optional<FileIdentity> second = IdentityOf(b);
-  return first && second && *first == *second;
+  if (::stat(path.c_str(), &info) != 0) return Failed(SystemMessage(errno));
+  if (S_ISDIR(info.st_mode)) return Done();
+  return Failed(SystemMessage(ENOTDIR));
 }
 
 namespace {
@@ -109,9 +96,9 @@ std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
 }
 
 FolderResult MakeFolder(const std::string& path) {
-  FolderResult result;
+  FolderResult result{FolderMade::kFailed};
   if (::mkdir(path.c_str(), 0777) == 0) {
-    result.status = FolderResult::Status::kMade;
+    result.end = FolderMade::kMade;
     return result;
   }
   const int refusal = errno;
@@ -119,14 +106,14 @@ FolderResult MakeFolder(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
-      result.status = FolderResult::Status::kFound;
+      result.end = FolderMade::kFound;
     } else {
-      result.error = SystemMessage(ENOTDIR);
+      result.message = SystemMessage(ENOTDIR);
     }
     return result;
   }
   // Something is there that leads nowhere: a link to nothing, or a loop.
-  result.error = SystemMessage(refusal == EEXIST ? errno : refusal);
+  result.message = SystemMessage(refusal == EEXIST ? errno : refusal);
   return result;
 }
 

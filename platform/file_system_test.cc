@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using testing_support::RunningOnWindows;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
-using Status = FolderResult::Status;
+using Made = FolderMade;
 
 // A folder is made where nothing is, found where one is (through a link
 // too), and refused where anything else is, with the reason the system
@@ -24,28 +24,28 @@ TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
   const struct {
     const char* what;
     std::function<void(const TempDir&)> setup;  // puts something at "p"
-    Status status;
+    Made status;
     const char* linux_reason;  // for kFailed
     bool needs_links = false;
   } cases[] = {
-      {"nothing there", [](const TempDir&) {}, Status::kMade, ""},
-      {"a folder", [](const TempDir& dir) { fs::create_directory(dir / "p"); }, Status::kFound, ""},
-      {"a file", [](const TempDir& dir) { WriteBytes(dir / "p", {1}); }, Status::kFailed,
+      {"nothing there", [](const TempDir&) {}, Made::kMade, ""},
+      {"a folder", [](const TempDir& dir) { fs::create_directory(dir / "p"); }, Made::kFound, ""},
+      {"a file", [](const TempDir& dir) { WriteBytes(dir / "p", {1}); }, Made::kFailed,
        "Not a directory"},
       {"a link to a folder",
        [](const TempDir& dir) {
          fs::create_directory(dir / "real");
          fs::create_symlink("real", dir / "p");
        },
-       Status::kFound, "", true},
+       Made::kFound, "", true},
       {"a link to a file",
        [](const TempDir& dir) {
          WriteBytes(dir / "real", {1});
          fs::create_symlink("real", dir / "p");
        },
-       Status::kFailed, "Not a directory", true},
+       Made::kFailed, "Not a directory", true},
       {"a link to nothing", [](const TempDir& dir) { fs::create_symlink("nowhere", dir / "p"); },
-       Status::kFailed, "No such file or directory", true},
+       Made::kFailed, "No such file or directory", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,11 +53,11 @@ TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
     TempDir dir;
     c.setup(dir);
     const FolderResult result = MakeFolder(dir / "p");
-    EXPECT_EQ(result.status, c.status);
-    if (c.status == Status::kFailed) {
-      EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.end, c.status);
+    if (c.status == Made::kFailed) {
+      EXPECT_FALSE(result.message.empty());
       if (!RunningOnWindows()) {
-        EXPECT_EQ(result.error, c.linux_reason);
+        EXPECT_EQ(result.message, c.linux_reason);
       }
     } else {
       EXPECT_TRUE(fs::is_directory(dir / "p"));
@@ -69,10 +69,10 @@ TEST(MakeFolderTest, AFolderInsideAFileGivesTheSystemsReason) {
   TempDir dir;
   WriteBytes(dir / "file", {1});
   const FolderResult result = MakeFolder(dir / "file/p");
-  EXPECT_EQ(result.status, Status::kFailed);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(result.end, Made::kFailed);
+  EXPECT_FALSE(result.message.empty());
   if (!RunningOnWindows()) {
-    EXPECT_EQ(result.error, "Not a directory");
+    EXPECT_EQ(result.message, "Not a directory");
   }
 }
 

@@ -20,7 +20,7 @@ constexpr size_t kMaxTransfer = 1u << 30;
 
 InputFile::~InputFile() { Close(); }
 
-InputFile::OpenStatus InputFile::Open(const std::string& path, std::string& error) {
+Outcome<InputFile::OpenStatus> InputFile::Open(const std::string& path) {
   Close();
   const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -31,8 +31,7 @@ InputFile::OpenStatus InputFile::Open(const std::string& path, std::string& erro
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return OpenStatus::kNotAFile;
     }
-    error = Win32Message(code);
-    return OpenStatus::kFailed;
+    return {OpenStatus::kFailed, Win32Message(code)};
   }
   // A device or pipe (say, a name like "nul") is nothing an archive can be.
   LARGE_INTEGER size;
@@ -93,21 +92,11 @@ FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-bool IsFolder(const std::string& path, std::string& error) {
+Status IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    error = Win32Message(GetLastError());
-    return false;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  error = Win32Message(ERROR_DIRECTORY);
-  return false;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = IdentityOf(a);
-  const std::optional<FileIdentity> second = IdentityOf(b);
-  return first && second && *first == *second;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(Win32Message(GetLastError()));
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Done();
+  return Failed(Win32Message(ERROR_DIRECTORY));
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
@@ -139,9 +128,9 @@ std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
 }
 
 FolderResult MakeFolder(const std::string& path) {
-  FolderResult result;
+  FolderResult result{FolderMade::kFailed};
   if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) {
-    result.status = FolderResult::Status::kMade;
+    result.end = FolderMade::kMade;
     return result;
   }
   const DWORD refusal = GetLastError();
@@ -150,14 +139,14 @@ FolderResult MakeFolder(const std::string& path) {
   const DWORD looked = ReadInformation(path, 0, info);
   if (looked == 0) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      result.status = FolderResult::Status::kFound;
+      result.end = FolderMade::kFound;
     } else {
-      result.error = Win32Message(ERROR_DIRECTORY);
+      result.message = Win32Message(ERROR_DIRECTORY);
     }
     return result;
   }
   // Something is there that leads nowhere: a link to nothing, or a loop.
-  result.error = Win32Message(refusal == ERROR_ALREADY_EXISTS ? looked : refusal);
+  result.message = Win32Message(refusal == ERROR_ALREADY_EXISTS ? looked : refusal);
   return result;
 }
 

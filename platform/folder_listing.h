@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
 enum class EntryKind {
@@ -23,9 +25,9 @@ struct FolderEntry {
 };
 
 // Lists `folder` (a path naming a folder, with or without a trailing
-// separator) in the system's order; the caller sorts. False with the
+// separator) in the system's order; the caller sorts. Fails with the
 // system's reason when the folder cannot be read.
-bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error);
+Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
 }  // namespace platform
 

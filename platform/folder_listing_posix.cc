@@ -21,13 +21,10 @@ EntryKind KindOfMode(mode_t mode) {
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
+Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (listing == nullptr) return Failed(std::strerror(errno));
   const int folder_fd = ::dirfd(listing);
   for (;;) {
     errno = 0;
@@ -46,11 +43,8 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
   }
   const int read_error = errno;
   ::closedir(listing);
-  if (read_error != 0) {
-    error = std::strerror(read_error);
-    return false;
-  }
-  return true;
+  if (read_error != 0) return Failed(std::strerror(read_error));
+  return Done();
 }
 
 }  // namespace platform

@@ -18,17 +18,14 @@ EntryKind KindOfAttributes(DWORD attributes) {
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
+Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   const bool ends_with_separator =
       !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
   const std::string pattern = folder + (ends_with_separator ? "*" : "\\*");
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(SystemPath(pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    error = Win32Message(GetLastError());
-    return false;
-  }
+  if (search == INVALID_HANDLE_VALUE) return Failed(Win32Message(GetLastError()));
   do {
     const std::string name = AnsiName(found.cFileName);
     if (name == "." || name == "..") continue;
@@ -42,11 +39,8 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
   } while (FindNextFileW(search, &found));
   const DWORD end = GetLastError();
   FindClose(search);
-  if (end != ERROR_NO_MORE_FILES) {
-    error = Win32Message(end);
-    return false;
-  }
-  return true;
+  if (end != ERROR_NO_MORE_FILES) return Failed(Win32Message(end));
+  return Done();
 }
 
 }  // namespace platform

@@ -54,8 +54,7 @@ TEST(InterruptsTest, AReplacingFileLeftUncommittedIsRemovedByAnInterrupt) {
   const int status = InChild([&] {
     RemoveTemporariesOnInterrupt();
     ReplacingFile file;
-    std::string error;
-    if (!file.Create(dir / "f", error) || !file.Write("new", 3, error)) ::_exit(3);
+    if (!file.Create(dir / "f").ok() || !file.Write("new", 3).ok()) ::_exit(3);
     ::raise(SIGTERM);
   });
   ASSERT_TRUE(WIFSIGNALED(status));

@@ -8,27 +8,27 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/outcome.h"
 
 namespace platform {
 
 enum class NewFileResult {
   kCreated,
   kExists,  // something is at the path already; nothing was opened
-  kFailed,  // `error` says why
+  kFailed,  // the message says why
 };
 
 // Creates and opens for writing a file that must not exist yet.
-NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error);
+Outcome<NewFileResult> CreateNewFile(const std::string& path, NativeHandle& handle);
 // Appends all of `data`, or fails with the system's reason.
-bool WriteToFile(NativeHandle handle, const void* data, size_t count, std::string& error);
+Status WriteToFile(NativeHandle handle, const void* data, size_t count);
 // Overwrites bytes at `position` from the start; appending goes on where it
 // was.
-bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count,
-                   std::string& error);
-bool CloseFile(NativeHandle handle, std::string& error);
+Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count);
+Status CloseFile(NativeHandle handle);
 // Renames `from` over `to`, replacing whatever is at `to` (a link itself, not
 // what it points to).
-bool RenameOver(const std::string& from, const std::string& to, std::string& error);
+Status RenameOver(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
 unsigned long CurrentProcessId();

@@ -15,37 +15,33 @@ int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error) {
+Outcome<NewFileResult> CreateNewFile(const std::string& path, NativeHandle& handle) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
     handle = fd;
-    return NewFileResult::kCreated;
+    return {NewFileResult::kCreated};
   }
-  if (errno == EEXIST) return NewFileResult::kExists;
-  error = SystemMessage(errno);
-  return NewFileResult::kFailed;
+  if (errno == EEXIST) return {NewFileResult::kExists};
+  return {NewFileResult::kFailed, SystemMessage(errno)};
 }
 
-bool WriteToFile(NativeHandle handle, const void* data, size_t count, std::string& error) {
-  return WriteAll(Fd(handle), data, count, error);
+Status WriteToFile(NativeHandle handle, const void* data, size_t count) {
+  return WriteAll(Fd(handle), data, count);
 }
 
-bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count,
-                   std::string& error) {
-  return WriteAll(Fd(handle), data, count, error, position);
+Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count) {
+  return WriteAll(Fd(handle), data, count, position);
 }
 
-bool CloseFile(NativeHandle handle, std::string& error) {
+Status CloseFile(NativeHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
-  if (::close(Fd(handle)) == 0 || errno == EINTR) return true;
-  error = SystemMessage(errno);
-  return false;
+  if (::close(Fd(handle)) == 0 || errno == EINTR) return Done();
+  return Failed(SystemMessage(errno));
 }
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  error = SystemMessage(errno);
-  return false;
+Status RenameOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return Done();
+  return Failed(SystemMessage(errno));
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

@@ -11,52 +11,48 @@ HANDLE Handle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-NewFileResult CreateNewFile(const std::string& path, NativeHandle& handle, std::string& error) {
+Outcome<NewFileResult> CreateNewFile(const std::string& path, NativeHandle& handle) {
   const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     handle = reinterpret_cast<NativeHandle>(file);
-    return NewFileResult::kCreated;
+    return {NewFileResult::kCreated};
   }
   const DWORD code = GetLastError();
-  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFileResult::kExists;
-  error = Win32Message(code);
-  return NewFileResult::kFailed;
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return {NewFileResult::kExists};
+  return {NewFileResult::kFailed, Win32Message(code)};
 }
 
-bool WriteToFile(NativeHandle handle, const void* data, size_t count, std::string& error) {
-  return WriteAll(handle, data, count, error);
+Status WriteToFile(NativeHandle handle, const void* data, size_t count) {
+  return WriteAll(handle, data, count);
 }
 
-bool WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count,
-                   std::string& error) {
+Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count) {
   // A write at a position moves the file's position on Windows: put it
   // back, so that appending goes on where it was.
   LARGE_INTEGER none{};
   LARGE_INTEGER append_at{};
   if (!SetFilePointerEx(Handle(handle), none, &append_at, FILE_CURRENT)) {
-    error = Win32Message(GetLastError());
-    return false;
+    return Failed(Win32Message(GetLastError()));
   }
-  if (!WriteAll(handle, data, count, error, position)) return false;
+  Status written = WriteAll(handle, data, count, position);
+  if (!written.ok()) return written;
   if (!SetFilePointerEx(Handle(handle), append_at, nullptr, FILE_BEGIN)) {
-    error = Win32Message(GetLastError());
-    return false;
+    return Failed(Win32Message(GetLastError()));
   }
-  return true;
+  return written;
 }
 
-bool CloseFile(NativeHandle handle, std::string& error) {
-  if (CloseHandle(Handle(handle))) return true;
-  error = Win32Message(GetLastError());
-  return false;
+Status CloseFile(NativeHandle handle) {
+  if (CloseHandle(Handle(handle))) return Done();
+  return Failed(Win32Message(GetLastError()));
 }
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
-  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  error = Win32Message(GetLastError());
-  return false;
+Status RenameOver(const std::string& from, const std::string& to) {
+  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return Done();
+  }
+  return Failed(Win32Message(GetLastError()));
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(SystemPath(path).c_str()); }

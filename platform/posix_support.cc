@@ -22,8 +22,7 @@ constexpr size_t kMostInOneWrite = 64 * 1024;
 
 }  // namespace
 
-bool WriteAll(int fd, const void* data, size_t count, std::string& error,
-              std::optional<uint64_t> position) {
+Status WriteAll(int fd, const void* data, size_t count, std::optional<uint64_t> position) {
   const char* bytes = static_cast<const char*>(data);
   while (count != 0) {
     const size_t slice = std::min(count, kMostInOneWrite);
@@ -32,14 +31,13 @@ bool WriteAll(int fd, const void* data, size_t count, std::string& error,
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that takes nothing and reports no error means no room.
-      error = SystemMessage(n < 0 ? errno : ENOSPC);
-      return false;
+      return Failed(SystemMessage(n < 0 ? errno : ENOSPC));
     }
     bytes += n;
     count -= static_cast<size_t>(n);
     if (position) *position += static_cast<uint64_t>(n);
   }
-  return true;
+  return Done();
 }
 
 }  // namespace platform

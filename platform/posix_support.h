@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
 // The system's text for `error_number` (an errno value).
@@ -15,8 +17,8 @@ std::string SystemMessage(int error_number);
 // Writes all of `data` to `fd`, at `position` when one is given (the file's
 // own position then stays where it is), else at the file's position; or
 // fails with the system's reason.
-bool WriteAll(int fd, const void* data, size_t count, std::string& error,
-              std::optional<uint64_t> position = std::nullopt);
+Status WriteAll(int fd, const void* data, size_t count,
+                std::optional<uint64_t> position = std::nullopt);
 
 }  // namespace platform
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace platform {
 
 // Called once at start: a closed pipe or a file-size limit must fail the
@@ -34,12 +36,12 @@ bool FileNamesAreUtf8();
 const char* SystemLineEnd();
 // Writes the transcript to standard output or standard error. Failures are
 // ignored, except that a write to standard output nothing reads any more
-// (its pipe closed by the reader) returns false with the system's reason.
-bool WriteStdout(const char* data, size_t count, std::string& reader_gone);
+// (its pipe closed by the reader) fails with the system's reason.
+Status WriteStdout(const char* data, size_t count);
 void WriteStderr(const char* data, size_t count);
 // Writes data (an entry's bytes) to standard output as they are, with no
 // text-mode translation; fails with the system's reason.
-bool WriteStdoutData(const void* data, size_t count, std::string& error);
+Status WriteStdoutData(const void* data, size_t count);
 // Whether `error`, from a write to standard output, says that nothing reads
 // it any more (a pipe closed by its reader). SIGPIPE is ignored (see
 // PrepareProcess), so such a write fails instead of ending the process.

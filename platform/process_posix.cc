@@ -40,20 +40,16 @@ bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 const char* SystemLineEnd() { return "\n"; }
 
-bool WriteStdout(const char* data, size_t count, std::string& reader_gone) {
-  std::string error;
-  if (WriteAll(STDOUT_FILENO, data, count, error) || !IsReaderGone(error)) return true;
-  reader_gone = error;
-  return false;
+Status WriteStdout(const char* data, size_t count) {
+  Status written = WriteAll(STDOUT_FILENO, data, count);
+  if (!written.ok() && !IsReaderGone(written.message)) return Done();
+  return written;
 }
 
-void WriteStderr(const char* data, size_t count) {
-  std::string ignored;
-  WriteAll(STDERR_FILENO, data, count, ignored);
-}
+void WriteStderr(const char* data, size_t count) { (void)WriteAll(STDERR_FILENO, data, count); }
 
-bool WriteStdoutData(const void* data, size_t count, std::string& error) {
-  return WriteAll(STDOUT_FILENO, data, count, error);
+Status WriteStdoutData(const void* data, size_t count) {
+  return WriteAll(STDOUT_FILENO, data, count);
 }
 
 bool IsReaderGone(const std::string& error) { return error == SystemMessage(EPIPE); }

@@ -39,13 +39,12 @@ bool IsConsole(DWORD which) {
 // WriteFile on the handle passes the bytes as they are, so the transcript's
 // CR LF is never turned into CR CR LF, nor an entry's bytes changed, by a
 // text mode.
-bool WriteToStandard(DWORD which, const void* data, size_t count, std::string& error) {
+Status WriteToStandard(DWORD which, const void* data, size_t count) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    error = Win32Message(ERROR_INVALID_HANDLE);
-    return false;
+    return Failed(Win32Message(ERROR_INVALID_HANDLE));
   }
-  return WriteAll(reinterpret_cast<NativeHandle>(handle), data, count, error);
+  return WriteAll(reinterpret_cast<NativeHandle>(handle), data, count);
 }
 
 }  // namespace
@@ -60,20 +59,18 @@ bool FileNamesAreUtf8() { return false; }
 
 const char* SystemLineEnd() { return "\r\n"; }
 
-bool WriteStdout(const char* data, size_t count, std::string& reader_gone) {
-  std::string error;
-  if (WriteToStandard(STD_OUTPUT_HANDLE, data, count, error) || !IsReaderGone(error)) return true;
-  reader_gone = error;
-  return false;
+Status WriteStdout(const char* data, size_t count) {
+  Status written = WriteToStandard(STD_OUTPUT_HANDLE, data, count);
+  if (!written.ok() && !IsReaderGone(written.message)) return Done();
+  return written;
 }
 
 void WriteStderr(const char* data, size_t count) {
-  std::string ignored;
-  WriteToStandard(STD_ERROR_HANDLE, data, count, ignored);
+  (void)WriteToStandard(STD_ERROR_HANDLE, data, count);
 }
 
-bool WriteStdoutData(const void* data, size_t count, std::string& error) {
-  return WriteToStandard(STD_OUTPUT_HANDLE, data, count, error);
+Status WriteStdoutData(const void* data, size_t count) {
+  return WriteToStandard(STD_OUTPUT_HANDLE, data, count);
 }
 
 // A pipe whose reader has closed fails a write with ERROR_NO_DATA ("The

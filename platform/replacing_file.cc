@@ -7,6 +7,7 @@
 #include "platform/backup_rename.h"
 #include "platform/entry_names.h"
 #include "platform/native_file.h"
+#include "platform/seen_by_system.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -21,18 +22,29 @@ constexpr int kNameAttempts = 100;
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
-bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
+namespace {
+
+// A path ending in a separator names a folder, never a file: it is
+// refused as opening it for writing would, not by a rename failing for a
+// less telling reason.
+bool NamesAFolder(const std::string& path) {
+  return !path.empty() && PathSeparators().find(path.back()) != std::string_view::npos;
+}
+
+}  // namespace
+
+void ReplacingFile::Hold(NativeHandle handle, std::string made_path) {
+  handle_ = handle;
+  temporary_path_ = std::move(made_path);
+  slot_ = RegisterTemporary(temporary_path_);
+}
+
+Status ReplacingFile::Create(const std::string& final_path) {
   Discard();
   // The system sees a path up to its first 0 byte; the temporary file must
   // sit in the folder of that path.
-  std::string path = final_path.substr(0, final_path.find('\0'));
-  // A path ending in a separator names a folder, never a file: refuse it as
-  // opening it for writing would, not by a rename failing for a less
-  // telling reason.
-  if (!path.empty() && PathSeparators().find(path.back()) != std::string_view::npos) {
-    error = NamesAFolderMessage();
-    return false;
-  }
+  std::string path(SeenBySystem(final_path));
+  if (NamesAFolder(path)) return Failed(NamesAFolderMessage());
   // The program never forks, so its id is asked for once, not per file.
   static const unsigned long process_id = CurrentProcessId();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -41,95 +53,89 @@ bool ReplacingFile::Create(const std::string& final_path, std::string& error) {
     // neither leaves the file behind nor removes one that is not ours.
     const InterruptsHeld held;
     NativeHandle handle = kNoHandle;
-    switch (CreateNewFile(temporary, handle, error)) {
+    Outcome<NewFileResult> created = CreateNewFile(temporary, handle);
+    switch (created.end) {
       case NewFileResult::kCreated:
-        handle_ = handle;
         final_path_ = std::move(path);
-        temporary_path_ = std::move(temporary);
-        slot_ = RegisterTemporary(temporary_path_);
-        return true;
+        Hold(handle, std::move(temporary));
+        return Done();
       case NewFileResult::kExists:
         continue;
       case NewFileResult::kFailed:
-        return false;
+        return Failed(std::move(created.message));
     }
   }
-  error = NoFreshNameMessage();
-  return false;
+  return Failed(NoFreshNameMessage());
 }
 
-ReplacingFile::InPlace ReplacingFile::CreateInPlace(const std::string& final_path,
-                                                    std::string& error) {
+Outcome<ReplacingFile::InPlace> ReplacingFile::CreateInPlace(const std::string& final_path) {
   Discard();
-  std::string path = final_path.substr(0, final_path.find('\0'));
-  if (!path.empty() && PathSeparators().find(path.back()) != std::string_view::npos) {
-    error = NamesAFolderMessage();
-    return InPlace::kFailed;
-  }
+  std::string path(SeenBySystem(final_path));
+  if (NamesAFolder(path)) return {InPlace::kFailed, NamesAFolderMessage()};
   const InterruptsHeld held;
   NativeHandle handle = kNoHandle;
-  switch (CreateNewFile(path, handle, error)) {
+  Outcome<NewFileResult> created = CreateNewFile(path, handle);
+  switch (created.end) {
     case NewFileResult::kCreated:
-      handle_ = handle;
       // The file made is the one to remove until it is committed.
-      temporary_path_ = std::move(path);
+      Hold(handle, std::move(path));
       in_place_ = true;
-      slot_ = RegisterTemporary(temporary_path_);
-      return InPlace::kCreated;
+      return {InPlace::kCreated};
     case NewFileResult::kExists:
-      return InPlace::kTaken;
+      return {InPlace::kTaken};
     case NewFileResult::kFailed:
       break;
   }
-  return InPlace::kFailed;
+  return {InPlace::kFailed, std::move(created.message)};
 }
 
-bool ReplacingFile::Write(const void* data, size_t count, std::string& error) {
-  return WriteToFile(handle_, data, count, error);
+Status ReplacingFile::Write(const void* data, size_t count) {
+  return WriteToFile(handle_, data, count);
 }
 
-bool ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count, std::string& error) {
-  return WriteToFileAt(handle_, position, data, count, error);
+Status ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count) {
+  return WriteToFileAt(handle_, position, data, count);
 }
 
-bool ReplacingFile::Commit(std::string& error) { return Finish(nullptr, error); }
+Status ReplacingFile::Commit() { return Finish(nullptr); }
 
-bool ReplacingFile::CommitWithBackup(std::string& backup_path, std::string& error) {
+Status ReplacingFile::CommitWithBackup(std::string& backup_path) {
   backup_path.clear();
-  return Finish(&backup_path, error);
+  return Finish(&backup_path);
 }
 
-bool ReplacingFile::Finish(std::string* backup_path, std::string& error) {
-  if (!CloseFile(std::exchange(handle_, kNoHandle), error)) {
+Status ReplacingFile::Finish(std::string* backup_path) {
+  Status done = CloseFile(std::exchange(handle_, kNoHandle));
+  if (!done.ok()) {
     Discard();
-    return false;
+    return done;
   }
   // Held across the renames, so that an interrupt finds the temporary file
   // either registered and there, or gone.
   const InterruptsHeld held;
-  if (!in_place_ && backup_path != nullptr && !RenameToBackup(final_path_, *backup_path, error)) {
+  if (!in_place_ && backup_path != nullptr) done = RenameToBackup(final_path_, *backup_path);
+  if (!done.ok()) {
     Discard();
-    return false;
+    return done;
   }
-  if (!in_place_ && !RenameOver(temporary_path_, final_path_, error)) {
+  if (!in_place_) done = RenameOver(temporary_path_, final_path_);
+  if (!done.ok()) {
     // The old file goes back where it was, if nothing took its place.
-    std::string ignored;
     if (backup_path != nullptr && !backup_path->empty() &&
-        RenameNoReplace(*backup_path, final_path_, ignored) == NoReplaceRename::kRenamed) {
+        RenameNoReplace(*backup_path, final_path_).Is(NoReplaceRename::kRenamed)) {
       backup_path->clear();
     }
     Discard();
-    return false;
+    return done;
   }
   in_place_ = false;
   UnregisterTemporary(std::exchange(slot_, -1));
   temporary_path_.clear();
-  return true;
+  return done;
 }
 
 void ReplacingFile::Discard() {
-  std::string ignored;
-  if (handle_ != kNoHandle) CloseFile(std::exchange(handle_, kNoHandle), ignored);
+  if (handle_ != kNoHandle) (void)CloseFile(std::exchange(handle_, kNoHandle));
   if (temporary_path_.empty()) return;
   const InterruptsHeld held;
   RemoveFile(temporary_path_);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/outcome.h"
 
 namespace platform {
 
@@ -26,35 +27,37 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the temporary file beside `final_path`.
-  bool Create(const std::string& final_path, std::string& error);
+  Status Create(const std::string& final_path);
 
   enum class InPlace { kCreated, kTaken, kFailed };
   // Creates the file at `final_path` itself, when nothing at all is there
   // (a link that leads nowhere counts as something): kTaken when something
   // is, and nothing was done. Until it is committed, the file is removed as
   // a temporary file is, so nothing half-written stays at the path.
-  InPlace CreateInPlace(const std::string& final_path, std::string& error);
+  Outcome<InPlace> CreateInPlace(const std::string& final_path);
   // Writes all of `data` or fails with the system's reason.
-  bool Write(const void* data, size_t count, std::string& error);
+  Status Write(const void* data, size_t count);
   // Overwrites bytes already written, at `position` from the start.
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string& error);
+  Status WriteAt(uint64_t position, const void* data, size_t count);
   // Closes the temporary file and renames it over the final path (the file
   // made in place is only closed). On failure the temporary file is
   // removed and the final path is as it was.
-  bool Commit(std::string& error);
+  Status Commit();
   // The same, but what is at the final path (when the file was not made in
   // place) is first renamed to its first free backup name (see
   // backup_rename.h), which `backup_path` then holds, instead of being
   // replaced. When that rename fails, nothing is changed but the temporary
   // file removed.
-  bool CommitWithBackup(std::string& backup_path, std::string& error);
+  Status CommitWithBackup(std::string& backup_path);
   // Closes and removes the temporary file (or the file made in place); the
   // final path is as it was.
   void Discard();
 
  private:
   // Commit, backing up when `backup_path` is not null.
-  bool Finish(std::string* backup_path, std::string& error);
+  Status Finish(std::string* backup_path);
+  // Keeps the file just made at `made_path`, to be removed until committed.
+  void Hold(NativeHandle handle, std::string made_path);
 
   NativeHandle handle_ = kNoHandle;
   std::string final_path_;

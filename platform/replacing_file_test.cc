@@ -15,6 +15,12 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
+// Done, or the system's reason in the failure.
+::testing::AssertionResult IsDone(const Status& outcome) {
+  if (outcome.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << outcome.message;
+}
+
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // Only the named files are in `folder`: no temporary file was left behind.
@@ -32,11 +38,10 @@ TEST(ReplacingFileTest, CommitReplacesTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "f", Bytes("old contents"));
   ReplacingFile file;
-  std::string error;
-  ASSERT_TRUE(file.Create(dir / "f", error)) << error;
-  ASSERT_TRUE(file.Write("new", 3, error)) << error;
+  ASSERT_TRUE(IsDone(file.Create(dir / "f")));
+  ASSERT_TRUE(IsDone(file.Write("new", 3)));
   EXPECT_EQ(ReadBytes(dir / "f"), Bytes("old contents"));  // not yet
-  ASSERT_TRUE(file.Commit(error)) << error;
+  ASSERT_TRUE(IsDone(file.Commit()));
   EXPECT_EQ(ReadBytes(dir / "f"), Bytes("new"));
   ExpectOnlyFiles(dir.path(), {"f"});
 }
@@ -44,17 +49,16 @@ TEST(ReplacingFileTest, CommitReplacesTheOldFile) {
 TEST(ReplacingFileTest, DiscardOrDestructionLeavesTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "f", Bytes("old"));
-  std::string error;
   {
     ReplacingFile file;
-    ASSERT_TRUE(file.Create(dir / "f", error)) << error;
-    ASSERT_TRUE(file.Write("new", 3, error)) << error;
+    ASSERT_TRUE(IsDone(file.Create(dir / "f")));
+    ASSERT_TRUE(IsDone(file.Write("new", 3)));
     file.Discard();
   }
   {
     ReplacingFile file;
-    ASSERT_TRUE(file.Create(dir / "f", error)) << error;
-    ASSERT_TRUE(file.Write("new", 3, error)) << error;
+    ASSERT_TRUE(IsDone(file.Create(dir / "f")));
+    ASSERT_TRUE(IsDone(file.Write("new", 3)));
   }
   EXPECT_EQ(ReadBytes(dir / "f"), Bytes("old"));
   ExpectOnlyFiles(dir.path(), {"f"});
@@ -67,10 +71,9 @@ TEST(ReplacingFileTest, ALinkAtThePathIsReplacedNotFollowed) {
   std::filesystem::create_symlink(dir / "target", dir / "f", link_error);
   if (link_error) GTEST_SKIP() << "no symbolic links here: " << link_error.message();
   ReplacingFile file;
-  std::string error;
-  ASSERT_TRUE(file.Create(dir / "f", error)) << error;
-  ASSERT_TRUE(file.Write("new", 3, error)) << error;
-  ASSERT_TRUE(file.Commit(error)) << error;
+  ASSERT_TRUE(IsDone(file.Create(dir / "f")));
+  ASSERT_TRUE(IsDone(file.Write("new", 3)));
+  ASSERT_TRUE(IsDone(file.Commit()));
   EXPECT_EQ(ReadBytes(dir / "target"), Bytes("keep me"));
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "f"));
   EXPECT_EQ(ReadBytes(dir / "f"), Bytes("new"));
@@ -81,10 +84,10 @@ TEST(ReplacingFileTest, AFailedCommitLeavesNoTemporaryFile) {
   std::filesystem::create_directory(dir / "f");  // a non-empty folder at the path
   WriteBytes(dir / "f/inside", Bytes("x"));
   ReplacingFile file;
-  std::string error;
-  ASSERT_TRUE(file.Create(dir / "f", error)) << error;
-  EXPECT_FALSE(file.Commit(error));
-  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(IsDone(file.Create(dir / "f")));
+  const Status committed = file.Commit();
+  EXPECT_FALSE(committed.ok());
+  EXPECT_FALSE(committed.message.empty());
   ExpectOnlyFiles(dir.path(), {"f"});
 }
 
@@ -108,15 +111,15 @@ TEST(ReplacingFileTest, CommitWithBackupKeepsTheOldFile) {
     TempDir folder;
     if (c.old_there) WriteBytes(folder / c.name, Bytes("old"));
     ReplacingFile file;
-    std::string error;
     if (c.old_there) {
-      ASSERT_TRUE(file.Create(folder / c.name, error)) << error;
+      ASSERT_TRUE(IsDone(file.Create(folder / c.name)));
     } else {
-      ASSERT_EQ(file.CreateInPlace(folder / c.name, error), ReplacingFile::InPlace::kCreated);
+      ASSERT_TRUE(file.CreateInPlace(folder / c.name).Is(ReplacingFile::InPlace::kCreated));
     }
-    ASSERT_TRUE(file.Write("new", 3, error)) << error;
+    ASSERT_TRUE(IsDone(file.Write("new", 3)));
     std::string backup = "stale";
-    EXPECT_EQ(file.CommitWithBackup(backup, error), c.commits) << error;
+    const Status committed = file.CommitWithBackup(backup);
+    EXPECT_EQ(committed.ok(), c.commits) << committed.message;
     ExpectOnlyFiles(folder.path(), c.after);
     EXPECT_EQ(ReadBytes(folder / c.name), Bytes(c.commits ? "new" : "old"));
     if (c.after.size() == 2) {
@@ -126,7 +129,7 @@ TEST(ReplacingFileTest, CommitWithBackupKeepsTheOldFile) {
       EXPECT_EQ(backup, "");
     }
     if (!c.commits) {
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(committed.message.empty());
     }
   }
 }
@@ -134,18 +137,17 @@ TEST(ReplacingFileTest, CommitWithBackupKeepsTheOldFile) {
 TEST(ReplacingFileTest, TheSystemSeesThePathUpToItsFirstZeroByte) {
   TempDir dir;
   ReplacingFile file;
-  std::string error;
-  ASSERT_TRUE(file.Create(dir / std::string("a\0/b", 4), error)) << error;
-  ASSERT_TRUE(file.Commit(error)) << error;
+  ASSERT_TRUE(IsDone(file.Create(dir / std::string("a\0/b", 4))));
+  ASSERT_TRUE(IsDone(file.Commit()));
   ExpectOnlyFiles(dir.path(), {"a"});
 }
 
 TEST(ReplacingFileTest, AMissingFolderFailsAtCreate) {
   TempDir dir;
   ReplacingFile file;
-  std::string error;
-  EXPECT_FALSE(file.Create(dir / "missing/f", error));
-  EXPECT_FALSE(error.empty());
+  const Status created = file.Create(dir / "missing/f");
+  EXPECT_FALSE(created.ok());
+  EXPECT_FALSE(created.message.empty());
 }
 
 }  // namespace

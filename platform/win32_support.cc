@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/seen_by_system.h"
 #include "platform/windows_paths.h"
 
 namespace platform {
@@ -50,7 +51,7 @@ std::wstring DriveFolder(wchar_t drive) {
 }  // namespace
 
 std::wstring SystemPath(const std::string& path) {
-  const std::wstring wide = Wide(path.substr(0, path.find('\0')));
+  const std::wstring wide = Wide(std::string(SeenBySystem(path)));
   return ExtendedLengthPath(wide, {CurrentFolder(), DriveFolder});
 }
 
@@ -77,8 +78,8 @@ std::string Win32Message(unsigned long error) {
   return std::string(text, length);
 }
 
-bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error,
-              std::optional<uint64_t> position) {
+Status WriteAll(NativeHandle handle, const void* data, size_t count,
+                std::optional<uint64_t> position) {
   // WriteFile takes 32-bit counts.
   constexpr size_t kMaxTransfer = size_t{1} << 30;
   const char* bytes = static_cast<const char*>(data);
@@ -92,18 +93,14 @@ bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& 
     }
     if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes, want, &written,
                    position ? &at : nullptr)) {
-      error = Win32Message(GetLastError());
-      return false;
+      return Failed(Win32Message(GetLastError()));
     }
-    if (written == 0) {
-      error = Win32Message(ERROR_DISK_FULL);
-      return false;
-    }
+    if (written == 0) return Failed(Win32Message(ERROR_DISK_FULL));
     bytes += written;
     count -= written;
     if (position) *position += written;
   }
-  return true;
+  return Done();
 }
 
 }  // namespace platform

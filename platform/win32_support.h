@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/outcome.h"
 
 namespace platform {
 
@@ -30,8 +31,8 @@ std::string Win32Message(unsigned long error);
 // given, else at the file's position; or fails with the system's reason.
 // A write at a position moves the file's position too, as Windows does for
 // every handle not opened for overlapped use.
-bool WriteAll(NativeHandle handle, const void* data, size_t count, std::string& error,
-              std::optional<uint64_t> position = std::nullopt);
+Status WriteAll(NativeHandle handle, const void* data, size_t count,
+                std::optional<uint64_t> position = std::nullopt);
 
 }  // namespace platform
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/seen_by_system.h"
 #include "platform/windows_names.h"
 
 namespace platform {
@@ -170,8 +171,7 @@ std::wstring Join(const Resolved& resolved, bool trailing_separator) {
 }  // namespace
 
 std::wstring ExtendedLengthPath(std::wstring_view path, const CurrentFolders& current) {
-  // The system sees a path up to its first 0.
-  path = path.substr(0, path.find(L'\0'));
+  path = SeenBySystem(path);
   if (path.empty() || IsExtendedOrDevice(path)) return std::wstring(path);
   const bool unc = IsUnc(path);
   if (!unc && NamesDevice(path)) return std::wstring(path);

@@ -46,14 +46,14 @@ namespace {
 class MemorySink : public pak::ArchiveSink {
  public:
   explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
-  bool Write(const void* data, size_t count, std::string&) override {
+  platform::Status Write(const void* data, size_t count) override {
     const uint8_t* begin = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), begin, begin + count);
-    return true;
+    return platform::Done();
   }
-  bool WriteAt(uint64_t position, const void* data, size_t count, std::string&) override {
+  platform::Status WriteAt(uint64_t position, const void* data, size_t count) override {
     std::memcpy(bytes_.data() + position, data, count);
-    return true;
+    return platform::Done();
   }
 
  private:
@@ -66,11 +66,11 @@ Bytes ArchiveBuilder::Finish() const {
   Bytes archive;
   MemorySink sink(archive);
   pak::ArchiveWriter writer(sink, method_, "the archive would be too large");
-  std::string error;
-  writer.Begin(error);
-  writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize, error);
+  (void)writer.Begin();
+  (void)writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize);
   for (const TPAKItem& item : items_) writer.AddItem(item);
-  if (!writer.Finish(error)) throw std::runtime_error(error);
+  const platform::Status finished = writer.Finish();
+  if (!finished.ok()) throw std::runtime_error(finished.message);
   return archive;
 }
 

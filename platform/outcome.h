@@ -1,0 +1,54 @@
+// How an operation ended: the one way every room of the program says it.
+//
+// An Outcome holds exactly one end state, from an enum of the operation's
+// own (Ended, for the many that either do their job or fail; a room's own
+// enum where there are more ways to end), a message where there are words
+// to say (the system's reason, or the operation's own words for its
+// caller's transcript), a byte count where the operation counts bytes,
+// and, for running out of memory, the code address where it happened, for
+// the failure report. A caller cannot drop it unread, and nothing is said
+// by an exception: running out of memory where the program can carry on
+// or report it is an end state too.
+#ifndef QUORVANE_PLATFORM_OUTCOME_H_
+#define QUORVANE_PLATFORM_OUTCOME_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// The end states of an operation that does its job or fails.
+enum class Ended { kDone, kFailed };
+
+template <typename EndState>
+struct [[nodiscard]] Outcome {
+  Outcome() = default;
+  Outcome(EndState state, std::string words = {}) : end(state), message(std::move(words)) {}
+
+  EndState end{};
+  std::string message;                  // the system's reason, or the operation's words
+  uint64_t bytes = 0;                   // the bytes done, where the operation counts them
+  const void* fault_address = nullptr;  // where memory ran short, if it did
+
+  bool Is(EndState state) const { return end == state; }
+  // For end states that have a kDone.
+  bool ok() const { return end == EndState::kDone; }
+};
+
+using Status = Outcome<Ended>;
+
+inline Status Done() { return {Ended::kDone}; }
+inline Status Failed(std::string message) { return {Ended::kFailed, std::move(message)}; }
+
+// For a caller that says only whether it went through and keeps the reason
+// apart (a sink of entry bytes, which the inflaters ask write by write):
+// true when done, else false with the message in `reason`.
+inline bool KeepReason(Status outcome, std::string& reason) {
+  if (!outcome.ok()) reason = std::move(outcome.message);
+  return outcome.ok();
+}
+
+}  // namespace platform
+
+#endif  // QUORVANE_PLATFORM_OUTCOME_H_
