@@ -1,15 +1,6 @@
 # kind_medians.awk: reads lines "KIND ROUND WALL CPU RSS" (repack.sh's and
 # python.sh's results) and prints "KIND WALL CPU RSS", each the median over
-# that kind's rounds.
-function median(values, key, count,    sorted, i, j, held) {
-  for (i = 1; i <= count; i++) sorted[i] = values[key, i] + 0
-  for (i = 2; i <= count; i++) {
-    held = sorted[i]
-    for (j = i - 1; j >= 1 && sorted[j] > held; j--) sorted[j + 1] = sorted[j]
-    sorted[j + 1] = held
-  }
-  return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
-}
+# that kind's rounds. Loaded after median.awk.
 {
   key = $1
   count[key]++

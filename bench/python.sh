@@ -20,14 +20,8 @@ here=$work/python
 results=$here/last-run.txt
 verdict_file=$work/python-verdicts.txt
 
-fail() {
-  echo "bench: FAILED: $*" >&2
-  exit 1
-}
-
-for needed in "$corpus" "$pak" "$zip"; do
-  [ -e "$needed" ] || fail "$needed is missing: bench/run.sh makes it"
-done
+source "$(dirname "$0")/common.sh"
+require "$corpus" "$pak" "$zip"
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$python" ] && [ -d "$build/python/quorvane" ] ||
   fail "the Python module is not built in $build (python3-dev, pybind11-dev)"
@@ -111,7 +105,7 @@ done
 declare -A wall cpu rss
 while read -r kind w c r; do
   wall[$kind]=$w cpu[$kind]=$c rss[$kind]=$r
-done < <(awk -f "$(dirname "$0")/kind_medians.awk" "$results")
+done < <(awk -f "$(dirname "$0")/median.awk" -f "$(dirname "$0")/kind_medians.awk" "$results")
 
 [ "$(cut -d' ' -f3 "$here/module-read.txt")" = "$(cut -d' ' -f3 "$here/zipfile-read.txt")" ] ||
   fail "the module and zipfile read different byte counts"

@@ -21,14 +21,8 @@ here=$work/repack
 results=$here/last-run.txt
 verdict_file=$work/repack-verdicts.txt
 
-fail() {
-  echo "bench: FAILED: $*" >&2
-  exit 1
-}
-
-for needed in "$corpus" "$old_pak" "$old_zip"; do
-  [ -e "$needed" ] || fail "$needed is missing: bench/run.sh makes it"
-done
+source "$(dirname "$0")/common.sh"
+require "$corpus" "$old_pak" "$old_zip"
 
 # --- The changed trees ---------------------------------------------------------
 
@@ -139,7 +133,7 @@ done
 declare -A wall cpu rss
 while read -r kind w c r; do
   wall[$kind]=$w cpu[$kind]=$c rss[$kind]=$r
-done < <(awk -f "$(dirname "$0")/kind_medians.awk" "$results")
+done < <(awk -f "$(dirname "$0")/median.awk" -f "$(dirname "$0")/kind_medians.awk" "$results")
 
 label() {
   case "$1" in

@@ -333,29 +333,7 @@ done
 # medians NAME: "TOOL KIND WALL CPU RSS_KIB LEAST_WALL" per run kind: medians
 # over rounds, and the least wall time.
 medians() {
-  awk -v corpus="$1" '
-    function median(values, key, count,    sorted, i, j, held) {
-      for (i = 1; i <= count; i++) sorted[i] = values[key, i] + 0
-      for (i = 2; i <= count; i++) {
-        held = sorted[i]
-        for (j = i - 1; j >= 1 && sorted[j] > held; j--) sorted[j + 1] = sorted[j]
-        sorted[j + 1] = held
-      }
-      return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
-    }
-    $1 == corpus {
-      key = $2 " " $3
-      count[key]++
-      wall[key, count[key]] = $5; cpu[key, count[key]] = $6; rss[key, count[key]] = $7
-    }
-    END {
-      for (key in count) {
-        least = wall[key, 1] + 0
-        for (i = 2; i <= count[key]; i++) if (wall[key, i] + 0 < least) least = wall[key, i] + 0
-        print key, median(wall, key, count[key]), median(cpu, key, count[key]),
-              median(rss, key, count[key]), least
-      }
-    }' "$results"
+  awk -v corpus="$1" -f "$repo/bench/median.awk" -f "$repo/bench/corpus_medians.awk" "$results"
 }
 
 verdicts=()
