@@ -10,6 +10,7 @@
 #include "codec/worker_inflate.h"
 #include "library/archive_state.h"
 #include "library/entry_reading.h"
+#include "platform/outcome.h"
 #include "quorvane/archive.h"
 
 namespace quorvane {
@@ -39,18 +40,18 @@ class GrowingSink : public codec::RestartableSink {
   std::vector<uint8_t>& bytes_;
 };
 
-struct EntryRead {
-  uint64_t produced = 0;
-  bool complete = false;
-  bool out_of_memory = false;
-};
+// How reading an entry ended; `bytes` counts what it gave.
+enum class ReadEnd { kComplete, kDamaged, kOutOfMemory };
+using EntryRead = platform::Outcome<ReadEnd>;
 
-EntryRead Outcome(const codec::WorkerInflate& inflate, const pak::TPAKItem& item) {
-  EntryRead read;
-  read.produced = inflate.inflated.bytes;
-  read.out_of_memory = inflate.inflated.Is(codec::InflateEnd::kOutOfMemory);
-  read.complete =
-      inflate.inflated.Is(codec::InflateEnd::kCleanEnd) && inflate.inflated.bytes == item.Size;
+EntryRead ReadOf(const codec::WorkerInflate& inflate, const pak::TPAKItem& item) {
+  const codec::InflateOutcome& inflated = inflate.inflated;
+  EntryRead read{ReadEnd::kDamaged};
+  if (inflated.Is(codec::InflateEnd::kOutOfMemory)) read.end = ReadEnd::kOutOfMemory;
+  if (inflated.Is(codec::InflateEnd::kCleanEnd) && inflated.bytes == item.Size) {
+    read.end = ReadEnd::kComplete;
+  }
+  read.bytes = inflated.bytes;
   return read;
 }
 
@@ -58,10 +59,10 @@ EntryRead Outcome(const codec::WorkerInflate& inflate, const pak::TPAKItem& item
 // into `out`, which has room for them.
 EntryRead ReadStored(pak::ByteSource& archive, const pak::TPAKItem& item, uint8_t* out) {
   const uint64_t wanted = std::min(item.Size, item.PackedSize);
-  EntryRead read;
-  read.produced = archive.ReadAt(
-      item.Offset, out, static_cast<size_t>(StoredBytesHeld(archive, item.Offset, wanted)));
-  read.complete = read.produced == item.Size;
+  EntryRead read{ReadEnd::kDamaged};
+  read.bytes = archive.ReadAt(item.Offset, out,
+                              static_cast<size_t>(StoredBytesHeld(archive, item.Offset, wanted)));
+  if (read.bytes == item.Size) read.end = ReadEnd::kComplete;
   return read;
 }
 
@@ -79,15 +80,15 @@ EntryRead ReadInflated(const Archive::State& state, const pak::TPAKItem& item, u
         static_cast<size_t>(StoredBytesHeld(archive, item.Offset, item.PackedSize)));
     stored.resize(archive.ReadAt(item.Offset, stored.data(), stored.size()));
     InflaterPool::Held inflater = state.inflaters.Take();
-    return Outcome(codec::InflateHeld(inflater.get(), stored.data(), stored.size(), out, item.Size),
-                   item);
+    return ReadOf(codec::InflateHeld(inflater.get(), stored.data(), stored.size(), out, item.Size),
+                  item);
   }
   codec::MemorySink sink(out);
   codec::StreamInflater inflater;
   codec::ExtractBuffers buffers;
-  return Outcome(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
-                                        sink, buffers.input, buffers.output),
-                 item);
+  return ReadOf(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
+                                       sink, buffers.input, buffers.output),
+                item);
 }
 
 // A big compressed entry into memory that grows with what it gives, never
@@ -101,9 +102,9 @@ EntryRead ReadInflatedGrowing(const Archive::State& state, const pak::TPAKItem& 
   GrowingSink sink(bytes);
   codec::StreamInflater inflater;
   codec::ExtractBuffers buffers;
-  return Outcome(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
-                                        sink, buffers.input, buffers.output),
-                 item);
+  return ReadOf(codec::InflateStreamed(inflater, archive, item.Offset, item.PackedSize, item.Size,
+                                       sink, buffers.input, buffers.output),
+                item);
 }
 
 std::string OutOfMemoryText(const Entry& entry) {
@@ -117,7 +118,7 @@ std::vector<uint8_t> Archive::Read(const Entry& entry) const {
   std::vector<uint8_t> bytes;
   if (pak::IsFolderEntry(item)) return bytes;
   pak::ByteSource& archive = *state_->bytes;
-  EntryRead read;
+  EntryRead read{ReadEnd::kDamaged};
   try {
     if (state_->method != pak::kMethodZlib) {
       bytes.resize(static_cast<size_t>(
@@ -129,12 +130,12 @@ std::vector<uint8_t> Archive::Read(const Entry& entry) const {
     } else {
       read = ReadInflatedGrowing(*state_, item, bytes);
     }
-    bytes.resize(static_cast<size_t>(read.produced));
+    bytes.resize(static_cast<size_t>(read.bytes));
   } catch (const std::bad_alloc&) {
-    read.out_of_memory = true;
+    read.end = ReadEnd::kOutOfMemory;
   }
-  if (read.out_of_memory) throw OutOfMemory(OutOfMemoryText(entry));
-  if (!read.complete) ThrowDamaged(entry, std::move(bytes), read.produced);
+  if (read.Is(ReadEnd::kOutOfMemory)) throw OutOfMemory(OutOfMemoryText(entry));
+  if (!read.Is(ReadEnd::kComplete)) ThrowDamaged(entry, std::move(bytes), read.bytes);
   return bytes;
 }
 
@@ -146,16 +147,16 @@ size_t Archive::ReadInto(const Entry& entry, void* out, size_t capacity) const {
                 std::to_string(capacity));
   }
   uint8_t* bytes = static_cast<uint8_t*>(out);
-  EntryRead read;
+  EntryRead read{ReadEnd::kDamaged};
   try {
     read = state_->method == pak::kMethodZlib ? ReadInflated(*state_, item, bytes)
                                               : ReadStored(*state_->bytes, item, bytes);
   } catch (const std::bad_alloc&) {
-    read.out_of_memory = true;
+    read.end = ReadEnd::kOutOfMemory;
   }
-  if (read.out_of_memory) throw OutOfMemory(OutOfMemoryText(entry));
-  if (!read.complete) ThrowDamaged(entry, {}, read.produced);
-  return static_cast<size_t>(read.produced);
+  if (read.Is(ReadEnd::kOutOfMemory)) throw OutOfMemory(OutOfMemoryText(entry));
+  if (!read.Is(ReadEnd::kComplete)) ThrowDamaged(entry, {}, read.bytes);
+  return static_cast<size_t>(read.bytes);
 }
 
 }  // namespace quorvane
