@@ -8,8 +8,10 @@ set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$1" --prefix "$scratch" >/dev/null
+# The package's per-configuration file is named for the build's type.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt" | tr '[:upper:]' '[:lower:]')
 listing=$(cd "$scratch" && find . -type f | LC_ALL=C sort)
-expected='./bin/quorvane
+expected="./bin/quorvane
 ./bin/quorvane-pack
 ./include/quorvane/archive.h
 ./include/quorvane/errors.h
@@ -18,13 +20,13 @@ expected='./bin/quorvane
 ./include/quorvane/quorvane.h
 ./lib/cmake/quorvane/quorvaneConfig.cmake
 ./lib/cmake/quorvane/quorvaneConfigVersion.cmake
-./lib/cmake/quorvane/quorvaneTargets-release.cmake
+./lib/cmake/quorvane/quorvaneTargets-$build_type.cmake
 ./lib/cmake/quorvane/quorvaneTargets.cmake
 ./lib/libquorvane.so.1.0
 ./share/doc/quorvane/LICENSE
 ./share/doc/quorvane/THIRD-PARTY-NOTICES.txt
 ./share/man/man1/quorvane-pack.1
-./share/man/man1/quorvane.1'
+./share/man/man1/quorvane.1"
 python_dir=$(sed -n 's/^QUORVANE_PYTHON_INSTALL_DIR:STRING=//p' "$1/CMakeCache.txt")
 if [ -n "$python_dir" ] && [ -d "$1/python/quorvane" ]; then
   native=$(cd "$1/python/quorvane" && ls _quorvane*.so)
