@@ -95,27 +95,33 @@ class EntryReport:
     text: str  # the words the transcript ends the entry's line with
 
 
-@dataclass(frozen=True)
 class ExtractReport:
     """One record per entry taken, in directory order."""
 
-    entries: List[EntryReport]
-    unmatched_patterns: List[str]  # include patterns that took nothing
-    complete: bool  # every entry done in full
+    def __init__(self, native):
+        self._native = native
+        self._entries: Optional[List[EntryReport]] = None
+        # Include patterns that took nothing.
+        self.unmatched_patterns: List[str] = list(native.unmatched_patterns)
+        self.complete: bool = native.complete  # every entry done in full
+
+    @property
+    def entries(self) -> List[EntryReport]:
+        # Made when first asked for: a script that only extracts pays
+        # nothing for records it never reads.
+        if self._entries is None:
+            self._entries = [
+                EntryReport(_text(r.name_bytes), r.name_bytes, r.index, r.outcome, r.bytes,
+                            r.size, r.old_kept, _text(r.backup_name), r.reason, r.text)
+                for r in self._native.entries
+            ]
+        return self._entries
 
     def __iter__(self) -> Iterator[EntryReport]:
         return iter(self.entries)
 
     def __len__(self) -> int:
         return len(self.entries)
-
-
-def _extract_report(native) -> ExtractReport:
-    entries = [
-        EntryReport(_text(r.name_bytes), r.name_bytes, r.index, r.outcome, r.bytes, r.size,
-                    r.old_kept, _text(r.backup_name), r.reason, r.text) for r in native.entries
-    ]
-    return ExtractReport(entries, list(native.unmatched_patterns), native.complete)
 
 
 def _patterns(patterns: Union[None, StrPath, Iterable[StrPath]]) -> List[bytes]:
@@ -137,15 +143,31 @@ class Archive:
             os.fsencode(path), names == "cp1252")
         self.path = path
         self.method: str = _METHODS[self._native.method]
-        self._entries = [
-            Entry(_text(text), name_bytes, size, packed, is_dir, index)
-            for index, name_bytes, text, size, packed, is_dir in self._native.entries()
-        ]
+        # The directory as the native side gives it; its Entry objects and
+        # the index by name are made when first asked for, so that a script
+        # that only extracts or tests pays nothing for them.
+        self._directory = self._native.entries()
+        self._entry_list: Optional[List[Entry]] = None
+        self._names: Optional[Dict[Union[str, bytes], Entry]] = None
+
+    @property
+    def _entries(self) -> List[Entry]:
+        if self._entry_list is None:
+            self._entry_list = [
+                Entry(_text(text), name_bytes, size, packed, is_dir, index)
+                for index, name_bytes, text, size, packed, is_dir in self._directory
+            ]
+        return self._entry_list
+
+    @property
+    def _by_name(self) -> Dict[Union[str, bytes], Entry]:
         # Each name's last entry: the one whose file extracting leaves.
-        self._by_name: Dict[Union[str, bytes], Entry] = {}
-        for entry in self._entries:
-            self._by_name[entry.name] = entry
-            self._by_name[entry.name_bytes] = entry
+        if self._names is None:
+            self._names = {}
+            for entry in self._entries:
+                self._names[entry.name] = entry
+                self._names[entry.name_bytes] = entry
+        return self._names
 
     def __enter__(self) -> "Archive":
         return self
@@ -205,13 +227,13 @@ class Archive:
                 backup: bool = False) -> ExtractReport:
         """Extracts the entries into ``folder`` as ``quorvane`` does, with its
         patterns (-i, -x), -n (keep) and --backup."""
-        return _extract_report(self._open_native().extract(
+        return ExtractReport(self._open_native().extract(
             os.fsencode(folder), _patterns(include), _patterns(exclude), keep, backup))
 
     def test(self, include: Union[None, StrPath, Iterable[StrPath]] = None,
              exclude: Union[None, StrPath, Iterable[StrPath]] = None) -> ExtractReport:
         """Reads and checks the entries as ``quorvane -t`` does, writing nothing."""
-        return _extract_report(self._open_native().test(_patterns(include), _patterns(exclude)))
+        return ExtractReport(self._open_native().test(_patterns(include), _patterns(exclude)))
 
 
 def open(path: StrPath, names: str = "utf-8") -> Archive:  # noqa: A001 (as zipfile's)
