@@ -18,6 +18,8 @@ class ReportListener : public packer::DiffListener {
     base_.Heard(opened);
   }
 
+  void BeginRow(int64_t, int64_t, const std::string&) override {}
+
   void Compared(int64_t, int64_t, const std::string& name, const std::string&,
                 packer::NameChange change, const std::string& text) override {
     report_.rows.push_back({name, ChangeOf(change), text});

@@ -66,6 +66,7 @@ class Differ {
     for (int64_t i = 0; i < count; ++i) {
       const Row& row = rows_[static_cast<size_t>(i)];
       const std::string& name = row.source != nullptr ? row.source->name : row.old->Name;
+      listener_.BeginRow(i + 1, count, ShownName(row));
       NameChange change = NameChange::kSame;
       const RowLine compared = Compare(row, change);
       // Memory ran short: the comparison ends there.
@@ -238,10 +239,14 @@ class TranscriptListener : public DiffListener {
     console_.Line(BaseLine(kArchiveStart, shown_base_, opened, method));
   }
 
-  void Compared(int64_t number, int64_t count, const std::string&, const std::string& shown,
-                NameChange, const std::string& text) override {
+  // The row's progress text before the work, on a terminal at once.
+  void BeginRow(int64_t number, int64_t count, const std::string& shown) override {
     console_.Write(console::ProgressText(number, count, console_.Shown(shown)));
     console_.FlushIfTerminal();
+  }
+
+  void Compared(int64_t, int64_t, const std::string&, const std::string&, NameChange,
+                const std::string& text) override {
     console_.Line(text);
   }
 

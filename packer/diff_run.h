@@ -40,6 +40,9 @@ class DiffListener {
   virtual ~DiffListener() = default;
   // The old archive was opened, or not, and then nothing is compared.
   virtual void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) = 0;
+  // Name `number` (from 1) of `count`, `shown` as the user knows it, is
+  // about to be compared (a big file takes a while).
+  virtual void BeginRow(int64_t number, int64_t count, const std::string& shown) = 0;
   // Name `number` (from 1) of `count`: `name` as the archive holds it or
   // would, `shown` as the user knows it; `text` ends its line.
   virtual void Compared(int64_t number, int64_t count, const std::string& name,
