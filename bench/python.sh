@@ -102,10 +102,7 @@ done
 
 # --- Report --------------------------------------------------------------------
 
-declare -A wall cpu rss
-while read -r kind w c r; do
-  wall[$kind]=$w cpu[$kind]=$c rss[$kind]=$r
-done < <(awk -f "$(dirname "$0")/median.awk" -f "$(dirname "$0")/kind_medians.awk" "$results")
+read_kind_medians "$results"
 
 [ "$(cut -d' ' -f3 "$here/module-read.txt")" = "$(cut -d' ' -f3 "$here/zipfile-read.txt")" ] ||
   fail "the module and zipfile read different byte counts"
@@ -120,7 +117,6 @@ label() {
   esac
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 mebibytes() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
 
 : >"$verdict_file"

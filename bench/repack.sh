@@ -130,10 +130,7 @@ done
 
 # --- Report --------------------------------------------------------------------
 
-declare -A wall cpu rss
-while read -r kind w c r; do
-  wall[$kind]=$w cpu[$kind]=$c rss[$kind]=$r
-done < <(awk -f "$(dirname "$0")/median.awk" -f "$(dirname "$0")/kind_medians.awk" "$results")
+read_kind_medians "$results"
 
 label() {
   case "$1" in
@@ -147,7 +144,6 @@ label() {
   esac
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 : >"$verdict_file"
 # judge TEXT VALUE TARGET
