@@ -11,14 +11,14 @@ namespace console {
 bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
 void StdoutSink::Write(const char* data, size_t count) {
-  if (!reader_gone_.empty()) return;
+  if (!failure_.empty()) return;
   platform::Status written = platform::WriteStdout(data, count);
-  if (!written.ok()) reader_gone_ = std::move(written.message);
+  if (!written.ok()) failure_ = written.message.empty() ? "unknown error" : written.message;
 }
 
-bool StdoutSink::ReaderGone(std::string& reason) const {
-  if (reader_gone_.empty()) return false;
-  reason = reader_gone_;
+bool StdoutSink::Failed(std::string& reason) const {
+  if (failure_.empty()) return false;
+  reason = failure_;
   return true;
 }
 
@@ -37,7 +37,7 @@ void Console::SetBufferSize(size_t size) {
 }
 
 void Console::Write(std::string_view text) {
-  if (reader_gone_) return;
+  if (failed_) return;
   if (!text.empty()) at_line_start_ = false;
   while (!text.empty()) {
     const size_t n = std::min(text.size(), buffer_.size() - used_);
@@ -52,6 +52,14 @@ std::string Console::Shown(std::string_view name) const {
   return terminal_ ? ShownOnTerminal(name) : std::string(name);
 }
 
+void Console::WriteShown(std::string_view name) {
+  if (!terminal_) {
+    Write(name);
+    return;
+  }
+  ShowOnTerminalInPieces(name, [this](std::string_view piece) { Write(piece); });
+}
+
 void Console::EndLine() {
   Write(line_end_);
   at_line_start_ = true;
@@ -63,13 +71,13 @@ void Console::FlushIfTerminal() {
 }
 
 void Console::Flush() {
-  if (reader_gone_ || used_ == 0) return;
+  if (failed_ || used_ == 0) return;
   sink_.Write(buffer_.data(), used_);
   used_ = 0;
   std::string reason;
-  if (sink_.ReaderGone(reason)) {
-    reader_gone_ = true;
-    throw ReaderGoneError{reason};
+  if (sink_.Failed(reason)) {
+    failed_ = true;
+    throw OutputFailedError{reason};
   }
 }
 

@@ -17,32 +17,33 @@ class ConsoleSink {
  public:
   virtual ~ConsoleSink() = default;
   virtual bool IsTerminal() const = 0;
-  // Failures are not reported here: a transcript lost to a full disk does
-  // not change the run.
+  // Failures are not reported here but by Failed.
   virtual void Write(const char* data, size_t count) = 0;
-  // True once nothing reads the sink any more (a pipe closed by its
-  // reader), with the system's reason.
-  virtual bool ReaderGone(std::string& /*reason*/) const { return false; }
+  // True once a write to the sink has failed (a pipe closed by its reader,
+  // a full disk, a file-size limit...), with the system's reason.
+  virtual bool Failed(std::string& /*reason*/) const { return false; }
 };
 
-// Standard output of the process.
+// Standard output of the process. After a write fails, the next ones are
+// dropped.
 class StdoutSink : public ConsoleSink {
  public:
   bool IsTerminal() const override;
   void Write(const char* data, size_t count) override;
-  bool ReaderGone(std::string& reason) const override;
+  bool Failed(std::string& reason) const override;
 
  private:
-  std::string reader_gone_;  // the system's reason, once a write found the reader gone
+  std::string failure_;  // the system's reason, once a write failed
 };
 
-// Thrown by Console when its sink's reader has gone: the run stops at once,
+// Thrown by Console when a write to its sink failed: the run stops at once,
 // and nothing more is written to that console.
-struct ReaderGoneError {
-  std::string reason;  // the system's, e.g. "Broken pipe"
+struct OutputFailedError {
+  std::string reason;  // the system's, e.g. "Broken pipe", "No space left on device"
 };
 
 // Standard error, for the transcript when standard output carries data.
+// Its failures are not reported: nothing is left to report them on.
 class StderrSink : public ConsoleSink {
  public:
   bool IsTerminal() const override;
@@ -78,10 +79,13 @@ class Console {
   // made safe on a terminal (see ShownOnTerminal), the raw bytes to a file
   // or pipe.
   std::string Shown(std::string_view name) const;
+  // Writes `name` as Shown gives it, a piece at a time, so that a long name
+  // costs no copy of its own size.
+  void WriteShown(std::string_view name);
   // Shows an open line at once on a terminal; nothing otherwise.
   void FlushIfTerminal();
   // Writes out everything buffered (end of run, failure report). Throws
-  // ReaderGoneError when the sink's reader has gone; from then on the
+  // OutputFailedError when the sink's write failed; from then on the
   // console drops whatever it is given.
   void Flush();
 
@@ -92,7 +96,7 @@ class Console {
   size_t used_ = 0;
   std::string line_end_ = "\r\n";
   bool at_line_start_ = true;
-  bool reader_gone_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace console

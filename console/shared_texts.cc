@@ -1,6 +1,7 @@
 #include "console/shared_texts.h"
 
 #include "pak/pak_types.h"
+#include "platform/process.h"
 
 namespace console {
 
@@ -12,14 +13,15 @@ std::string ProgressText(int64_t number, int64_t count, const std::string& name)
   return "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + name + "...";
 }
 
-std::string ReaderGoneLine(const std::string& program, const std::string& reason) {
-  return program + ": standard output closed (" + reason + ")";
+std::string StdoutFailedLine(const std::string& program, const std::string& reason) {
+  if (platform::IsReaderGone(reason)) return program + ": standard output closed (" + reason + ")";
+  return program + ": cannot write to standard output (" + reason + ")";
 }
 
-void ReportReaderGone(Console& errors, const std::string& program, const std::string& reason) {
+void ReportStdoutFailed(Console& errors, const std::string& program, const std::string& reason) {
   errors.Flush();
   if (!errors.AtLineStart()) errors.EndLine();
-  errors.Line(ReaderGoneLine(program, reason));
+  errors.Line(StdoutFailedLine(program, reason));
   errors.Flush();
 }
 

@@ -1,5 +1,7 @@
 #include "console/terminal_text.h"
 
+#include <algorithm>
+
 #include "console/unshown_code_points.h"
 #include "platform/process.h"
 #include "text/utf8.h"
@@ -44,10 +46,19 @@ bool IsCutUtf8Sequence(std::string_view text) {
   return true;
 }
 
-std::string Escaped(std::string_view text, Rule rule) {
+// What a name's shown form is handed on in, at most: a piece and one
+// escape more.
+constexpr size_t kPieceSize = 64 * 1024;
+
+void EscapeInPieces(std::string_view text, Rule rule,
+                    const std::function<void(std::string_view)>& write) {
   std::string shown;
-  shown.reserve(text.size());
+  shown.reserve(std::min(text.size(), kPieceSize) + 8);
   while (!text.empty()) {
+    if (shown.size() >= kPieceSize) {
+      write(shown);
+      shown.clear();
+    }
     const size_t length = ShownCharacterLength(text, rule);
     if (length == 0) {
       // One byte at a time, so that a valid sequence after a broken one
@@ -59,6 +70,13 @@ std::string Escaped(std::string_view text, Rule rule) {
       text.remove_prefix(length);
     }
   }
+  if (!shown.empty()) write(shown);
+}
+
+std::string Escaped(std::string_view text, Rule rule) {
+  std::string shown;
+  shown.reserve(text.size());
+  EscapeInPieces(text, rule, [&shown](std::string_view piece) { shown.append(piece); });
   return shown;
 }
 
@@ -71,6 +89,11 @@ std::string EscapeForUtf8Terminal(std::string_view text) { return Escaped(text, 
 std::string EscapeControlBytes(std::string_view text) { return Escaped(text, Rule::kCodePage); }
 
 std::string ShownOnTerminal(std::string_view text) { return Escaped(text, ThisSystemsRule()); }
+
+void ShowOnTerminalInPieces(std::string_view text,
+                            const std::function<void(std::string_view)>& write) {
+  EscapeInPieces(text, ThisSystemsRule(), write);
+}
 
 TerminalData::TerminalData() : rule_(ThisSystemsRule()) {}
 

@@ -7,6 +7,7 @@
 #ifndef QUORVANE_CONSOLE_TERMINAL_TEXT_H_
 #define QUORVANE_CONSOLE_TERMINAL_TEXT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string EscapeControlBytes(std::string_view text);
 
 // `text` made safe for this system's terminal: one of the above.
 std::string ShownOnTerminal(std::string_view text);
+// The same, handed to `write` a piece at a time (pieces of some KiB), so
+// that a name of any length costs no more than a piece besides itself.
+void ShowOnTerminalInPieces(std::string_view text,
+                            const std::function<void(std::string_view)>& write);
 
 // Data of any length (the entries -p writes) made safe for a terminal as it
 // comes, piece by piece: escaped as names are, except that a line feed, a

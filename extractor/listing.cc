@@ -29,6 +29,9 @@ std::string Row(const std::string& size, const std::string& packed, const std::s
   return Padded(size, 10) + "  " + Padded(packed, 10) + "  " + Padded(ratio, 5) + "  " + name;
 }
 
+// The JSON form of a name goes out in pieces of about this size.
+constexpr size_t kPieceSize = 64 * 1024;
+
 // \uXXXX for one UTF-16 code unit.
 void AppendJsonUnicodeEscape(std::string& out, uint32_t unit) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -68,9 +71,13 @@ std::string ListingHead() { return Row("Size", "Packed", "Saved", "Name"); }
 std::string ListingRule() { return Row("----------", "----------", "-----", "----"); }
 
 std::string ListingLine(const pak::TPAKItem& item, const std::string& shown_name) {
+  return ListingColumns(item) + shown_name;
+}
+
+std::string ListingColumns(const pak::TPAKItem& item) {
   const bool folder = pak::IsFolderEntry(item);
   return Row(std::to_string(item.Size), std::to_string(item.PackedSize),
-             folder ? "dir" : Saved(item.Size, item.PackedSize), shown_name);
+             folder ? "dir" : Saved(item.Size, item.PackedSize), "");
 }
 
 std::string ListingTotal(uint64_t size, uint64_t packed, uint64_t entries) {
@@ -79,37 +86,65 @@ std::string ListingTotal(uint64_t size, uint64_t packed, uint64_t entries) {
 }
 
 std::string JsonString(std::string_view bytes) {
-  std::string out = "\"";
+  std::string text;
+  WriteJsonString(bytes, [&text](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+std::string JsonBytesFields(const std::string& key, std::string_view bytes) {
+  std::string fields;
+  WriteJsonBytesFields(key, bytes, [&fields](std::string_view piece) { fields.append(piece); });
+  return fields;
+}
+
+std::string JsonEntry(const pak::TPAKItem& item, std::string_view name) {
+  std::string entry;
+  WriteJsonEntry(item, name, [&entry](std::string_view piece) { entry.append(piece); });
+  return entry;
+}
+
+void WriteJsonString(std::string_view bytes, const TextOut& out) {
+  std::string piece = "\"";
   size_t at = 0;
   while (at < bytes.size()) {
+    if (piece.size() >= kPieceSize) {
+      out(piece);
+      piece.clear();
+    }
     uint32_t code_point;
     if (!text::NextUtf8(bytes, at, code_point)) {
       code_point = 0xFFFD;
       ++at;
     }
-    AppendJsonEscaped(out, code_point);
+    AppendJsonEscaped(piece, code_point);
   }
-  return out + "\"";
+  out(piece + "\"");
 }
 
-std::string JsonBytesFields(const std::string& key, std::string_view bytes) {
-  std::string fields = "\"" + key + "\":" + JsonString(bytes);
-  if (text::IsValidUtf8(bytes)) return fields;
+void WriteJsonBytesFields(const std::string& key, std::string_view bytes, const TextOut& out) {
+  out("\"" + key + "\":");
+  WriteJsonString(bytes, out);
+  if (text::IsValidUtf8(bytes)) return;
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string hex;
+  std::string piece = ",\"" + key + "_hex\":\"";
   for (const char c : bytes) {
+    if (piece.size() >= kPieceSize) {
+      out(piece);
+      piece.clear();
+    }
     const unsigned char byte = static_cast<unsigned char>(c);
-    hex += kHexDigits[byte >> 4];
-    hex += kHexDigits[byte & 0xF];
+    piece += kHexDigits[byte >> 4];
+    piece += kHexDigits[byte & 0xF];
   }
-  return fields + ",\"" + key + "_hex\":\"" + hex + "\"";
+  out(piece + "\"");
 }
 
-std::string JsonEntry(const pak::TPAKItem& item, std::string_view name) {
-  return "{" + JsonNameFields(name) + ",\"size\":" + std::to_string(item.Size) +
-         ",\"packed_size\":" + std::to_string(item.PackedSize) +
-         ",\"offset\":" + std::to_string(item.Offset) +
-         ",\"folder\":" + (pak::IsFolderEntry(item) ? "true" : "false") + "}";
+void WriteJsonEntry(const pak::TPAKItem& item, std::string_view name, const TextOut& out) {
+  out("{");
+  WriteJsonBytesFields("name", name, out);
+  out(",\"size\":" + std::to_string(item.Size) + ",\"packed_size\":" +
+      std::to_string(item.PackedSize) + ",\"offset\":" + std::to_string(item.Offset) +
+      ",\"folder\":" + (pak::IsFolderEntry(item) ? "true" : "false") + "}");
 }
 
 }  // namespace extractor

@@ -4,6 +4,7 @@
 #define QUORVANE_EXTRACTOR_LISTING_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ std::string ListingRule();
 // Size, packed size, the share saved by compressing ("dir" for a folder
 // entry) and the name as given (already made fit to show).
 std::string ListingLine(const pak::TPAKItem& item, const std::string& shown_name);
+// The same up to the name, which the caller writes after it.
+std::string ListingColumns(const pak::TPAKItem& item);
 std::string ListingTotal(uint64_t size, uint64_t packed, uint64_t entries);
 
 // A JSON string of `bytes`. Names are bytes: where they are not valid
@@ -29,6 +32,13 @@ std::string JsonBytesFields(const std::string& key, std::string_view bytes);
 inline std::string JsonNameFields(std::string_view name) { return JsonBytesFields("name", name); }
 // One entry of an archive's "entries" array.
 std::string JsonEntry(const pak::TPAKItem& item, std::string_view name);
+
+// Where the texts below go, a piece at a time: a name's JSON form is up to
+// six times its size, and goes out in pieces of some KiB rather than whole.
+using TextOut = std::function<void(std::string_view)>;
+void WriteJsonString(std::string_view bytes, const TextOut& out);
+void WriteJsonBytesFields(const std::string& key, std::string_view bytes, const TextOut& out);
+void WriteJsonEntry(const pak::TPAKItem& item, std::string_view name, const TextOut& out);
 
 }  // namespace extractor
 

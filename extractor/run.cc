@@ -281,17 +281,17 @@ class Runner {
         fault_ = outcome.fault;
         return LoadResult::kFatal;
       }
+      // -p whose standard output failed: the run stops at once, and the
+      // closing line alone says why.
+      if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
+          settings.destination == extract::Destination::kStdout) {
+        throw console::OutputFailedError{outcome.reason};
+      }
       const bool went_through = WentThrough(outcome);
       report_.EndEntry(options_.mode == Mode::kTest
                            ? TestOutcomeText(outcome, item.Size)
                            : OutcomeText(outcome, item.Size, console_.Shown(outcome.backup_name)),
                        went_through);
-      // -p whose reader has gone: the run stops at once.
-      if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
-          settings.destination == extract::Destination::kStdout &&
-          platform::IsReaderGone(outcome.reason)) {
-        throw console::ReaderGoneError{outcome.reason};
-      }
       complete = complete && went_through;
     }
     return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
@@ -306,7 +306,10 @@ class Runner {
     const pak::DirectoryStatus status =
         pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
           if (!Take(item)) return;
-          console_.Line(ListingLine(item, console_.Shown(item.Name)));
+          // The name written in pieces: a long one costs no copies.
+          console_.Write(ListingColumns(item));
+          console_.WriteShown(item.Name);
+          console_.EndLine();
           size += item.Size;
           packed += item.PackedSize;
           ++entries;
@@ -327,7 +330,7 @@ class Runner {
           if (!Take(item)) return;
           const std::string_view name(item.Name.data(),
                                       std::min(item.Name.size(), item.Name.find('\0')));
-          names_.Write(names_.Shown(name));
+          names_.WriteShown(name);
           names_.Write(std::string_view("\0", 1));
           names_.FlushIfTerminal();
         });
@@ -343,7 +346,10 @@ class Runner {
     const pak::DirectoryStatus status =
         pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
           if (!Take(item)) return;
-          console_.Write((first ? "" : ",") + console_.LineEnd() + JsonEntry(item, item.Name));
+          console_.Write(first ? "" : ",");
+          console_.Write(console_.LineEnd());
+          WriteJsonEntry(item, item.Name,
+                         [this](std::string_view piece) { console_.Write(piece); });
           console_.FlushIfTerminal();
           first = false;
         });
@@ -451,6 +457,11 @@ ExitCode RunWithOptions(const std::vector<std::string>& arguments, Console& outp
   if (options.mode != Mode::kExtract) {
     output.UseSystemLineEnd();
     errors.UseSystemLineEnd();
+    // Standard output is what was asked for: not there at all, it fails
+    // as a write would. An extraction's transcript, not its product, goes
+    // to nothing then.
+    const platform::Status open = platform::StdoutOpenAtStart();
+    if (!open.ok()) throw console::OutputFailedError{open.message};
   }
   // Standard output carries the entries' bytes, or the names of a -0
   // listing: then the transcript goes to standard error.
@@ -471,9 +482,9 @@ ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console
     output.Flush();
     errors.Flush();
     return code;
-  } catch (const console::ReaderGoneError& gone) {
+  } catch (const console::OutputFailedError& failed) {
     errors.UseSystemLineEnd();
-    console::ReportReaderGone(errors, "quorvane", gone.reason);
+    console::ReportStdoutFailed(errors, "quorvane", failed.reason);
     return kExitIncomplete;
   }
 }

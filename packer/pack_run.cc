@@ -12,6 +12,7 @@
 #include "packer/pack_options.h"
 #include "packer/pack_transcript.h"
 #include "packer/source_tree.h"
+#include "platform/process.h"
 
 namespace packer {
 
@@ -58,8 +59,10 @@ class TranscriptListener : public PackListener {
   std::string progress_;  // when quiet: the entry's progress text
 };
 
+// `if_output_fails` is set to the exit code a failed write to `console`
+// must give from then on: what is on disk.
 PackExitCode Pack(const PackOptions& options, console::Console& console,
-                  const CompressionLimits& limits) {
+                  const CompressionLimits& limits, int& if_output_fails) {
   const std::string shown_archive = console.Shown(options.archive);
   if (!options.quiet) {
     console.Line(PackBannerLine());
@@ -75,13 +78,17 @@ PackExitCode Pack(const PackOptions& options, console::Console& console,
     console.Line(NotWrittenLine(shown_archive, reason));
     return kPackNotWritten;
   }
+  const PackExitCode code = result.packed == result.entries ? kPackSuccess : kPackIncomplete;
+  // The archive is in place: a write that fails from here on (with -q the
+  // first one) changes nothing on disk, and the exit code says so.
+  if_output_fails = code;
   console.Line(WrittenLine(shown_archive, result.packed, result.entries,
                            options.base.empty() ? std::nullopt : std::optional(result.unchanged)));
-  return result.packed == result.entries ? kPackSuccess : kPackIncomplete;
+  return code;
 }
 
-int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
-                          const CompressionLimits& limits) {
+int RunPackerOrOutputFails(const PackOptions& options, console::Console& console,
+                           const CompressionLimits& limits, int& if_output_fails) {
   switch (options.action) {
     case Action::kHelp:
       console.Write(HelpText());
@@ -96,12 +103,17 @@ int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
     case Action::kDiff:
       // A comparison's lines are for pipelines: this system's line end.
       console.UseSystemLineEnd();
+      // Its rows are what was asked for: no standard output at all fails
+      // as a write would.
+      if (const platform::Status open = platform::StdoutOpenAtStart(); !open.ok()) {
+        throw console::OutputFailedError{open.message};
+      }
       return RunDiff(options, console, limits);
     case Action::kPack:
       break;
   }
   try {
-    return Pack(options, console, limits);
+    return Pack(options, console, limits, if_output_fails);
   } catch (const std::bad_alloc&) {
     console.Line(NotWrittenLine(console.Shown(options.archive), kOutOfMemory));
     return kPackNotWritten;
@@ -114,21 +126,24 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
               console::Console& errors, const CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   errors.UseSystemLineEnd();
+  int if_output_fails = kPackNotWritten;
+  if (options.action == Action::kDiff) if_output_fails = kDiffIncomplete;
   try {
-    const int code = RunPackerOrReaderGone(options, console, limits);
+    const int code = RunPackerOrOutputFails(options, console, limits, if_output_fails);
     console.Flush();
     return code;
-  } catch (const console::ReaderGoneError& gone) {
-    // The archive under way, if any, was discarded as the run unwound.
-    console::ReportReaderGone(errors, "quorvane-pack", gone.reason);
-    if (options.action == Action::kDiff) return kDiffIncomplete;
-    return kPackNotWritten;
+  } catch (const console::OutputFailedError& failed) {
+    // An archive under way was discarded as the run unwound; one already
+    // in place stays, and the exit code says which.
+    console::ReportStdoutFailed(errors, "quorvane-pack", failed.reason);
+    return if_output_fails;
   }
 }
 
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
               const CompressionLimits& limits) {
-  return RunPackerOrReaderGone(ParsePackOptions(arguments), console, limits);
+  int if_output_fails = kPackNotWritten;
+  return RunPackerOrOutputFails(ParsePackOptions(arguments), console, limits, if_output_fails);
 }
 
 }  // namespace packer

@@ -21,13 +21,15 @@ enum PackExitCode {
 // `arguments` excludes the program's name. The archive's bytes depend on
 // the files, the options (with the old archive's bytes, for --base) and
 // `limits.whole_file_bytes` alone. Returns a PackExitCode, or for a
-// comparison a DiffExitCode. When nothing reads `console` any more, the run
-// stops at once (an archive under way is discarded: the run exits
-// kPackNotWritten; a comparison exits kDiffIncomplete) with a line on
-// `errors`.
+// comparison a DiffExitCode. When a write to `console` fails (its reader
+// gone, a full disk...), the run stops at once with a line on `errors`: an
+// archive under way is discarded and the run exits kPackNotWritten; once
+// the archive has replaced the old one, it exits with the code of what was
+// written (kPackSuccess or kPackIncomplete); a comparison exits
+// kDiffIncomplete.
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
               console::Console& errors, const CompressionLimits& limits = {});
-// The same with no way to report a console whose reader has gone (tests).
+// The same with no way to report a console whose write failed (tests).
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
               const CompressionLimits& limits = {});
 

@@ -13,8 +13,14 @@
 namespace platform {
 
 // Called once at start: a closed pipe or a file-size limit must fail the
-// one write concerned, not end the process.
+// one write concerned, not end the process. A standard output not open at
+// all is replaced by one that takes everything and keeps nothing (/dev/null,
+// NUL), and StdoutOpenAtStart says so.
 void PrepareProcess();
+// Whether standard output was open when the process started, before
+// PrepareProcess; if not, fails with the system's reason ("Bad file
+// descriptor").
+Status StdoutOpenAtStart();
 // Has memory blocks of 256 KiB and more taken from the system for each
 // use and given back when freed, rather than kept in the heap of the
 // thread that freed them, where a freed block cannot always serve a bigger
@@ -34,9 +40,9 @@ bool TerminalReadsUtf8();
 bool FileNamesAreUtf8();
 // The line end of this system's own text files: LF, or CR LF on Windows.
 const char* SystemLineEnd();
-// Writes the transcript to standard output or standard error. Failures are
-// ignored, except that a write to standard output nothing reads any more
-// (its pipe closed by the reader) fails with the system's reason.
+// Writes the transcript to standard output, or fails with the system's
+// reason (a pipe closed by its reader, a full disk, a file-size limit...);
+// to standard error, where failures are ignored.
 Status WriteStdout(const char* data, size_t count);
 void WriteStderr(const char* data, size_t count);
 // Writes data (an entry's bytes) to standard output as they are, with no

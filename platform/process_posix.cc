@@ -12,17 +12,26 @@
 
 namespace platform {
 
+namespace {
+
+bool stdout_open_at_start = true;
+
+}  // namespace
+
 void GiveBigBlocksBackWhenFreed() { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
 void PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  stdout_open_at_start = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
   // A closed standard descriptor would be handed to the next file opened,
   // and the transcript would then be written into an extracted file.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);
   }
 }
+
+Status StdoutOpenAtStart() { return stdout_open_at_start ? Done() : Failed(SystemMessage(EBADF)); }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
@@ -40,11 +49,7 @@ bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 const char* SystemLineEnd() { return "\n"; }
 
-Status WriteStdout(const char* data, size_t count) {
-  Status written = WriteAll(STDOUT_FILENO, data, count);
-  if (!written.ok() && !IsReaderGone(written.message)) return Done();
-  return written;
-}
+Status WriteStdout(const char* data, size_t count) { return WriteAll(STDOUT_FILENO, data, count); }
 
 void WriteStderr(const char* data, size_t count) { (void)WriteAll(STDERR_FILENO, data, count); }
 

@@ -16,10 +16,30 @@ namespace platform {
 // The Windows heap hands big blocks back to the system by itself.
 void GiveBigBlocksBackWhenFreed() {}
 
+namespace {
+
+bool stdout_open_at_start = true;
+
+bool IsOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+}  // namespace
+
 void PrepareProcess() {
   // A failing drive or a missing disk must fail the call concerned, not
   // stop the run with a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // No standard output at all: NUL takes its place, as /dev/null does on
+  // POSIX, so that a transcript nobody asked to see is not a failure.
+  stdout_open_at_start = IsOpen(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (!stdout_open_at_start) {
+    const HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    if (IsOpen(nul)) SetStdHandle(STD_OUTPUT_HANDLE, nul);
+  }
+}
+
+Status StdoutOpenAtStart() {
+  return stdout_open_at_start ? Done() : Failed(Win32Message(ERROR_INVALID_HANDLE));
 }
 
 std::vector<std::string> CommandLineArguments(int, char**) {
@@ -60,9 +80,7 @@ bool FileNamesAreUtf8() { return false; }
 const char* SystemLineEnd() { return "\r\n"; }
 
 Status WriteStdout(const char* data, size_t count) {
-  Status written = WriteToStandard(STD_OUTPUT_HANDLE, data, count);
-  if (!written.ok() && !IsReaderGone(written.message)) return Done();
-  return written;
+  return WriteToStandard(STD_OUTPUT_HANDLE, data, count);
 }
 
 void WriteStderr(const char* data, size_t count) {
