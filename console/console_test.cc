@@ -48,5 +48,45 @@ TEST(ConsoleTest, PassesZeroBytesThrough) {
   EXPECT_EQ(sink.writes, std::vector<std::string>{std::string("a\0b\r\n", 5)});
 }
 
+// A sink whose writes fail from the `fail_at`-th on, with `reason`.
+class FailingSink : public RecordingSink {
+ public:
+  FailingSink(size_t fail_at, std::string reason) : fail_at_(fail_at), reason_(std::move(reason)) {}
+  void Write(const char* data, size_t count) override {
+    if (writes.size() + 1 >= fail_at_) {
+      failed_ = true;
+      return;
+    }
+    RecordingSink::Write(data, count);
+  }
+  bool Failed(std::string& reason) const override {
+    if (failed_) reason = reason_;
+    return failed_;
+  }
+
+ private:
+  size_t fail_at_;
+  std::string reason_;
+  bool failed_ = false;
+};
+
+// A write that fails, for any reason, stops the run: the console says so
+// once, with the reason, and takes nothing more.
+TEST(ConsoleTest, AFailedWriteThrowsOnceAndTheConsoleTakesNothingMore) {
+  FailingSink sink(2, "No space left on device");
+  Console console(sink);
+  console.Write(std::string(128, 'a'));  // the first block goes out
+  console.Write(std::string(100, 'b'));
+  try {
+    console.Flush();
+    ADD_FAILURE() << "the failed write was not reported";
+  } catch (const OutputFailedError& failed) {
+    EXPECT_EQ(failed.reason, "No space left on device");
+  }
+  console.Line("more");
+  console.Flush();  // nothing to write, nothing thrown again
+  EXPECT_EQ(sink.writes, std::vector<std::string>{std::string(128, 'a')});
+}
+
 }  // namespace
 }  // namespace console

@@ -19,5 +19,12 @@ TEST(SharedTextsTest, MethodNames) {
   EXPECT_EQ(MethodText(1), " (zlib)");
 }
 
+TEST(SharedTextsTest, AFailedStandardOutputIsNamedWithTheSystemsReason) {
+  EXPECT_EQ(StdoutFailedLine("quorvane", "No space left on device"),
+            "quorvane: cannot write to standard output (No space left on device)");
+  EXPECT_EQ(StdoutFailedLine("quorvane-pack", "File too large"),
+            "quorvane-pack: cannot write to standard output (File too large)");
+}
+
 }  // namespace
 }  // namespace console

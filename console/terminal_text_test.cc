@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace console {
@@ -130,6 +131,26 @@ TEST(TerminalTextTest, DataKeepsLineEndsAndTabsWhereverItIsCut) {
       EXPECT_EQ(shown, c.shown) << c.shown << " cut at " << cut;
     }
   }
+}
+
+// A long name is shown in pieces of bounded size that join to what its
+// parts show one by one, whatever a piece's end falls on.
+TEST(TerminalTextTest, ALongNameIsShownInPiecesThatJoinToItsShownForm) {
+  const std::string unit = "a\x01\xF0\x9F\x98\x80\xFF\xE2\x80\xAE\x1b";
+  std::string name;
+  std::string shown;
+  for (int i = 0; i < 50000; ++i) {
+    name += unit;
+    shown += ShownOnTerminal(unit);
+  }
+  std::string joined;
+  size_t largest_piece = 0;
+  ShowOnTerminalInPieces(name, [&](std::string_view piece) {
+    joined.append(piece);
+    largest_piece = std::max(largest_piece, piece.size());
+  });
+  EXPECT_EQ(joined, shown);
+  EXPECT_LE(largest_piece, 65 * 1024u);
 }
 
 }  // namespace

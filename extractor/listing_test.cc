@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace extractor {
 namespace {
 
@@ -77,6 +81,39 @@ TEST(ListingTest, JsonEscapesEveryCodePointATerminalIsNotShown) {
        "\"name\":\"\xF0\x9F\x98\x80 \xE4\xB8\xAD \xC3\xBC\""},  // shown
   };
   for (const auto& c : cases) EXPECT_EQ(JsonNameFields(c.name), c.fields) << c.fields;
+}
+
+// A long hostile name goes out in pieces of bounded size that join to what
+// its parts give one by one: nothing is lost or escaped twice where a
+// piece ends, whatever falls there (an escape, a 4-byte sequence, a stray
+// byte), and the hex form follows whole.
+TEST(ListingTest, ALongNameIsWrittenInPiecesThatJoinToItsJsonForm) {
+  // 12 bytes, 3 + 6 + 4 + 6 + 6 + 4 + 2 = 31 bytes of JSON (+ U+FFFD, 3).
+  const std::string unit = "a\x01\xF0\x9F\x98\x80\"\xFF\xE2\x80\xAE\\"s;
+  const std::string unit_json = "a\\u0001\xF0\x9F\x98\x80\\\"\xEF\xBF\xBD\\u202E\\\\";
+  std::string unit_hex =
+      "6101f09f9880"
+      "22ffe280ae5c";
+  const size_t repeats = 50000;  // 600 KB of name, 1.55 MB of JSON
+  std::string name;
+  std::string json_name;
+  std::string hex;
+  for (size_t i = 0; i < repeats; ++i) {
+    name += unit;
+    json_name += unit_json;
+    hex += unit_hex;
+  }
+  const pak::TPAKItem item = pak::MakeItem(name, 5, 10, 7);
+  std::string joined;
+  size_t largest_piece = 0;
+  WriteJsonEntry(item, name, [&](std::string_view piece) {
+    joined.append(piece);
+    largest_piece = std::max(largest_piece, piece.size());
+  });
+  EXPECT_EQ(joined, "{\"name\":\"" + json_name + "\",\"name_hex\":\"" + hex +
+                        R"(","size":10,"packed_size":7,"offset":5,"folder":false})");
+  EXPECT_EQ(joined, JsonEntry(item, name));
+  EXPECT_LE(largest_piece, 65 * 1024u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // no half-written file behind; the packer's exit code says what is on disk.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,83 @@ TEST(ClosedPipeTest, TheRunStopsAtTheFirstWriteNobodyReads) {
       EXPECT_EQ(run.out.size(), reader_closed_at_start ? 0u : 100u);
       // What was made is whole: the files of the entries done, nothing else.
       ExpectOnlyWholeFiles(before, SnapshotTree(dir.path()));
+    }
+  }
+}
+
+// A tree whose packing transcript is longer than the pipe's page, so that
+// a reader that leaves reaches the packer wherever it is: 24 files with
+// long names and, with `left_out`, 24 empty ones, each with a line even
+// with -q ("empty file. skip").
+void MakePackSource(const std::string& root, bool left_out) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name =
+        "folder-with-a-long-name/file-" + std::to_string(i) + "-" + std::string(150, 'x') + ".txt";
+    files.push_back({name, AsBytes(FileText(i))});
+    if (left_out) files.push_back({"empty-" + name, {}});
+  }
+  MakeTree(root, files);
+}
+
+TEST(ClosedPipeTest, ThePackersExitCodeSaysWhatIsOnDiskWhereverTheReaderLeaves) {
+  SKIP_UNDER_WINE("the harness sizes the pipe with F_SETPIPE_SZ; not checked under wine");
+  const std::string old_archive = "an archive made before";
+  const std::string closed = "quorvane-pack: standard output closed (Broken pipe)\n";
+  for (const bool left_out : {false, true}) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(left_out ? "some left out" : "all packed") +
+                   (quiet ? ", quiet" : ""));
+      std::vector<std::string> arguments = {"old.pak", "src"};
+      if (quiet) arguments.insert(arguments.begin(), "-q");
+      const int written = left_out ? 2 : 0;
+      // The run as it goes when nothing fails: its transcript and archive.
+      TempDir whole_dir;
+      MakePackSource(whole_dir / "src/", left_out);
+      const RunResult whole = RunPacker(whole_dir.path(), arguments);
+      ASSERT_EQ(whole.exit_code, written) << whole.err;
+      const std::string packed = AsText(ReadBytes(whole_dir / "old.pak"));
+      // The reader gone before the first byte (no value), or after each line.
+      std::vector<std::optional<size_t>> points = {std::nullopt};
+      for (size_t end = whole.out.find('\n'); end != std::string::npos;
+           end = whole.out.find('\n', end + 1)) {
+        points.push_back(end + 1);
+      }
+      for (const std::optional<size_t>& point : points) {
+        SCOPED_TRACE(point ? "reader left after " + std::to_string(*point) + " bytes"
+                           : std::string("read nothing"));
+        TempDir dir;
+        MakePackSource(dir / "src/", left_out);
+        WriteText(dir / "old.pak", old_archive);
+        RunOptions options;
+        if (point) {
+          options.stdout_read_then_close = *point;
+        } else {
+          options.stdout_reader_closed = true;
+        }
+        const RunResult run = RunPacker(dir.path(), arguments, options);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.out, whole.out.substr(0, run.out.size()));
+        const Tree after = SnapshotTree(dir.path());
+        for (const auto& [path, what] : after) {
+          EXPECT_TRUE(path == "old.pak" || path.rfind("src", 0) == 0) << "made: " << path;
+        }
+        // 1: not written, the old archive as it was; 0 or 2: written.
+        if (run.exit_code == 1) {
+          EXPECT_EQ(after.at("old.pak"), old_archive);
+          EXPECT_EQ(run.err, closed);
+        } else {
+          EXPECT_EQ(run.exit_code, written);
+          EXPECT_EQ(after.at("old.pak"), packed);
+          EXPECT_TRUE(run.err.empty() || run.err == closed) << run.err;
+        }
+        // Read nothing: the first write fails, which with -q and every
+        // file packed is the last line, after the archive took its place.
+        if (!point) {
+          EXPECT_EQ(run.exit_code, quiet && !left_out ? written : 1);
+          EXPECT_EQ(run.err, closed);
+        }
+      }
     }
   }
 }
