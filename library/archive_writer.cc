@@ -208,7 +208,7 @@ struct ArchiveWriter::State {
   std::unique_ptr<codec::WholeInflater> inflater;  // for the old archive's entries
   packer::BaseArchive base;
   bool use_base = false;
-  platform::ReplacingFile file;
+  platform::ReplacingFile file{platform::ReplacingFile::Sync::kYes};
   packer::ReplacingFileSink sink;
   pak::ArchiveWriter writer;
   WrittenNames names;
