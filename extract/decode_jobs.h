@@ -91,9 +91,9 @@ class DecodeJobs {
     Buffer output;                           // a run's inflated bytes
     // A streamed entry's pieces, handed over and not taken.
     PieceQueue pieces GUARDED_BY(mutex);
-    DecodedPiece current GUARDED_BY(mutex);  // the streamed piece the writer has
-    size_t queued GUARDED_BY(mutex) = 0;     // the charge of `pieces`
-    size_t charged GUARDED_BY(mutex) = 0;    // its part of held_
+    DecodedPiece current GUARDED_BY(mutex);    // the streamed piece the writer has
+    size_t queued GUARDED_BY(mutex) = 0;       // the charge of `pieces`
+    size_t charged GUARDED_BY(mutex) = 0;      // its part of held_
     bool finished GUARDED_BY(mutex) = false;   // the worker is done with it
     bool cancelled GUARDED_BY(mutex) = false;  // the writer is done with it
   };

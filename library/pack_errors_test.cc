@@ -216,18 +216,34 @@ const NameCase kRefusedNames[] = {
     {"climbing back", {}, "a/../b", true, "a name cannot hold a \"..\" component"},
     {"a backslash", {}, "back\\slash", true, "a name cannot hold \"\\\", a separator on Windows"},
     {"a 0 byte", {}, std::string("a\0b", 3), true, "a name cannot hold a 0 byte"},
-    {"a device", {}, "x/CON.txt", true,
+    {"a device",
+     {},
+     "x/CON.txt",
+     true,
      "Windows would take this name for another (a device, a drive, a stream or a name it "
      "trims)"},
     {"a file given twice", {"f"}, "f", true, "the archive holds this name already"},
     {"a folder given twice", {"d/"}, "d/", false, "the archive holds this name already"},
-    {"a file where a folder entry is", {"d/"}, "d", true, "the archive holds a folder of this name"},
-    {"a file where a folder is implied", {"f/g"}, "f", true,
+    {"a file where a folder entry is",
+     {"d/"},
+     "d",
+     true,
+     "the archive holds a folder of this name"},
+    {"a file where a folder is implied",
+     {"f/g"},
+     "f",
+     true,
      "the archive holds a folder of this name"},
     {"a folder where a file is", {"f"}, "f/", false, "the archive holds a file of this name"},
-    {"a file below a file", {"f"}, "f/g", true,
+    {"a file below a file",
+     {"f"},
+     "f/g",
+     true,
      "the archive holds a file \"f\" where this name needs a folder"},
-    {"a folder below a file", {"a/f"}, "a/f/g/h/", false,
+    {"a folder below a file",
+     {"a/f"},
+     "a/f/g/h/",
+     false,
      "the archive holds a file \"a/f\" where this name needs a folder"},
 };
 
@@ -288,7 +304,8 @@ TEST(PackErrorsTest, WriterRefusesNamesThePackerNeverMakes) {
 TEST(PackErrorsTest, WriterTakesNamesThatOnlyLookClose) {
   TempDir dir;
   ArchiveWriter writer(dir / "out.pak");
-  const std::vector<std::string> names = {"d/x", "d/", "a", "ab", "a.b", "e/", "e/f/", "e/f/g/", "..a"};
+  const std::vector<std::string> names = {"d/x", "d/",   "a",      "ab", "a.b",
+                                          "e/",  "e/f/", "e/f/g/", "..a"};
   for (const std::string& name : names) AddEntry(writer, name);
   writer.Finish();
   EXPECT_EQ(NamesIn(dir / "out.pak"), names);

@@ -50,7 +50,8 @@ std::string WrittenNames::Refusal(std::string_view name, bool folder) const {
   const std::string path(folder_form ? name.substr(0, name.size() - 1) : name);
   const std::string_view file_above = FileAbove(path);
   if (!file_above.empty()) {
-    return "the archive holds a file \"" + std::string(file_above) + "\" where this name needs a folder";
+    return "the archive holds a file \"" + std::string(file_above) +
+           "\" where this name needs a folder";
   }
   if (folder) {
     if (folder_entries_.count(path) != 0) return "the archive holds this name already";

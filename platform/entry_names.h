@@ -61,14 +61,14 @@ bool IsUnsafeEntryName(std::string_view name);
 // Windows, so the rule is the same everywhere.
 enum class NameFault {
   kNone,
-  kEmpty,             // ""
-  kZeroByte,          // the system would see only the name's start
-  kBackslash,         // a separator on Windows, an ordinary byte elsewhere
-  kAbsolute,          // "/a": begins at the root
-  kEmptyComponent,    // "a//b", "//"
-  kDotComponent,      // "./a", "a/./b", "a/."
-  kDotDotComponent,   // "../a": could reach outside the output folder
-  kWindowsMisreads,   // a device, a drive, a stream, a trimmed name (windows_names.h)
+  kEmpty,            // ""
+  kZeroByte,         // the system would see only the name's start
+  kBackslash,        // a separator on Windows, an ordinary byte elsewhere
+  kAbsolute,         // "/a": begins at the root
+  kEmptyComponent,   // "a//b", "//"
+  kDotComponent,     // "./a", "a/./b", "a/."
+  kDotDotComponent,  // "../a": could reach outside the output folder
+  kWindowsMisreads,  // a device, a drive, a stream, a trimmed name (windows_names.h)
 };
 NameFault PackedNameFault(std::string_view name);
 

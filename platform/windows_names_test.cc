@@ -27,9 +27,9 @@ TEST(MisdirectsOnWindowsTest, DrivesStreamsDevicesTrimmedNamesAndForbiddenBytes)
       NameCase{"\xe9t\xe9", false},
       NameCase{"COM\xb9x", false},
       NameCase{"COM\xc2\xb9x", false},
-      NameCase{"COM\xc2", false},              // a lead byte alone
-      NameCase{"COM\xe2\x81\xb9", false},     // superscript nine: no port
-      NameCase{"COM\xc2\xbd", false},          // one half
+      NameCase{"COM\xc2", false},          // a lead byte alone
+      NameCase{"COM\xe2\x81\xb9", false},  // superscript nine: no port
+      NameCase{"COM\xc2\xbd", false},      // one half
       NameCase{"COM\xb9\xb9", false},
       // Drives and alternate data streams.
       NameCase{"C:evil.txt", true},
@@ -82,12 +82,11 @@ TEST(WindowsNamesTest, DeviceNamesOnWideText) {
     std::wstring component;
     bool device;
   } cases[] = {
-      {L"CON", true},         {L"nul.txt", true},      {L"Aux  .dat", true},
-      {L"conout$", true},     {L"COM1", true},         {L"lpt9.x.y", true},
-      {L"COM\u00B9", true},   {L"lpt\u00B2.txt", true}, {L"LPT\u00B3 ", true},
-      {L"COM0", false},       {L"LPT0", false},        {L"COM10", false},
-      {L"COM\u2079", false},  {L"COM\u00BD", false},   {L"C\u00D3M1", false},
-      {L"CONSOLE", false},    {L"", false},            {L".CON", false},
+      {L"CON", true},        {L"nul.txt", true},    {L"Aux  .dat", true},  {L"conout$", true},
+      {L"COM1", true},       {L"lpt9.x.y", true},   {L"COM\u00B9", true},  {L"lpt\u00B2.txt", true},
+      {L"LPT\u00B3 ", true}, {L"COM0", false},      {L"LPT0", false},      {L"COM10", false},
+      {L"COM\u2079", false}, {L"COM\u00BD", false}, {L"C\u00D3M1", false}, {L"CONSOLE", false},
+      {L"", false},          {L".CON", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsWindowsDeviceName(c.component), c.device)
