@@ -24,12 +24,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The tests of the threaded parts (the extractor's decode-ahead, the
 # packer's compression queue, the library's archive read from several
-# threads) once more under ThreadSanitizer. Only their test programs are
-# built.
+# threads): the tests labelled `threads` in tests/CMakeLists.txt, once more
+# under ThreadSanitizer. Only their test programs are built.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TSAN=ON >/dev/null
 cmake --build build-tsan --target quorvane_unit_tests quorvane_library_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(ArchiveExtractorTest|ArchiveThreadsTest|BufferPoolTest|DecodePlanTest|ExtractEntryTest|PackRunTest)\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 -L threads
 
 # The locks' contracts (GUARDED_BY, REQUIRES: platform/thread_annotations.h)
 # checked by clang: a field touched without its mutex fails the build. Only

@@ -1,5 +1,8 @@
 #include "extract/decode_ahead.h"
 
+#include <new>
+#include <system_error>
+
 #include "extract/decode_worker.h"
 #include "platform/worker_thread.h"
 
@@ -10,7 +13,7 @@ DecodeAhead::DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& ite
     : jobs_(items, archive.Size(), limits) {
   try {
     workers_.reserve(workers);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return;  // no workers: the writer reads every entry itself
   }
   for (unsigned i = 0; i < workers; ++i) {
@@ -18,8 +21,11 @@ DecodeAhead::DecodeAhead(pak::ByteSource& archive, const pak::TPAKDirectory& ite
     try {
       workers_.push_back(
           platform::StartWorkerThread([this, &archive] { DecodeUntilDone(jobs_, archive); }));
-    } catch (...) {
+    } catch (const std::system_error&) {
       // Fewer threads, or none: the writer reads what is not taken.
+      jobs_.WorkerLeaves();
+      break;
+    } catch (const std::bad_alloc&) {
       jobs_.WorkerLeaves();
       break;
     }

@@ -1,11 +1,14 @@
 #include "extract/decode_jobs.h"
 
+#include <cassert>
+#include <new>
 #include <utility>
 
 namespace extract {
 
-DecodeJobs::Job::Job(const JobPlan& plan)
-    : streamed(plan.streamed),
+DecodeJobs::Job::Job(const JobPlan& plan, platform::Mutex& jobs_mutex)
+    : mutex(jobs_mutex),
+      streamed(plan.streamed),
       input_start(plan.input_start),
       input_end(plan.input_end),
       output_size(plan.output_size),
@@ -32,7 +35,10 @@ void DecodeJobs::Stop() noexcept {
   {
     platform::MutexLock lock(mutex_);
     stopping_ = true;
-    for (const std::shared_ptr<Job>& job : window_) job->cancelled = true;
+    for (const std::shared_ptr<Job>& job : window_) {
+      Guarded(*job);
+      job->cancelled = true;
+    }
   }
   workers_wake_.notify_all();
 }
@@ -52,7 +58,7 @@ std::shared_ptr<DecodeJobs::Job> DecodeJobs::TakeJob() noexcept {
       }
       if (plan.entries.empty()) return nullptr;
       if (MayTake(held_, plan.charge, limits_)) {
-        auto job = std::make_shared<Job>(plan);
+        auto job = std::make_shared<Job>(plan, mutex_);
         window_.push_back(job);
         // Nothing from here on throws.
         next_index_ = plan.next;
@@ -61,7 +67,7 @@ std::shared_ptr<DecodeJobs::Job> DecodeJobs::TakeJob() noexcept {
       }
       lock.Wait(workers_wake_);
     }
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return nullptr;  // no memory to plan or take a job: nothing was taken
   }
 }
@@ -77,7 +83,7 @@ bool DecodeJobs::TakePiece(Job& job, DecodedPiece& piece) {
   if (!Reserve(job, limits_.piece, lock)) return false;
   try {
     piece.owned = pool_.Take(limits_.piece);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     Release(job, limits_.piece);
     throw;
   }
@@ -86,6 +92,7 @@ bool DecodeJobs::TakePiece(Job& job, DecodedPiece& piece) {
 
 bool DecodeJobs::HandPiece(Job& job, DecodedPiece& piece) {
   platform::MutexLock lock(mutex_);
+  Guarded(job);
   if (job.cancelled) return false;
   job.pieces.push_back(std::move(piece));
   job.queued += limits_.piece;
@@ -108,6 +115,7 @@ void DecodeJobs::EndStreamed(Job& job, DecodeEnding ending) {
 
 void DecodeJobs::EndJob(Job& job) noexcept {
   platform::MutexLock lock(mutex_);
+  Guarded(job);
   pool_.Give(std::move(job.input));
   Release(job, std::exchange(job.input_charge, 0));
   for (Entry& entry : job.entries) entry.redo = entry.redo || !entry.done;
@@ -119,6 +127,7 @@ void DecodeJobs::EndJob(Job& job) noexcept {
 }
 
 bool DecodeJobs::Reserve(Job& job, size_t count, platform::MutexLock& lock) {
+  Guarded(job);
   for (;;) {
     if (job.cancelled || stopping_) return false;
     // The entry the writer waits on may go over the budget, by a few pieces
@@ -134,12 +143,14 @@ bool DecodeJobs::Reserve(Job& job, size_t count, platform::MutexLock& lock) {
 }
 
 void DecodeJobs::Charge(Job& job, size_t count) {
+  Guarded(job);
   job.charged += count;
   held_ += count;
 }
 
 void DecodeJobs::Release(Job& job, size_t count) noexcept {
   if (count == 0) return;
+  Guarded(job);
   job.charged -= count;
   held_ -= count;
   workers_wake_.notify_all();
@@ -147,12 +158,14 @@ void DecodeJobs::Release(Job& job, size_t count) noexcept {
 
 void DecodeJobs::GiveBack(Job& job, DecodedPiece& piece) noexcept {
   if (piece.owned.capacity() == 0) return;
+  Guarded(job);
   pool_.Give(std::move(piece.owned));
   piece = DecodedPiece{};
   Release(job, limits_.piece);
 }
 
 void DecodeJobs::DropPieces(Job& job) noexcept {
+  Guarded(job);
   while (!job.pieces.empty()) {
     DecodedPiece piece = job.pieces.pop_front();
     job.queued -= limits_.piece;
@@ -161,12 +174,15 @@ void DecodeJobs::DropPieces(Job& job) noexcept {
 }
 
 void DecodeJobs::ReleaseAll(Job& job) noexcept {
+  Guarded(job);
   GiveBack(job, job.current);
   DropPieces(job);
   pool_.Give(std::move(job.input));
   pool_.Give(std::move(job.output));
   Release(job, job.charged);
 }
+
+void DecodeJobs::Guarded([[maybe_unused]] const Job& job) const { assert(&job.mutex == &mutex_); }
 
 DecodeJobs::Job* DecodeJobs::JobFor(size_t index, platform::MutexLock& lock) noexcept {
   // Entries are taken in directory order and finished by the writer in the
@@ -175,6 +191,7 @@ DecodeJobs::Job* DecodeJobs::JobFor(size_t index, platform::MutexLock& lock) noe
   while (window_.empty() && live_workers_ != 0) lock.Wait(writer_wakes_);
   if (window_.empty()) return nullptr;
   Job& job = *window_.front();
+  Guarded(job);
   // A run is the worker's alone until it is finished. The worker that took
   // it finishes it however it leaves it (see EndJob), so this wait ends.
   while (!job.finished && !job.streamed) lock.Wait(writer_wakes_);
@@ -188,6 +205,7 @@ DecodeTake DecodeJobs::Next(size_t index, const uint8_t*& data, size_t& size) no
   platform::MutexLock lock(mutex_);
   Job* job = JobFor(index, lock);
   if (job == nullptr) return DecodeTake::kRedo;
+  Guarded(*job);
   Entry& entry = job->entries[job->writer_at];
   if (!job->streamed) {
     if (entry.redo) return DecodeTake::kRedo;
@@ -210,17 +228,21 @@ DecodeTake DecodeJobs::Next(size_t index, const uint8_t*& data, size_t& size) no
 DecodeEnding DecodeJobs::Ended(size_t index) noexcept {
   platform::MutexLock lock(mutex_);
   const Job* job = JobFor(index, lock);
-  return job != nullptr ? job->entries[job->writer_at].ending : DecodeEnding{};
+  if (job == nullptr) return DecodeEnding{};
+  Guarded(*job);
+  return job->entries[job->writer_at].ending;
 }
 
 void DecodeJobs::Finish(size_t index) noexcept {
   platform::MutexLock lock(mutex_);
   Job* job = JobFor(index, lock);
   if (job == nullptr) return;
+  Guarded(*job);
   if (++job->writer_at < job->entries.size()) return;
   // Kept alive here: a worker still on it may let go of it meanwhile.
   const std::shared_ptr<Job> done = std::move(window_.front());
   window_.pop_front();
+  Guarded(*done);
   done->cancelled = true;
   if (done->finished) {
     ReleaseAll(*done);

@@ -74,24 +74,28 @@ class DecodeJobs {
   // A run is its worker's alone until the worker ends it (EndJob): the
   // entries' endings and the run's bytes are written without the mutex,
   // and the writer reads them only once it is ended. Everything else that
-  // changes is touched with the mutex held.
+  // changes is touched with the mutex held: the fields marked with it.
   struct Job {
-    explicit Job(const JobPlan& plan);
+    // `jobs_mutex` is the mutex of the DecodeJobs the job belongs to.
+    Job(const JobPlan& plan, platform::Mutex& jobs_mutex);
+    platform::Mutex& mutex;
     std::vector<Entry> entries;
     const bool streamed;
     const uint64_t input_start;
     const uint64_t input_end;
     const size_t output_size;
-    size_t input_charge;     // the part of the charge given back with the input
-    size_t writer_at = 0;    // entries before it are finished by the writer
-    Buffer input;            // a run's stored bytes, while it is inflated
-    Buffer output;           // a run's inflated bytes
-    PieceQueue pieces;       // a streamed entry's pieces, handed over and not taken
-    DecodedPiece current;    // the streamed piece the writer has
-    size_t queued = 0;       // the charge of `pieces`
-    size_t charged = 0;      // its part of held_
-    bool finished = false;   // the worker is done with it
-    bool cancelled = false;  // the writer is done with it
+    // The part of the charge given back with the input.
+    size_t input_charge GUARDED_BY(mutex);
+    size_t writer_at GUARDED_BY(mutex) = 0;  // entries before it are finished by the writer
+    Buffer input;                            // a run's stored bytes, while it is inflated
+    Buffer output;                           // a run's inflated bytes
+    // A streamed entry's pieces, handed over and not taken.
+    PieceQueue pieces GUARDED_BY(mutex);
+    DecodedPiece current GUARDED_BY(mutex);    // the streamed piece the writer has
+    size_t queued GUARDED_BY(mutex) = 0;       // the charge of `pieces`
+    size_t charged GUARDED_BY(mutex) = 0;      // its part of held_
+    bool finished GUARDED_BY(mutex) = false;   // the worker is done with it
+    bool cancelled GUARDED_BY(mutex) = false;  // the writer is done with it
   };
 
   // The jobs of the entries of `items`, of a compressed archive of
@@ -153,6 +157,9 @@ class DecodeJobs {
   void DropPieces(Job& job) noexcept REQUIRES(mutex_);
   // Gives back everything `job` holds once both sides are done with it.
   void ReleaseAll(Job& job) noexcept REQUIRES(mutex_);
+  // Tells the thread-safety analysis that `job`'s mutex, which is mutex_,
+  // is held.
+  void Guarded(const Job& job) const REQUIRES(mutex_) ASSERT_CAPABILITY(job.mutex);
   // The writer's current job, whose next entry is `index`, once a worker
   // has taken it; null when no worker is left to take it.
   Job* JobFor(size_t index, platform::MutexLock& lock) noexcept REQUIRES(mutex_);

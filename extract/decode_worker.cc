@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "codec/extract_buffers.h"
 #include "codec/fast_inflate.h"
@@ -152,10 +153,11 @@ void DecodeUntilDone(DecodeJobs& jobs, pak::ByteSource& archive) noexcept {
       const JobEnd end(jobs, *job);
       if (!worker.Decode(*job)) break;
     }
-  } catch (...) {
-    // Out of memory, most likely. The job in hand is the writer's to redo
-    // (see JobEnd); the rest, and the memory, are left to the other
-    // workers and the writer, the way every entry is when no worker is left.
+  } catch (const std::bad_alloc&) {
+    // Out of memory. The job in hand is the writer's to redo (see JobEnd);
+    // the rest, and the memory, are left to the other workers and the
+    // writer, the way every entry is when no worker is left. Anything else
+    // is a fault of the program, which ends it here (this is noexcept).
   }
   jobs.WorkerLeaves();
 }

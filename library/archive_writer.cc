@@ -11,6 +11,7 @@
 #include "codec/adler32.h"
 #include "codec/part_deflate.h"
 #include "library/packer_settings.h"
+#include "library/written_names.h"
 #include "packer/base_archive.h"
 #include "packer/base_match.h"
 #include "packer/compressed_file.h"
@@ -18,8 +19,8 @@
 #include "packer/entry_packer.h"
 #include "packer/pack_transcript.h"
 #include "packer/replacing_file_sink.h"
-#include "platform/entry_names.h"
 #include "platform/replacing_file.h"
+#include "platform/seen_by_system.h"
 #include "quorvane/pack.h"
 
 namespace quorvane {
@@ -62,11 +63,13 @@ struct ArchiveWriter::State {
     if (failed) throw WriteRefused(path + ": writing failed before, and the archive is given up");
   }
 
-  // Throws WriteRefused for a name the extractor would refuse, or Windows
-  // take for something else.
-  void CheckName(const std::string& name) const {
-    if (name.empty() || !platform::IsPortableEntryName(name)) {
-      throw WriteRefused(std::string(name) + ": " + packer::kUnsafeName);
+  // Throws WriteRefused for a name the packer never makes (see
+  // WrittenNames).
+  void CheckName(const std::string& name, bool folder) const {
+    const std::string refusal = names.Refusal(name, folder);
+    // The exception's text ends at a 0 byte: the name is given up to it.
+    if (!refusal.empty()) {
+      throw WriteRefused(std::string(platform::SeenBySystem(name)) + ": " + refusal);
     }
   }
 
@@ -205,9 +208,10 @@ struct ArchiveWriter::State {
   std::unique_ptr<codec::WholeInflater> inflater;  // for the old archive's entries
   packer::BaseArchive base;
   bool use_base = false;
-  platform::ReplacingFile file;
+  platform::ReplacingFile file{platform::ReplacingFile::Sync::kYes};
   packer::ReplacingFileSink sink;
   pak::ArchiveWriter writer;
+  WrittenNames names;
   bool finished = false;
   bool failed = false;
 };
@@ -233,17 +237,18 @@ ArchiveWriter::~ArchiveWriter() = default;
 void ArchiveWriter::Add(std::string_view name, const void* data, size_t size) {
   state_->CheckOpen();
   const std::string entry_name(name);
-  state_->CheckName(entry_name);
+  state_->CheckName(entry_name, false);
   if (size == 0) throw WriteRefused(entry_name + ": " + packer::kEmptyFile);
   if (size > packer::kMaxEntrySize) throw WriteRefused(entry_name + ": " + packer::kTooLarge);
   state_->AddBytes(entry_name, static_cast<const uint8_t*>(data), size);
+  state_->names.Add(entry_name, false);
 }
 
 void ArchiveWriter::AddStream(std::string_view name,
                               const std::function<size_t(void* out, size_t capacity)>& read) {
   state_->CheckOpen();
   const std::string entry_name(name);
-  state_->CheckName(entry_name);
+  state_->CheckName(entry_name, false);
   // What fits in the most held whole is packed as Add packs it; a longer
   // stream goes on in parts, as the packer packs a big file.
   std::vector<uint8_t> first;
@@ -257,15 +262,16 @@ void ArchiveWriter::AddStream(std::string_view name,
   } else {
     state_->AddInParts(entry_name, read, std::move(first));
   }
+  state_->names.Add(entry_name, false);
 }
 
 void ArchiveWriter::AddFolder(std::string_view name) {
   state_->CheckOpen();
   std::string entry_name(name);
   if (!entry_name.empty() && entry_name.back() != '/') entry_name += '/';
-  // A folder needs a name of its own: "/" would be none.
-  state_->CheckName(entry_name == "/" ? "" : entry_name);
+  state_->CheckName(entry_name, true);
   state_->writer.AddItem(pak::MakeItem(entry_name, 0, 0, 0));
+  state_->names.Add(entry_name, true);
 }
 
 void ArchiveWriter::Finish() {

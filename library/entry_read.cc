@@ -6,6 +6,7 @@
 
 #include "codec/extract_buffers.h"
 #include "codec/fast_inflate.h"
+#include "codec/inflation_bound.h"
 #include "codec/memory_sink.h"
 #include "codec/worker_inflate.h"
 #include "library/archive_state.h"
@@ -20,8 +21,6 @@ namespace {
 // Entries up to this size, stored and inflated, are read and inflated in
 // one call; bigger ones in pieces, holding only their output.
 constexpr uint64_t kWholeEntry = 4 << 20;
-// No deflate stream inflates to more than about 1032 times its size.
-constexpr uint64_t kMostInflatedPerByte = 1032;
 
 // Collects a streamed entry's bytes; begins again whenever asked.
 class GrowingSink : public codec::RestartableSink {
@@ -98,7 +97,7 @@ EntryRead ReadInflatedGrowing(const Archive::State& state, const pak::TPAKItem& 
   pak::ByteSource& archive = *state.bytes;
   const uint64_t input_size = StoredBytesHeld(archive, item.Offset, item.PackedSize);
   bytes.reserve(
-      static_cast<size_t>(std::min<uint64_t>(item.Size, input_size * kMostInflatedPerByte + 1024)));
+      static_cast<size_t>(std::min<uint64_t>(item.Size, codec::MostInflatedSize(input_size))));
   GrowingSink sink(bytes);
   codec::StreamInflater inflater;
   codec::ExtractBuffers buffers;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "packer/pack_run.h"
+#include "quorvane/archive.h"
 #include "quorvane/pack.h"
 #include "tests/support/recording_sink.h"
 #include "tests/temp_dir.h"
@@ -188,6 +190,125 @@ TEST(PackErrorsTest, WriterRefusesWhatTheFormatCannotHoldAndGoesOn) {
   WriteBytes(dir / "tree/last", {'2'});
   Pack(dir / "tree", dir / "packed.pak");
   EXPECT_EQ(ReadBytes(dir / "out.pak"), ReadBytes(dir / "packed.pak"));
+}
+
+struct NameCase {
+  const char* what;
+  std::vector<std::string> before;  // added first; folders end in "/"
+  std::string name;                 // then refused, as a folder when it ends in "/"...
+  bool as_file;                     // ...unless this says a file
+  const char* reason;
+};
+
+const NameCase kRefusedNames[] = {
+    {"no name", {}, "", true, "an entry needs a name"},
+    {"a file named as a folder", {}, "d/", true, "a file's name cannot end in \"/\""},
+    {"an absolute file", {}, "/abs", true, "a name cannot start with \"/\""},
+    {"an absolute folder", {}, "/abs/", false, "a name cannot start with \"/\""},
+    {"the root as a folder", {}, "/", false, "a name cannot start with \"/\""},
+    {"an empty component", {}, "a//b", true, "a name cannot hold an empty component (\"//\")"},
+    {"an empty last folder", {}, "a//", false, "a name cannot hold an empty component (\"//\")"},
+    {"a leading dot", {}, "./a", true, "a name cannot hold a \".\" component"},
+    {"a dot inside", {}, "a/./b", true, "a name cannot hold a \".\" component"},
+    {"a dot at the end", {}, "a/.", true, "a name cannot hold a \".\" component"},
+    {"a dot folder", {}, "a/./", false, "a name cannot hold a \".\" component"},
+    {"climbing out", {}, "../up", true, "a name cannot hold a \"..\" component"},
+    {"climbing back", {}, "a/../b", true, "a name cannot hold a \"..\" component"},
+    {"a backslash", {}, "back\\slash", true, "a name cannot hold \"\\\", a separator on Windows"},
+    {"a 0 byte", {}, std::string("a\0b", 3), true, "a name cannot hold a 0 byte"},
+    {"a device",
+     {},
+     "x/CON.txt",
+     true,
+     "Windows would take this name for another (a device, a drive, a stream or a name it "
+     "trims)"},
+    {"a file given twice", {"f"}, "f", true, "the archive holds this name already"},
+    {"a folder given twice", {"d/"}, "d/", false, "the archive holds this name already"},
+    {"a file where a folder entry is",
+     {"d/"},
+     "d",
+     true,
+     "the archive holds a folder of this name"},
+    {"a file where a folder is implied",
+     {"f/g"},
+     "f",
+     true,
+     "the archive holds a folder of this name"},
+    {"a folder where a file is", {"f"}, "f/", false, "the archive holds a file of this name"},
+    {"a file below a file",
+     {"f"},
+     "f/g",
+     true,
+     "the archive holds a file \"f\" where this name needs a folder"},
+    {"a folder below a file",
+     {"a/f"},
+     "a/f/g/h/",
+     false,
+     "the archive holds a file \"a/f\" where this name needs a folder"},
+};
+
+void AddEntry(ArchiveWriter& writer, const std::string& name) {
+  if (!name.empty() && name.back() == '/') {
+    writer.AddFolder(name);
+  } else {
+    writer.Add(name, {'b'});
+  }
+}
+
+std::vector<std::string> NamesIn(const std::string& archive) {
+  std::vector<std::string> names;
+  const Archive opened = Archive::Open(archive);
+  for (const Entry& entry : opened.entries()) names.push_back(entry.name_bytes);
+  return names;
+}
+
+// Every name the packer would never make is refused with its reason, by
+// each way of adding, and leaves the writer as it was.
+TEST(PackErrorsTest, WriterRefusesNamesThePackerNeverMakes) {
+  for (const NameCase& c : kRefusedNames) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ArchiveWriter writer(dir / "out.pak");
+    for (const std::string& name : c.before) AddEntry(writer, name);
+    std::vector<std::function<void()>> attempts;
+    if (c.as_file) {
+      attempts.push_back([&] { writer.Add(c.name, {'x'}); });
+      attempts.push_back([&] {
+        bool given = false;
+        writer.AddStream(c.name, [&](void* out, size_t) {
+          if (std::exchange(given, true)) return size_t{0};
+          *static_cast<char*>(out) = 'x';
+          return size_t{1};
+        });
+      });
+    } else {
+      attempts.push_back([&] { writer.AddFolder(c.name); });
+    }
+    for (const std::function<void()>& attempt : attempts) {
+      try {
+        attempt();
+        ADD_FAILURE() << "accepted";
+      } catch (const WriteRefused& e) {
+        // Given up to its first 0 byte, where the exception's text would end.
+        EXPECT_EQ(e.what(), c.name.substr(0, c.name.find('\0')) + ": " + c.reason);
+      }
+    }
+    writer.Add("last", {'2'});
+    writer.Finish();
+    std::vector<std::string> expected = c.before;
+    expected.push_back("last");
+    EXPECT_EQ(NamesIn(dir / "out.pak"), expected);
+  }
+}
+
+TEST(PackErrorsTest, WriterTakesNamesThatOnlyLookClose) {
+  TempDir dir;
+  ArchiveWriter writer(dir / "out.pak");
+  const std::vector<std::string> names = {"d/x", "d/",   "a",      "ab", "a.b",
+                                          "e/",  "e/f/", "e/f/g/", "..a"};
+  for (const std::string& name : names) AddEntry(writer, name);
+  writer.Finish();
+  EXPECT_EQ(NamesIn(dir / "out.pak"), names);
 }
 
 TEST(PackErrorsTest, WriterNotFinishedLeavesTheOldArchiveAndNoTemporaryFile) {

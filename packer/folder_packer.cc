@@ -275,7 +275,7 @@ class Packer {
   std::vector<Plan> plans_;  // one per source
   BaseArchive base_;
   bool use_base_ = false;
-  platform::ReplacingFile archive_;
+  platform::ReplacingFile archive_{platform::ReplacingFile::Sync::kYes};
   PackBuffers buffers_;
   // After sources_ and base_: its workers read their paths and the old
   // archive.

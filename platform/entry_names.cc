@@ -1,5 +1,7 @@
 #include "platform/entry_names.h"
 
+#include <algorithm>
+
 #include "platform/seen_by_system.h"
 #include "platform/windows_names.h"
 
@@ -59,9 +61,30 @@ bool IsUnsafeEntryName(std::string_view name) {
          MisdirectsWrite(seen_by_system);
 }
 
+NameFault PackedNameFault(std::string_view name) {
+  if (name.empty()) return NameFault::kEmpty;
+  if (name.find('\0') != std::string_view::npos) return NameFault::kZeroByte;
+  if (name.find('\\') != std::string_view::npos) return NameFault::kBackslash;
+  if (name.front() == '/') return NameFault::kAbsolute;
+  // A folder's name ends in "/": no component follows it.
+  const std::string_view components = name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+  size_t start = 0;
+  while (start <= components.size()) {
+    const size_t end = std::min(components.find('/', start), components.size());
+    const std::string_view component = components.substr(start, end - start);
+    if (component.empty()) return NameFault::kEmptyComponent;
+    if (component == ".") return NameFault::kDotComponent;
+    if (component == "..") return NameFault::kDotDotComponent;
+    start = end + 1;
+  }
+  if (MisdirectsOnWindows(name)) return NameFault::kWindowsMisreads;
+  // Whatever else this system's extractor refuses.
+  if (IsUnsafeEntryName(name)) return NameFault::kDotDotComponent;
+  return NameFault::kNone;
+}
+
 bool IsPortableEntryName(std::string_view name) {
-  return !IsUnsafeEntryName(name) && !MisdirectsOnWindows(name) &&
-         name.find('\\') == std::string_view::npos;
+  return PackedNameFault(name) == NameFault::kNone;
 }
 
 }  // namespace platform

@@ -54,11 +54,26 @@ bool MisdirectsWrite(std::string_view path);
 // MisdirectsWrite). Components are separated by PathSeparators().
 bool IsUnsafeEntryName(std::string_view name);
 
-// True when a file may be packed under `name`. Archives travel between
-// systems and the game runs on Windows: a name the extractor refuses here,
-// one Windows would take for something else (a device, a drive, a stream, a
-// trimmed name), or one holding a "\" (a separator there, an ordinary byte
-// here) is left out everywhere.
+// Why an entry may not be packed under `name` (a folder's name ends in
+// "/", a file's does not), or kNone. The packer's names come from folder
+// listings and have none of the first faults; a name given to the library's
+// writer may. Archives travel between systems and the game runs on
+// Windows, so the rule is the same everywhere.
+enum class NameFault {
+  kNone,
+  kEmpty,            // ""
+  kZeroByte,         // the system would see only the name's start
+  kBackslash,        // a separator on Windows, an ordinary byte elsewhere
+  kAbsolute,         // "/a": begins at the root
+  kEmptyComponent,   // "a//b", "//"
+  kDotComponent,     // "./a", "a/./b", "a/."
+  kDotDotComponent,  // "../a": could reach outside the output folder
+  kWindowsMisreads,  // a device, a drive, a stream, a trimmed name (windows_names.h)
+};
+NameFault PackedNameFault(std::string_view name);
+
+// True when a file or folder may be packed under `name`: PackedNameFault
+// finds nothing.
 bool IsPortableEntryName(std::string_view name);
 
 }  // namespace platform

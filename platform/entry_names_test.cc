@@ -37,6 +37,41 @@ TEST(EntryNamesTest, PortableNamesAreSafeEverywhere) {
   }
 }
 
+TEST(EntryNamesTest, PackedNameFaultSaysWhatIsWrongWithAName) {
+  const struct {
+    std::string name;
+    NameFault fault;
+  } cases[] = {
+      {"a", NameFault::kNone},
+      {"a/b.txt", NameFault::kNone},
+      {"d/", NameFault::kNone},
+      {"d/e/", NameFault::kNone},
+      {"...a/..b", NameFault::kNone},
+      {"", NameFault::kEmpty},
+      {std::string("a\0b", 3), NameFault::kZeroByte},
+      {std::string("../\0", 4), NameFault::kZeroByte},
+      {"a\\b", NameFault::kBackslash},
+      {"/abs", NameFault::kAbsolute},
+      {"/", NameFault::kAbsolute},
+      {"a//b", NameFault::kEmptyComponent},
+      {"a//", NameFault::kEmptyComponent},
+      {"./a", NameFault::kDotComponent},
+      {"a/./b", NameFault::kDotComponent},
+      {"a/.", NameFault::kDotComponent},
+      {"./", NameFault::kDotComponent},
+      {"..", NameFault::kDotDotComponent},
+      {"a/../b", NameFault::kDotDotComponent},
+      {"a/../", NameFault::kDotDotComponent},
+      {"CON", NameFault::kWindowsMisreads},
+      {"a/b.", NameFault::kWindowsMisreads},
+      {"a:b", NameFault::kWindowsMisreads},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackedNameFault(c.name), c.fault) << c.name;
+    EXPECT_EQ(IsPortableEntryName(c.name), c.fault == NameFault::kNone) << c.name;
+  }
+}
+
 TEST(EntryNamesTest, PlaceOfAnEntryIsWhereItIsWritten) {
   const struct {
     std::string name;

@@ -25,10 +25,18 @@ Status WriteToFile(NativeHandle handle, const void* data, size_t count);
 // Overwrites bytes at `position` from the start; appending goes on where it
 // was.
 Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, size_t count);
+// Puts what was written to the file on the disk before returning.
+Status SyncFile(NativeHandle handle);
 Status CloseFile(NativeHandle handle);
 // Renames `from` over `to`, replacing whatever is at `to` (a link itself, not
-// what it points to).
-Status RenameOver(const std::string& from, const std::string& to);
+// what it points to); with `write_through`, where the system can, not
+// returning before the rename is on the disk.
+Status RenameOver(const std::string& from, const std::string& to, bool write_through);
+// Puts the entries of the folder that holds `path` (a rename or a new file
+// in it) on the disk, where the system needs that done apart from the
+// rename. At best: a file system that cannot sync a folder still holds
+// the renamed file, and the rename is not undone for it.
+void SyncFolderOf(const std::string& path);
 void RemoveFile(const std::string& path);
 
 unsigned long CurrentProcessId();

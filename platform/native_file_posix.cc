@@ -33,15 +33,35 @@ Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, s
   return WriteAll(Fd(handle), data, count, position);
 }
 
+Status SyncFile(NativeHandle handle) {
+  while (::fsync(Fd(handle)) != 0) {
+    if (errno != EINTR) return Failed(SystemMessage(errno));
+  }
+  return Done();
+}
+
 Status CloseFile(NativeHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
   if (::close(Fd(handle)) == 0 || errno == EINTR) return Done();
   return Failed(SystemMessage(errno));
 }
 
-Status RenameOver(const std::string& from, const std::string& to) {
+Status RenameOver(const std::string& from, const std::string& to, bool) {
+  // POSIX has no write-through rename: SyncFolderOf does its part.
   if (::rename(from.c_str(), to.c_str()) == 0) return Done();
   return Failed(SystemMessage(errno));
+}
+
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

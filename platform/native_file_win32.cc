@@ -43,17 +43,24 @@ Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, s
   return written;
 }
 
+Status SyncFile(NativeHandle handle) {
+  if (FlushFileBuffers(Handle(handle))) return Done();
+  return Failed(Win32Message(GetLastError()));
+}
+
 Status CloseFile(NativeHandle handle) {
   if (CloseHandle(Handle(handle))) return Done();
   return Failed(Win32Message(GetLastError()));
 }
 
-Status RenameOver(const std::string& from, const std::string& to) {
-  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return Done();
-  }
+Status RenameOver(const std::string& from, const std::string& to, bool write_through) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (write_through ? MOVEFILE_WRITE_THROUGH : 0);
+  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), flags)) return Done();
   return Failed(Win32Message(GetLastError()));
 }
+
+// The write-through rename has put the folder's entries on the disk.
+void SyncFolderOf(const std::string&) {}
 
 void RemoveFile(const std::string& path) { DeleteFileW(SystemPath(path).c_str()); }
 

@@ -105,7 +105,11 @@ Status ReplacingFile::CommitWithBackup(std::string& backup_path) {
 }
 
 Status ReplacingFile::Finish(std::string* backup_path) {
-  Status done = CloseFile(std::exchange(handle_, kNoHandle));
+  const bool synced = sync_ == Sync::kYes;
+  // A file whose bytes may not be on the disk never takes the old one's
+  // place.
+  Status done = synced ? SyncFile(handle_) : Done();
+  if (done.ok()) done = CloseFile(std::exchange(handle_, kNoHandle));
   if (!done.ok()) {
     Discard();
     return done;
@@ -118,7 +122,7 @@ Status ReplacingFile::Finish(std::string* backup_path) {
     Discard();
     return done;
   }
-  if (!in_place_) done = RenameOver(temporary_path_, final_path_);
+  if (!in_place_) done = RenameOver(temporary_path_, final_path_, synced);
   if (!done.ok()) {
     // The old file goes back where it was, if nothing took its place.
     if (backup_path != nullptr && !backup_path->empty() &&
@@ -128,6 +132,7 @@ Status ReplacingFile::Finish(std::string* backup_path) {
     Discard();
     return done;
   }
+  if (synced) SyncFolderOf(final_path_);
   in_place_ = false;
   UnregisterTemporary(std::exchange(slot_, -1));
   temporary_path_.clear();

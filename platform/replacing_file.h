@@ -21,7 +21,14 @@ namespace platform {
 
 class ReplacingFile {
  public:
-  ReplacingFile() = default;
+  // Whether Commit makes the new file last through a power cut: its bytes
+  // put on the disk before the rename, and the rename after it, so that a
+  // crash leaves the old file or the whole new one, never an empty or a cut
+  // one under the final name. What the packer writes is worth that wait;
+  // an extracted file is not (tar and unzip do not sync either).
+  enum class Sync { kNo, kYes };
+
+  explicit ReplacingFile(Sync sync = Sync::kNo) : sync_(sync) {}
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -40,8 +47,9 @@ class ReplacingFile {
   // Overwrites bytes already written, at `position` from the start.
   Status WriteAt(uint64_t position, const void* data, size_t count);
   // Closes the temporary file and renames it over the final path (the file
-  // made in place is only closed). On failure the temporary file is
-  // removed and the final path is as it was.
+  // made in place is only closed), synced as `Sync` says. On failure (a
+  // failed sync of the file too) the temporary file is removed and the
+  // final path is as it was.
   Status Commit();
   // The same, but what is at the final path (when the file was not made in
   // place) is first renamed to its first free backup name (see
@@ -59,6 +67,7 @@ class ReplacingFile {
   // Keeps the file just made at `made_path`, to be removed until committed.
   void Hold(NativeHandle handle, std::string made_path);
 
+  const Sync sync_;
   NativeHandle handle_ = kNoHandle;
   std::string final_path_;
   std::string temporary_path_;  // or, made in place, the final path

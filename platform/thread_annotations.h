@@ -24,5 +24,8 @@
 // A function that takes or lets go of a lock, and keeps it so past its end.
 #define ACQUIRE(...) QUORVANE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) QUORVANE_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+// A function after whose call `...` counts as held: how a lock reached by
+// another name (a reference to the same mutex) is made known to be held.
+#define ASSERT_CAPABILITY(...) QUORVANE_THREAD_ANNOTATION(assert_capability(__VA_ARGS__))
 
 #endif  // QUORVANE_PLATFORM_THREAD_ANNOTATIONS_H_

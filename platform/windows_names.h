@@ -14,9 +14,17 @@ inline constexpr std::string_view kWindowsSeparators = "/\\";
 // True when `component` (one path component, no separator in it) names a
 // device on Windows: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$ or CONOUT$,
 // in any case, with or without an extension or trailing spaces before it.
-// The digits include the superscripts 1, 2 and 3 of code page 1252 (bytes
-// 0xB9, 0xB2, 0xB3), which Windows also takes for COM and LPT ports. COM0
-// and LPT0 are ordinary names.
+// The digits include the superscripts 1, 2 and 3 (U+00B9, U+00B2, U+00B3),
+// which Windows also takes for COM and LPT ports. COM0 and LPT0 are
+// ordinary names to the system (its documentation lists them as reserved,
+// but no version maps them to a device). The one rule, on the text the
+// system sees, for the path layer (windows_paths.h) and for names as bytes.
+bool IsWindowsDeviceName(std::wstring_view component);
+
+// The same for `component` as bytes of the ANSI code page, whichever that
+// is where the name is used: a device when it is one read in code page
+// 1252 (the game's: superscript 1 is byte 0xB9) or in UTF-8 (which Windows
+// 10 and later can have as the ANSI code page: bytes C2 B9).
 bool IsWindowsDeviceName(std::string_view component);
 
 // True when Windows would send a write to `path` (a relative path whose

@@ -25,6 +25,12 @@ TEST(MisdirectsOnWindowsTest, DrivesStreamsDevicesTrimmedNamesAndForbiddenBytes)
       NameCase{".hidden", false},
       NameCase{"a b/c", false},
       NameCase{"\xe9t\xe9", false},
+      NameCase{"COM\xb9x", false},
+      NameCase{"COM\xc2\xb9x", false},
+      NameCase{"COM\xc2", false},          // a lead byte alone
+      NameCase{"COM\xe2\x81\xb9", false},  // superscript nine: no port
+      NameCase{"COM\xc2\xbd", false},      // one half
+      NameCase{"COM\xb9\xb9", false},
       // Drives and alternate data streams.
       NameCase{"C:evil.txt", true},
       NameCase{"C:\\x", true},
@@ -40,9 +46,15 @@ TEST(MisdirectsOnWindowsTest, DrivesStreamsDevicesTrimmedNamesAndForbiddenBytes)
       NameCase{"Com1", true},
       NameCase{"lpt9.dat", true},
       NameCase{"AUX .txt", true},
+      // Ports numbered with a superscript, read in code page 1252 and in
+      // UTF-8, whichever is the ANSI code page.
       NameCase{"COM\xb9", true},
       NameCase{"lpt\xb2.txt", true},
       NameCase{"x/COM\xb3/y", true},
+      NameCase{"COM\xc2\xb9", true},
+      NameCase{"lpt\xc2\xb2.txt", true},
+      NameCase{"x/Com\xc2\xb3 .log/y", true},
+      NameCase{"LPT\xc2\xb9", true},
       // Components Windows trims, so that they alias another name.
       NameCase{"LPT1 ", true},
       NameCase{"x/.. /y", true},
@@ -61,6 +73,24 @@ TEST(MisdirectsOnWindowsTest, DrivesStreamsDevicesTrimmedNamesAndForbiddenBytes)
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(MisdirectsOnWindows(c.path), c.misdirects) << c.path;
+  }
+}
+
+// The one rule, on the text the system sees.
+TEST(WindowsNamesTest, DeviceNamesOnWideText) {
+  const struct {
+    std::wstring component;
+    bool device;
+  } cases[] = {
+      {L"CON", true},        {L"nul.txt", true},    {L"Aux  .dat", true},  {L"conout$", true},
+      {L"COM1", true},       {L"lpt9.x.y", true},   {L"COM\u00B9", true},  {L"lpt\u00B2.txt", true},
+      {L"LPT\u00B3 ", true}, {L"COM0", false},      {L"LPT0", false},      {L"COM10", false},
+      {L"COM\u2079", false}, {L"COM\u00BD", false}, {L"C\u00D3M1", false}, {L"CONSOLE", false},
+      {L"", false},          {L".CON", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWindowsDeviceName(c.component), c.device)
+        << std::string(c.component.begin(), c.component.end());
   }
 }
 

@@ -48,14 +48,7 @@ std::vector<std::wstring_view> Components(std::wstring_view path) {
 
 bool NamesDevice(std::wstring_view path) {
   const std::vector<std::wstring_view> components = Components(path);
-  if (components.empty()) return false;
-  // The device names are Latin-1 text, which the rules see as bytes.
-  std::string bytes;
-  for (const wchar_t c : components.back()) {
-    if (static_cast<unsigned long>(c) > 0xFF) return false;
-    bytes.push_back(static_cast<char>(c));
-  }
-  return IsWindowsDeviceName(bytes);
+  return !components.empty() && IsWindowsDeviceName(components.back());
 }
 
 // An absolute path as its root ("C:" or "UNC\server\share") and the
@@ -65,13 +58,20 @@ struct Resolved {
   std::vector<std::wstring> components;
 };
 
+bool IsDotsOnly(std::wstring_view component) {
+  return component.find_first_not_of(L'.') == std::wstring_view::npos;
+}
+
 void Climb(Resolved& resolved) {
   if (!resolved.components.empty()) resolved.components.pop_back();
 }
 
 // Adds the components of `relative` as Windows reads a plain path: "." and
 // ".." resolved, one trailing "." dropped from a folder, every trailing "."
-// and " " from the last component.
+// and " " from the last component. A folder of three or more dots alone
+// ("...") is a name like any other, not trimmed to ".." and climbed; as the
+// last component it is trimmed away like any trailing dots, leaving the
+// folder before it.
 void Append(std::wstring_view relative, Resolved& resolved) {
   const std::vector<std::wstring_view> components = Components(relative);
   const bool ends_in_separator = !relative.empty() && IsSeparator(relative.back());
@@ -83,7 +83,7 @@ void Append(std::wstring_view relative, Resolved& resolved) {
         while (!component.empty() && (component.back() == L'.' || component.back() == L' ')) {
           component.remove_suffix(1);
         }
-      } else if (component.back() == L'.') {
+      } else if (component.back() == L'.' && !IsDotsOnly(component)) {
         component.remove_suffix(1);
       }
     }

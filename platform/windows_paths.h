@@ -26,13 +26,16 @@ struct CurrentFolders {
 // "/" and "\" both separate, doubled separators count once, "." and ".."
 // components are resolved by their text (".." never climbs above the drive
 // or the share), one trailing "." of each folder component and every
-// trailing "." and " " of the last one are dropped, relative paths start
+// trailing "." and " " of the last one are dropped (a folder named by dots
+// alone, "...", keeps them: it is a name), relative paths start
 // from `current`, drive-relative ones ("D:foo") from that drive's current
 // folder, rooted ones ("\foo") from the current drive or share. A trailing
 // separator is kept. Returned as they are: "" (which names nothing), a path
 // already in the extended or device form ("\\?\", "\??\", "\\.\"), and a
-// path whose last component names a device ("NUL", "con.txt"), which the
-// system maps to the device itself only without the prefix.
+// path whose last component names a device ("NUL", "con.txt", "COM¹": see
+// IsWindowsDeviceName), which the system maps to the device itself only
+// without the prefix. Entries never get here with such a name: the rules
+// on entry names refuse them first, by the same function.
 std::wstring ExtendedLengthPath(std::wstring_view path, const CurrentFolders& current);
 
 }  // namespace platform

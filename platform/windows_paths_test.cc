@@ -58,6 +58,13 @@ TEST(ExtendedLengthPathTest, ResolvesEveryFormAsWindowsDoes) {
       {L"name.\\a", L"C:\\work", L"\\\\?\\C:\\work\\name\\a"},
       {L"a.. .", L"C:\\work", L"\\\\?\\C:\\work\\a"},
       {L"dir \\a", L"C:\\work", L"\\\\?\\C:\\work\\dir \\a"},
+      // Three dots or more alone are a name inside a path, and trimmed
+      // away at its end like any trailing dots.
+      {L"out\\a\\...\\b", L"C:\\work", L"\\\\?\\C:\\work\\out\\a\\...\\b"},
+      {L"out\\....\\b", L"C:\\work", L"\\\\?\\C:\\work\\out\\....\\b"},
+      {L"out\\...\\", L"C:\\work", L"\\\\?\\C:\\work\\out\\...\\"},
+      {L"out\\a\\...", L"C:\\work", L"\\\\?\\C:\\work\\out\\a"},
+      {L"out\\...\\..\\b", L"C:\\work", L"\\\\?\\C:\\work\\out\\b"},
       // A trailing separator stays.
       {L"out\\", L"C:\\work", L"\\\\?\\C:\\work\\out\\"},
       {L"out/sub/", L"C:\\work", L"\\\\?\\C:\\work\\out\\sub\\"},
@@ -76,6 +83,8 @@ TEST(ExtendedLengthPathTest, ResolvesEveryFormAsWindowsDoes) {
       {L"NUL", L"C:\\work", L"NUL"},
       {L"out\\con.txt", L"C:\\work", L"out\\con.txt"},
       {L"COM\xB9", L"C:\\work", L"COM\xB9"},
+      {L"out\\lpt\xB2.txt", L"C:\\work", L"out\\lpt\xB2.txt"},
+      {L"COM\x2079", L"C:\\work", L"\\\\?\\C:\\work\\COM\x2079"},
       // The system sees a path up to its first 0.
       {std::wstring(L"a\0b", 3), L"C:\\work", L"\\\\?\\C:\\work\\a"},
   };

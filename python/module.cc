@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/inflation_bound.h"
 #include "quorvane/quorvane.h"
 
 namespace py = pybind11;
@@ -183,11 +184,11 @@ class NativeArchive {
   }
 
  private:
-  // The most bytes an entry's stored bytes can give: deflate makes at
-  // most about 1032 bytes of one.
+  // The most bytes an entry's stored bytes can give.
   uint64_t MostBytesFrom(const quorvane::Entry& entry) const {
-    return archive_->method() == quorvane::Method::kZlib ? entry.packed_size * 1032 + 1024
-                                                         : entry.packed_size;
+    return archive_->method() == quorvane::Method::kZlib
+               ? codec::MostInflatedSize(entry.packed_size)
+               : entry.packed_size;
   }
 
   py::bytes ReadIntoBytes(const quorvane::Entry& entry) const {

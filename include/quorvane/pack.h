@@ -67,8 +67,12 @@ class ArchiveWriter {
   ~ArchiveWriter();
 
   // `name` is the entry's name as the archive will hold it, with `/`
-  // between folders. Throws WriteRefused for a name the format cannot
-  // hold or an archive that would pass 4 GiB, FileError when writing fails.
+  // between folders. Throws WriteRefused, with the reason, for an archive
+  // that would pass 4 GiB and for a name the packer never makes: empty, with
+  // a 0 byte or a `\`, starting with `/`, with an empty (`a//b`), `.` or
+  // `..` component, one Windows would misread (`CON`, `a:b`, `x.`), ending
+  // in `/` (a file's), given before, a folder's already (`f` after `f/g` or
+  // `f/`), or below a file (`f/g` after `f`). FileError when writing fails.
   void Add(std::string_view name, const void* data, size_t size);
   void Add(std::string_view name, const std::vector<uint8_t>& data) {
     Add(name, data.data(), data.size());
@@ -79,6 +83,9 @@ class ArchiveWriter {
   // and is not compared with the old archive (`base`).
   void AddStream(std::string_view name,
                  const std::function<size_t(void* out, size_t capacity)>& read);
+  // A folder entry: `name` with a `/` added when it has none. Refused as Add
+  // refuses a name, and when given before or a file's already; a folder
+  // that files already imply (`d/` after `d/x`) is taken.
   void AddFolder(std::string_view name);
   void Finish();
 

@@ -57,6 +57,10 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
       {"LPT1 ", "LPT1 ", nullptr},
       {"conout$", "conout$", nullptr},
       {"COM\xB9", "COM\xB9", nullptr},
+      // The same ports in UTF-8, as an archive packed where the ANSI code
+      // page is UTF-8 names them.
+      {"COM\xC2\xB9", "COM\xC2\xB9", nullptr},
+      {"x/lpt\xC2\xB2.txt", "x/lpt\xC2\xB2.txt", nullptr},
       {"x/.. /y", "x/.. /y", nullptr},
       {"a.", "a.", nullptr},
       {"b ", "b ", nullptr},
@@ -96,6 +100,22 @@ TEST(PlatformRulesTest, EntryNamesThatWindowsWouldMisdirect) {
     if (lands != nullptr) AddWithFolders(expected, std::string("work/t/") + lands, "entry");
     EXPECT_EQ(SnapshotTree(root.path()), expected);
   }
+}
+
+// A port numbered with a superscript is a device to Windows whichever the
+// ANSI code page: the packer leaves it out, in code page 1252 and in UTF-8.
+TEST(PlatformRulesTest, PortsNumberedWithASuperscriptAreNotPacked) {
+  SKIP_UNDER_WINE("these names cannot be made on Windows");
+  TempDir dir;
+  MakeTree(dir / "src/", {{"COM\xB9", AsBytes("x")},
+                          {"COM\xC2\xB9", AsBytes("x")},
+                          {"COM\xC2\xBD", AsBytes("one half: a name")},
+                          {"lpt\xC2\xB3.txt", AsBytes("x")}});
+  const RunResult run = RunPacker(dir.path(), {"-q", "out.pak", "src"});
+  EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
+  EXPECT_NE(run.out.find("COM\xC2\xB9...unsafe name. skip\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("lpt\xC2\xB3.txt...unsafe name. skip\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("written. 1 of 4 entries"), std::string::npos) << run.out;
 }
 
 TEST(PlatformRulesTest, SearchCaseAndSeparators) {

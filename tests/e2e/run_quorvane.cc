@@ -8,6 +8,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace e2e {
 
@@ -70,7 +72,8 @@ namespace {
       ChildExit(kCannotDropRoot);
     }
   }
-  if (options.on_first_created_file && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+  if ((options.on_first_created_file || options.trace_sync_and_rename) &&
+      ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
     ChildExit("test harness: ptrace failed\n");
   }
   ::execv(argv[0], argv);
@@ -227,6 +230,90 @@ bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader,
   }
 }
 
+// What the child's descriptor `fd` names.
+std::string ChildFdPath(pid_t pid, uint64_t fd) {
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// Turns the system call the traced child is entering into none; its exit
+// then gives -`error` (see FailSkippedCall).
+void SkipCall(pid_t pid) {
+#if defined(__x86_64__)
+  struct user_regs_struct registers;
+  if (::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) != 0) Fail("ptrace getregs");
+  registers.orig_rax = static_cast<unsigned long long>(-1);
+  if (::ptrace(PTRACE_SETREGS, pid, nullptr, &registers) != 0) Fail("ptrace setregs");
+#else
+  (void)pid;
+#endif
+}
+
+void FailSkippedCall(pid_t pid, int error) {
+#if defined(__x86_64__)
+  struct user_regs_struct registers;
+  if (::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) != 0) Fail("ptrace getregs");
+  registers.rax = static_cast<unsigned long long>(-static_cast<long long>(error));
+  if (::ptrace(PTRACE_SETREGS, pid, nullptr, &registers) != 0) Fail("ptrace setregs");
+#else
+  (void)pid;
+  (void)error;
+#endif
+}
+
+// Follows the traced child's main thread from system call to system call
+// until it ends, listing its syncs and renames (see RunOptions). Returns
+// its wait status.
+int TraceSyncAndRename(pid_t pid, OutputReader& reader, const RunOptions& options,
+                       std::vector<std::string>& calls) {
+  bool options_set = false;
+  bool failing = false;  // the call under way is made to fail
+  int status = 0;
+  for (;;) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) Fail("waitpid");
+    }
+    if (!WIFSTOPPED(status)) return status;
+    reader.ReadSome(false);
+    int deliver = 0;
+    if (!options_set) {  // the stop after exec
+      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
+          0) {
+        Fail("ptrace setoptions");
+      }
+      options_set = true;
+    } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      struct __ptrace_syscall_info info;
+      if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) Fail("syscall info");
+      if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        const uint64_t number = info.entry.nr;
+        const uint64_t* args = info.entry.args;
+        if (number == SYS_fsync || number == SYS_fdatasync) {
+          const std::string path = ChildFdPath(pid, args[0]);
+          failing = options.fail_sync_of && options.fail_sync_of(path);
+          calls.push_back("fsync " + path + (failing ? " failed" : ""));
+          if (failing) SkipCall(pid);
+#ifdef SYS_rename
+        } else if (number == SYS_rename) {
+          calls.push_back("rename " + ReadChildString(pid, args[0]) + " " +
+                          ReadChildString(pid, args[1]));
+#endif
+        } else if (number == SYS_renameat || number == SYS_renameat2) {
+          calls.push_back("rename " + ReadChildString(pid, args[1]) + " " +
+                          ReadChildString(pid, args[3]));
+        }
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && std::exchange(failing, false)) {
+        FailSkippedCall(pid, EIO);
+      }
+    } else {
+      deliver = WSTOPSIG(status);
+    }
+    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) Fail("ptrace syscall");
+  }
+}
+
 // Waits for `fd`, the read end of a one-page pipe, to hold half a page, or
 // for the program to end, which leaves the test to fail on what it wrote.
 void WaitUntilHalfFull(int fd, pid_t pid) {
@@ -337,6 +424,9 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
   bool ended = false;
   if (options.on_first_created_file) {
     ended = !HoldAtFirstCreatedFile(pid, reader, options.on_first_created_file, status);
+  } else if (options.trace_sync_and_rename) {
+    status = TraceSyncAndRename(pid, reader, options, result.sync_and_rename_calls);
+    ended = true;
   }
   reader.ReadAll();
   while (!ended && ::waitpid(pid, &status, 0) < 0) {

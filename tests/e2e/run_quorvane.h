@@ -61,6 +61,15 @@ struct RunOptions {
   // that created its first file has returned; this is called, then the
   // child is let go. A signal sent to it here arrives as soon as it goes on.
   std::function<void(HeldChild& held)> on_first_created_file;
+  // When set, the child's main thread is traced (ptrace) from start to end,
+  // and each call of fsync, fdatasync and rename it makes is listed in
+  // RunResult::sync_and_rename_calls.
+  bool trace_sync_and_rename = false;
+  // With trace_sync_and_rename: an fsync or fdatasync of a file for whose
+  // path this gives true fails with EIO, as a failing disk makes it fail,
+  // and is listed with " failed" after it. (x86-64 only; elsewhere the
+  // calls are left alone.)
+  std::function<bool(const std::string& path)> fail_sync_of;
   // When set, the program is killed (SIGKILL) once it has run this long and
   // RunResult::timed_out says so, so that a hang fails its case instead of
   // stalling the test run.
@@ -76,6 +85,10 @@ struct RunResult {
   bool timed_out = false;  // killed at RunOptions::time_limit
   std::string out;         // every byte written to stdout
   std::string err;         // every byte written to stderr
+  // With RunOptions::trace_sync_and_rename, in the order made: "fsync
+  // PATH" (fdatasync too), PATH the absolute path of the file or folder
+  // synced, and "rename FROM TO" with the paths as the program gave them.
+  std::vector<std::string> sync_and_rename_calls;
 };
 
 // The program under test: the quorvane built beside these tests, or the
