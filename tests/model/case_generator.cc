@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/model/dice.h"
 #include "tests/model/model_archive.h"
 #include "tests/model/model_names.h"
 
@@ -12,23 +13,6 @@ namespace {
 
 using e2e::kFolder;
 using e2e::Tree;
-
-class Dice {
- public:
-  explicit Dice(uint64_t seed) : engine_(seed) {}
-  // A number from 0 to count - 1.
-  size_t Below(size_t count) {
-    return std::uniform_int_distribution<size_t>(0, count - 1)(engine_);
-  }
-  bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[Below(items.size())];
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 const std::vector<std::string>& Components() {
   static const std::vector<std::string> parts = {

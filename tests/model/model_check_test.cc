@@ -21,6 +21,7 @@
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/model/case_generator.h"
+#include "tests/model/differences.h"
 #include "tests/model/model_command_line.h"
 #include "tests/model/model_outcome.h"
 #include "tests/temp_dir.h"
@@ -72,33 +73,6 @@ void Materialize(const Case& c, const std::string& root) {
       }
     }
   }
-}
-
-// Where two texts first differ, shown briefly.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = at > 60 ? at - 60 : 0;
-  return "at byte " + std::to_string(at) + "\n    model:   " + Quoted(expected.substr(from, 160)) +
-         "\n    program: " + Quoted(actual.substr(from, 160));
-}
-
-std::string TreeDifference(const e2e::Tree& expected, const e2e::Tree& actual) {
-  std::string out;
-  for (const auto& [path, what] : expected) {
-    const auto at = actual.find(path);
-    if (at == actual.end()) {
-      out += "\n    missing " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
-    } else if (at->second != what) {
-      out += "\n    " + Quoted(path) + " " + FirstDifference(what, at->second);
-    }
-  }
-  for (const auto& [path, what] : actual) {
-    if (expected.count(path) == 0) {
-      out += "\n    unexpected " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
-    }
-  }
-  return out;
 }
 
 // The library's Extract on the same case, where the command line is one
