@@ -45,8 +45,10 @@ namespace {
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (::dup2(stdin_fd, STDIN_FILENO) < 0 || ::dup2(stdout_fd, STDOUT_FILENO) < 0 ||
-      ::dup2(stderr_fd, STDERR_FILENO) < 0) {
+  if (::dup2(stdin_fd, STDIN_FILENO) < 0 || ::dup2(stderr_fd, STDERR_FILENO) < 0) ::_exit(127);
+  if (stdout_fd < 0) {
+    ::close(STDOUT_FILENO);
+  } else if (::dup2(stdout_fd, STDOUT_FILENO) < 0) {
     ::_exit(127);
   }
   if (::chdir(folder) != 0) ChildExit("test harness: chdir failed\n");
@@ -294,7 +296,14 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
   if (null_fd < 0) Fail("open /dev/null");
   int out_pipe[2];
   int err_pipe[2];
-  if (options.stdout_terminal) {
+  if (options.stdout_closed) {
+    out_pipe[0] = out_pipe[1] = -1;
+  } else if (!options.stdout_file.empty()) {
+    out_pipe[0] = -1;
+    out_pipe[1] =
+        ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_pipe[1] < 0) Fail("open " + options.stdout_file);
+  } else if (options.stdout_terminal) {
     OpenTerminal(out_pipe[0], out_pipe[1]);
   } else if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
     Fail("pipe");
@@ -315,7 +324,7 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
     StartChild(working_folder.c_str(), argv.data(), null_fd, out_pipe[1], err_pipe[1], options);
   }
   ::close(null_fd);
-  ::close(out_pipe[1]);
+  if (out_pipe[1] >= 0) ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
   if (options.signal_when_stdout_fills != 0) {

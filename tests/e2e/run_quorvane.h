@@ -43,6 +43,12 @@ struct RunOptions {
   // Stdout is a terminal (a pseudo-terminal in raw mode, so that the bytes
   // arrive exactly as written).
   bool stdout_terminal = false;
+  // Stdout is not open at all when the program starts (`>&-`).
+  bool stdout_closed = false;
+  // When not empty: stdout is this file, opened for writing and emptied
+  // (`>/dev/full`, or a regular file with file_size_limit); RunResult::out
+  // stays empty.
+  std::string stdout_file;
   // When not 0: stdout is a pipe of one page that is not read until it is
   // half full; then this signal is sent to the program, and the pipe is read
   // to its end. A program whose transcript is several pages long is thus

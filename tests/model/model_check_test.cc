@@ -22,6 +22,7 @@
 #include "tests/e2e/tree.h"
 #include "tests/model/case_generator.h"
 #include "tests/model/differences.h"
+#include "tests/model/lay_out.h"
 #include "tests/model/model_command_line.h"
 #include "tests/model/model_outcome.h"
 #include "tests/temp_dir.h"
@@ -52,27 +53,6 @@ Identity IdentityOf(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0) return {0, 0, 0};
   return {info.st_ino, info.st_mode,
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
-// Lays the case's tree out under `root`: every file dated far back, so that
-// a file written again shows in its time.
-void Materialize(const Case& c, const std::string& root) {
-  for (const auto& [path, what] : c.scene.before) {
-    const std::string full = root + path;
-    if (what == kFolder) {
-      ASSERT_EQ(::mkdir(full.c_str(), 0755), 0) << path;
-    } else if (what.compare(0, 12, "<symlink to ") == 0) {
-      const std::string target = what.substr(12, what.size() - 13);
-      ASSERT_EQ(::symlink(target.c_str(), full.c_str()), 0) << path;
-    } else {
-      testing_support::WriteBytes(full, std::vector<uint8_t>(what.begin(), what.end()));
-      const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-      ASSERT_EQ(::utimes(full.c_str(), old_times), 0);
-      if (c.read_only.count(path) != 0) {
-        ASSERT_EQ(::chmod(full.c_str(), 0444), 0);
-      }
-    }
-  }
 }
 
 // The library's Extract on the same case, where the command line is one

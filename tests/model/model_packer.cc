@@ -181,7 +181,8 @@ bool OldHolds(const Old& old, const Record& r, const std::string& bytes) {
   if (r.size == 0 || r.packed_size == 0 || r.size != bytes.size()) return false;
   if (old.method == kStored) {
     if (r.packed_size != r.size) return false;
-  } else if (r.packed_size <= 6 || uint64_t{r.packed_size} > bytes.size() + bytes.size() / 8 + 1024) {
+  } else if (r.packed_size <= 6 ||
+             uint64_t{r.packed_size} > bytes.size() + bytes.size() / 8 + 1024) {
     return false;
   }
   const EntryData data = ReadEntryData(old.file, old.method, r);

@@ -19,7 +19,8 @@ using e2e::Tree;
 // temporary files.
 std::string Component(Dice& dice, bool cp1252) {
   if (dice.Chance(45)) {
-    return dice.Pick(std::vector<std::string>{"a", "b", "data", "Data", "readme.txt", "x.lua", "z"});
+    return dice.Pick(
+        std::vector<std::string>{"a", "b", "data", "Data", "readme.txt", "x.lua", "z"});
   }
   std::vector<std::string> names = {
       "sp ace",
@@ -28,11 +29,11 @@ std::string Component(Dice& dice, bool cp1252) {
       "uro",  // the euro sign: 0x80 in the code page, so sorted first there
       "\xC3\xBC"
       "ber",
-      "\xE4\xB8\xAD",             // not in the code page
-      "\xF0\x9F\x98\x80",         // above U+FFFF
+      "\xE4\xB8\xAD",      // not in the code page
+      "\xF0\x9F\x98\x80",  // above U+FFFF
       "a\xE2\x80\xAE"
-      "cod.exe",                  // right-to-left override: escaped on a terminal
-      "cp\xE9",                   // not UTF-8
+      "cod.exe",  // right-to-left override: escaped on a terminal
+      "cp\xE9",   // not UTF-8
       "CON",
       "nul.txt",
       "a:b",
@@ -104,9 +105,9 @@ std::string OldArchive(Dice& dice, const Tree& tree, const std::string& folder, 
         word = "last byte flipped";
         break;
       case 2:  // more packed bytes than any compressor makes of the size
-        p.packed.resize(std::max(p.packed.size(), size_t{p.size} + p.size / 8 + 1024) + 1 +
-                            dice.Below(100),
-                        'g');
+        p.packed.resize(
+            std::max(p.packed.size(), size_t{p.size} + p.size / 8 + 1024) + 1 + dice.Below(100),
+            'g');
         word = "trailing bytes";
         break;
       default:
@@ -172,8 +173,8 @@ void MakeFolder(Dice& dice, PackCase& c, bool cp1252) {
       tree[path] = kFolder;
       folders.push_back(path);
     } else if (kind < 90) {
-      tree[path] = "<symlink to " + dice.Pick(std::vector<std::string>{"a", "nowhere", "..", "/"}) +
-                   ">";
+      tree[path] =
+          "<symlink to " + dice.Pick(std::vector<std::string>{"a", "nowhere", "..", "/"}) + ">";
     } else {
       tree[path] = "<special>";
     }
@@ -308,11 +309,11 @@ PackCase GeneratePackCase(uint64_t seed) {
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   std::string files;
   for (const auto& [path, what] : tree) {
-    files += "\n  " + Quoted(path) + " = " +
-             (what == kFolder || what.compare(0, 1, "<") == 0
-                  ? what
-                  : std::to_string(what.size()) + " bytes") +
-             (c.scene.unreadable.count(path) != 0 ? " (000)" : "");
+    files +=
+        "\n  " + Quoted(path) + " = " +
+        (what == kFolder || what.compare(0, 1, "<") == 0 ? what
+                                                         : std::to_string(what.size()) + " bytes") +
+        (c.scene.unreadable.count(path) != 0 ? " (000)" : "");
   }
   c.description = "seed " + std::to_string(seed) + ": " + command +
                   (c.scene.stdout_terminal ? " (stdout a terminal)" : "") +

@@ -68,7 +68,8 @@ std::string ArchiveDifferences(const PackOutcome& expected, const std::string& f
       continue;
     }
     if (r.size != e.bytes.size()) {
-      out += where + ": size " + std::to_string(r.size) + ", model " + std::to_string(e.bytes.size());
+      out +=
+          where + ": size " + std::to_string(r.size) + ", model " + std::to_string(e.bytes.size());
     }
     const EntryData got = ReadEntryData(file, read.method, r);
     if (!got.sound || got.bytes != e.bytes) out += where + ": does not give the file's bytes";
@@ -95,8 +96,10 @@ std::string PackDifferences(const PackOutcome& expected, const e2e::RunResult& r
                    std::to_string(expected.exit_code) +
                    (run.signal != 0 ? " (signal " + std::to_string(run.signal) + ")" : "");
   }
-  if (run.out != expected.out) differences += "\n  stdout " + FirstDifference(expected.out, run.out);
-  if (run.err != expected.err) differences += "\n  stderr " + FirstDifference(expected.err, run.err);
+  if (run.out != expected.out)
+    differences += "\n  stdout " + FirstDifference(expected.out, run.out);
+  if (run.err != expected.err)
+    differences += "\n  stderr " + FirstDifference(expected.err, run.err);
   e2e::Tree rest = after;
   if (expected.archive_written) {
     const auto archive = rest.find(expected.archive_path);
