@@ -250,7 +250,7 @@ Case GenerateCase(uint64_t seed) {
   tree["sentinel"] = "sentinel\n";
 
   const size_t mode = dice.Below(100);
-  const bool terminal = mode < 92 && dice.Chance(15);
+  const bool terminal = dice.Chance(mode < 92 ? 15 : 20);
   const bool known_characters = terminal && mode >= 70 && mode < 82;
   std::string description;
   const auto describe = [&](const std::string& archive, const std::vector<Planned>& planned) {
@@ -311,7 +311,11 @@ Case GenerateCase(uint64_t seed) {
   if (extracting && dice.Chance(30)) options.push_back({"--backup"});
   if (extracting && dice.Chance(20)) {
     output_folder = "out";
-    tree["out"] = kFolder;
+    // Mostly a folder; else missing, or a file.
+    const size_t what = dice.Below(100);
+    if (what < 80) tree["out"] = kFolder;
+    if (what >= 92) tree["out"] = "a file where -C's folder goes";
+    if (what >= 80) description += what < 92 ? "\nno folder out" : "\nout is a file";
     options.push_back({"-C"});
   }
   if (!json && dice.Chance(25)) options.push_back({"-q", "--quiet"});
@@ -381,7 +385,10 @@ Case GenerateCase(uint64_t seed) {
 
   // The tree already there, at the places of a.pak's entries.
   const std::string output = JoinPath(output_folder, "a");
-  if (dice.Chance(3)) {
+  const auto root = tree.find(output_folder);
+  if (!output_folder.empty() && (root == tree.end() || root->second != kFolder)) {
+    // Nothing goes below a -C folder that is not there.
+  } else if (dice.Chance(3)) {
     tree[output] = "a file where the output folder goes";
     description += "\nalready there: a file at " + output;
   } else if (dice.Chance(55)) {
@@ -398,9 +405,9 @@ Case GenerateCase(uint64_t seed) {
       if (long_part) continue;
       const EntryData data = ReadEntryData(file, method, p.record);
       const std::vector<std::string> kinds = {
-          "the same bytes",        "other bytes", "shorter",      "longer",
-          "a symbolic link",       "a folder",    "a file above", "the same bytes, read-only",
-          "other bytes, read-only"};
+          "the same bytes",         "other bytes",  "shorter",      "longer",
+          "a symbolic link",        "a folder",     "a file above", "the same bytes, read-only",
+          "other bytes, read-only", "a named pipe", "a hard link",  "a hard link, the same bytes"};
       const std::string kind = dice.Pick(kinds);
       bool added = false;
       if (kind == "a file above" && place.parts.size() > 1) {
@@ -410,6 +417,16 @@ Case GenerateCase(uint64_t seed) {
         added = AddToTree(tree, path + "/keep", "kept");
       } else if (kind == "a symbolic link") {
         added = AddToTree(tree, path, LinkToSentinel(path));
+      } else if (kind == "a named pipe") {
+        added = AddToTree(tree, path, "<special>");
+      } else if (kind.compare(0, 11, "a hard link") == 0) {
+        const std::string bytes = kind == "a hard link" ? "the user's own bytes" : data.bytes;
+        const std::string other = "other-name-" + std::to_string(c.scene.other_names.size());
+        added = tree.count(other) == 0 && AddToTree(tree, path, bytes);
+        if (added) {
+          tree[other] = bytes;
+          c.scene.other_names[path] = other;
+        }
       } else if (kind.compare(0, 14, "the same bytes") == 0) {
         added = AddToTree(tree, path, data.bytes);
       } else if (kind == "shorter") {

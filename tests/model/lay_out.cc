@@ -21,6 +21,8 @@ void Materialize(const Case& c, const std::string& root) {
     } else if (what.compare(0, 12, "<symlink to ") == 0) {
       const std::string target = what.substr(12, what.size() - 13);
       ASSERT_EQ(::symlink(target.c_str(), full.c_str()), 0) << path;
+    } else if (what == "<special>") {
+      ASSERT_EQ(::mkfifo(full.c_str(), 0644), 0) << path;
     } else {
       testing_support::WriteBytes(full, std::vector<uint8_t>(what.begin(), what.end()));
       const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -29,6 +31,11 @@ void Materialize(const Case& c, const std::string& root) {
         ASSERT_EQ(::chmod(full.c_str(), 0444), 0);
       }
     }
+  }
+  // Another name for a file: the file itself, given a second name.
+  for (const auto& [path, other] : c.scene.other_names) {
+    ASSERT_EQ(::unlink((root + other).c_str()), 0) << other;
+    ASSERT_EQ(::link((root + path).c_str(), (root + other).c_str()), 0) << other;
   }
 }
 

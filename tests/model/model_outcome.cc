@@ -126,6 +126,20 @@ class Run {
       return;
     }
     if (!options_.quiet && !options_.null) *transcript_ += kBanner + eol_;
+    // -C names a folder that must be there.
+    if (!options_.folder.empty()) {
+      const auto folder = scene_.before.find(options_.folder);
+      const std::string why = folder == scene_.before.end() ? "No such file or directory"
+                              : folder->second != kFolder   ? "Not a directory"
+                                                            : "";
+      if (!why.empty()) {
+        *transcript_ +=
+            "Error: cannot use the folder " + Shown(options_.folder) + ". " + why + eol_;
+        o_.exit_code = 1;
+        FinishLeftAlone();
+        return;
+      }
+    }
     for (const std::string& name : options_.names) {
       bool any_archive = false;
       const std::vector<std::string> matches = Matches(name);
@@ -337,9 +351,15 @@ class Run {
         return Damaged(data, r, ". old file kept");
       }
       if (there->second == kFolder) return "write error. Is a directory";
-      if (there->second == data.bytes && !IsLink(there->second)) return "done";
+      // Only a plain file (no link, no other name) holding the entry's
+      // bytes is left as it is.
+      if (there->second == data.bytes && !IsLink(there->second) &&
+          scene_.other_names.count(path) == 0) {
+        return "done";
+      }
       std::string backed_up;
-      if (options_.backup) {
+      // Only a file or a link is renamed: a named pipe has nothing to keep.
+      if (options_.backup && there->second != "<special>") {
         const std::string backup = FreeBackupName(path);
         const std::string backup_name = backup.substr(backup.rfind('/') + 1);
         if (backup_name.size() > 255) return "write error. File name too long";
