@@ -265,6 +265,15 @@ Case GenerateCase(uint64_t seed) {
   std::vector<Planned> first;
   tree["a.pak"] = MakeArchive(dice, 6, known_characters, first);
   describe("a.pak", first);
+  if (dice.Chance(6)) {
+    // Cut inside its directory: a count or a record runs past the end.
+    std::string& file = tree["a.pak"];
+    const size_t directory = static_cast<uint8_t>(file[1]) | static_cast<uint8_t>(file[2]) << 8 |
+                             static_cast<uint8_t>(file[3]) << 16 |
+                             static_cast<size_t>(static_cast<uint8_t>(file[4])) << 24;
+    file.resize(directory + dice.Below(file.size() - directory));
+    description += "\n  (cut to " + std::to_string(file.size()) + " bytes, inside its directory)";
+  }
   std::vector<std::string> names = {"a.pak"};
   if (dice.Chance(25)) {
     const std::string second = dice.Chance(50) ? "b.pak" : "-b.pak";

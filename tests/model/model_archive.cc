@@ -112,6 +112,25 @@ ArchiveState ReadChecked(const std::string& file, ReadArchive* archive) {
   return ArchiveState::kSound;
 }
 
+uint64_t MissingDirectoryBytes(const std::string& file) {
+  const uint64_t end = file.size();
+  uint64_t at = GetLe32(file, 1);
+  const auto left = [&] { return at > end ? 0 : end - at; };
+  if (left() < 4) return 4 - left();
+  const uint64_t count = GetLe32(file, at);
+  at += 4;
+  if (count * 16 > left()) return count * 16 - left();
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t after = (count - i - 1) * 16;
+    if (left() < 4) return 16 + after - left();
+    const uint64_t length = GetLe32(file, at);
+    at += 4;
+    if (length + 12 > left()) return length + 12 + after - left();
+    at += length + 12;
+  }
+  return 0;
+}
+
 std::string WhyNotArchive(const std::string& file) {
   if (file.size() < 5) {
     return "shorter than a header: " + std::to_string(file.size()) + " of 5 bytes";

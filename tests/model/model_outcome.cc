@@ -17,7 +17,22 @@ const char kBanner[] =
     "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]";
 const char kNotArchive[] = "not Dolmrath PAK archive";
 
+const char kDamagedDirectory[] = "damaged directory. skip";
+
 bool IsLink(const std::string& what) { return what.compare(0, 12, "<symlink to ") == 0; }
+bool IsFile(const std::string& what) {
+  return what != kFolder && !IsLink(what) && what != "<special>";
+}
+
+std::string MethodText(uint8_t method) { return method == kZlib ? " (zlib)" : " (store)"; }
+
+// Why a damaged directory is, as -t, -l and --json say it.
+std::string CutShort(const std::string& file) {
+  const uint64_t missing = MissingDirectoryBytes(file);
+  if (missing == 0) return "";
+  return " (cut short: the directory ends at least " + std::to_string(missing) +
+         " bytes past the end of the file)";
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
@@ -145,6 +160,17 @@ class Run {
       const std::vector<std::string> matches = Matches(name);
       for (const std::string& match : matches) {
         std::string head = "Archive: " + Shown(match);
+        const std::string& file = scene_.before.at(match);
+        ReadArchive checked;
+        if (IsFile(file) && ReadChecked(file, &checked) == ArchiveState::kDamagedDirectory) {
+          // Nothing of it is read; its line shows the archive's, even
+          // where that is not shown otherwise (-q, -0).
+          any_archive = true;
+          failed_ = true;
+          *transcript_ += head + MethodText(checked.method) + eol_ + kDamagedDirectory +
+                          (options_.list || options_.test ? CutShort(file) : "") + eol_;
+          continue;
+        }
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
           // Only -t and -l say why; an extraction keeps its old line.
@@ -437,6 +463,19 @@ class Run {
         const size_t slash = match.rfind('/');
         std::string record = "{" + JsonField("archive", match.substr(slash + 1)) + "," +
                              JsonField("path", match) + ",";
+        const std::string& file = scene_.before.at(match);
+        ReadArchive checked;
+        if (IsFile(file) && ReadChecked(file, &checked) == ArchiveState::kDamagedDirectory) {
+          any_archive = true;
+          failed_ = true;
+          const std::string cut = CutShort(file);
+          record += std::string("\"method\":\"") + (checked.method == kZlib ? "zlib" : "store") +
+                    "\",\"error\":\"" + kDamagedDirectory + "\"" +
+                    (cut.empty() ? "" : ",\"reason\":\"" + cut.substr(2, cut.size() - 3) + "\"") +
+                    "}";
+          records += (records.empty() ? "" : ",") + record + "\n";
+          continue;
+        }
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
           record += std::string("\"error\":\"") + kNotArchive + "\",\"reason\":\"" +
@@ -472,7 +511,7 @@ class Run {
     o_.out = "{\"archives\":[\n" + records + "],\"not_found\":[" + missing + "]" +
              (options_.includes.empty() ? "" : ",\"unmatched_patterns\":[" + unmatched + "]") +
              "}\n";
-    o_.exit_code = not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
+    o_.exit_code = failed_ ? 2 : not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
   }
 
   void FinishLeftAlone() {
