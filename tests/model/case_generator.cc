@@ -413,10 +413,19 @@ Case GenerateCase(uint64_t seed) {
       for (const std::string& part : place.parts) long_part |= part.size() > 255;
       if (long_part) continue;
       const EntryData data = ReadEntryData(file, method, p.record);
-      const std::vector<std::string> kinds = {
-          "the same bytes",         "other bytes",  "shorter",      "longer",
-          "a symbolic link",        "a folder",     "a file above", "the same bytes, read-only",
-          "other bytes, read-only", "a named pipe", "a hard link",  "a hard link, the same bytes"};
+      const std::vector<std::string> kinds = {"the same bytes",
+                                              "other bytes",
+                                              "shorter",
+                                              "longer",
+                                              "a symbolic link",
+                                              "a folder",
+                                              "a file above",
+                                              "the same bytes, read-only",
+                                              "other bytes, read-only",
+                                              "a named pipe",
+                                              "a hard link",
+                                              "a hard link, the same bytes",
+                                              "a link above"};
       const std::string kind = dice.Pick(kinds);
       bool added = false;
       if (kind == "a file above" && place.parts.size() > 1) {
@@ -426,6 +435,15 @@ Case GenerateCase(uint64_t seed) {
         added = AddToTree(tree, path + "/keep", "kept");
       } else if (kind == "a symbolic link") {
         added = AddToTree(tree, path, LinkToSentinel(path));
+      } else if (kind == "a link above" && place.parts.size() > 1) {
+        // The entry's first folder is a link to a folder elsewhere.
+        path = JoinPath(output, place.parts[0]);
+        std::string up;
+        for (char ch : path) {
+          if (ch == '/') up += "../";
+        }
+        added = tree.count("linked") == 0 && AddToTree(tree, path, "<symlink to " + up + "linked>");
+        if (added) tree["linked"] = kFolder;
       } else if (kind == "a named pipe") {
         added = AddToTree(tree, path, "<special>");
       } else if (kind.compare(0, 11, "a hard link") == 0) {

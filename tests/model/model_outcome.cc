@@ -283,19 +283,41 @@ class Run {
 
   // Makes the folders `parts` below the root, from the outermost: the
   // reason of the first that cannot be, or "".
-  std::string MakeFolders(const std::vector<std::string>& parts) {
+  // `real` is where they are, a link to a folder followed.
+  std::string MakeFolders(const std::vector<std::string>& parts, std::string& real) {
     std::string path;
     for (const std::string& part : parts) {
       path = Join(path, part);
       if (part.size() > 255) return "File name too long";
       auto at = o_.after.find(path);
+      if (at != o_.after.end() && IsLink(at->second)) {
+        // A folder already there is used as it is, a link to one too.
+        const std::string target = Resolved(path, at->second.substr(12, at->second.size() - 13));
+        const auto folder = o_.after.find(target);
+        if (folder == o_.after.end() || folder->second != kFolder) return "Not a directory";
+        path = target;
+        continue;
+      }
       if (at == o_.after.end()) {
         o_.after[path] = kFolder;
       } else if (at->second != kFolder) {
         return "Not a directory";
       }
     }
+    real = path;
     return "";
+  }
+
+  // Where the link at `path` to `target` leads, in the tree's terms (the
+  // generator's links to folders are relative and go up, then down).
+  static std::string Resolved(const std::string& path, std::string target) {
+    std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    while (target.compare(0, 3, "../") == 0) {
+      target.erase(0, 3);
+      const size_t slash = folder.rfind('/');
+      folder = slash == std::string::npos ? "" : folder.substr(0, slash);
+    }
+    return Join(folder, target);
   }
 
   void Entries(const std::string& head, const std::string& archive_path,
@@ -360,15 +382,14 @@ class Run {
       parts.pop_back();
     }
     folders.insert(folders.end(), parts.begin(), parts.end());
-    const std::string reason = MakeFolders(folders);
+    std::string real;
+    const std::string reason = MakeFolders(folders, real);
     if (!reason.empty()) return "write error. " + reason;
     if (data.folder) return "directory. skip";
     // A file entry whose name names a folder: its folder is made like any
     // other on the way, and no file can be.
     if (place.names_folder) return "write error. Is a directory";
-    std::string path;
-    for (const std::string& folder : folders) path = Join(path, folder);
-    path = Join(path, last);
+    const std::string path = Join(real, last);
     const auto there = o_.after.find(path);
     if (there != o_.after.end()) {
       if (options_.keep) return "exists. skip";
