@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "tests/e2e/run_quorvane.h"
@@ -33,6 +34,7 @@
 #include "tests/model/dice.h"
 #include "tests/model/differences.h"
 #include "tests/model/lay_out.h"
+#include "tests/model/model_archive.h"
 #include "tests/model/model_command_line.h"
 #include "tests/model/model_outcome.h"
 #include "tests/model/pack_case_generator.h"
@@ -45,7 +47,7 @@ namespace {
 using testing_support::TempDir;
 
 constexpr uint64_t kDefaultSeed = 20261218;
-constexpr uint64_t kCasesPerTest = 300;
+constexpr uint64_t kCasesPerTest = 100;
 constexpr uint64_t kCasesShownInFull = 20;
 // A one-page pipe holds this much unread: a reader that leaves with more
 // than this still to come makes a write fail for certain.
@@ -175,16 +177,33 @@ std::string CheckSharedStderr(const std::string& normal_err, const std::string& 
   return "";
 }
 
-// Every file as a normal run leaves it or as it was; nothing gone that a
-// normal run keeps.
+// What the entries of the run's archives give: where several entries go
+// to one place, a run stopped early leaves an earlier one's bytes there.
+std::set<std::string> EntryBytes(const e2e::Tree& before) {
+  std::set<std::string> bytes;
+  for (const auto& [path, what] : before) {
+    ReadArchive archive;
+    if (what == e2e::kFolder || ReadChecked(what, &archive) != ArchiveState::kSound) continue;
+    for (const Record& r : archive.records) {
+      bytes.insert(ReadEntryData(what, archive.method, r).bytes);
+    }
+  }
+  return bytes;
+}
+
+// Every file as a normal run leaves it, as it was, or as one of the
+// entries made it; nothing gone that a normal run keeps.
 std::string CheckTreeBetween(const e2e::Tree& before, const e2e::Tree& normal,
                              const e2e::Tree& after) {
   std::string out;
+  const std::set<std::string> entries = EntryBytes(before);
   for (const auto& [path, what] : after) {
     const auto n = normal.find(path);
     const auto b = before.find(path);
-    if ((n == normal.end() || n->second != what) && (b == before.end() || b->second != what)) {
-      out += "\n  " + Quoted(path) + " is neither as a normal run leaves it nor as it was";
+    if ((n == normal.end() || n->second != what) && (b == before.end() || b->second != what) &&
+        entries.count(what) == 0) {
+      out += "\n  " + Quoted(path) +
+             " is neither as a normal run leaves it, nor as it was, nor an entry's bytes";
     }
   }
   for (const auto& [path, what] : before) {

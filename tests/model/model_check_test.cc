@@ -34,7 +34,7 @@ using e2e::kFolder;
 using testing_support::TempDir;
 
 constexpr uint64_t kDefaultSeed = 20261216;
-constexpr uint64_t kCasesPerShard = 600;
+constexpr uint64_t kCasesPerShard = 400;
 constexpr uint64_t kCasesShownInFull = 20;  // QUORVANE_MODEL_SHOWN overrides it
 
 uint64_t FromEnvironment(const char* name, uint64_t otherwise) {

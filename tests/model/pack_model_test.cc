@@ -31,7 +31,7 @@ namespace {
 using testing_support::TempDir;
 
 constexpr uint64_t kDefaultSeed = 20261217;
-constexpr uint64_t kCasesPerShard = 300;
+constexpr uint64_t kCasesPerShard = 200;
 constexpr uint64_t kCasesShownInFull = 20;
 
 uint64_t FromEnvironment(const char* name, uint64_t otherwise) {

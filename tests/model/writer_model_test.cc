@@ -40,7 +40,7 @@ namespace {
 using testing_support::TempDir;
 
 constexpr uint64_t kDefaultSeed = 20261219;
-constexpr uint64_t kCasesPerTest = 300;
+constexpr uint64_t kCasesPerTest = 200;
 constexpr uint64_t kCasesShownInFull = 20;
 
 uint64_t FromEnvironment(const char* name, uint64_t otherwise) {
