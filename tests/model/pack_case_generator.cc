@@ -13,6 +13,11 @@ namespace {
 using e2e::kFolder;
 using e2e::Tree;
 
+// A regular file of the tree, not a folder, a link or a named pipe.
+bool IsRegularFile(const std::string& what) {
+  return what != kFolder && what != "<special>" && what.compare(0, 12, "<symlink to ") != 0;
+}
+
 // Names of files and folders: plain ones, letters code page 1252 holds and
 // ones it does not, bytes that are no UTF-8, names Windows would misread,
 // names a terminal must be shown escaped, and names like the programs'
@@ -124,7 +129,7 @@ std::string OldArchive(Dice& dice, const Tree& tree, const std::string& folder, 
     if (what == kFolder) {
       planned.push_back({name, "", 0});
       description += "\n  " + Quoted(name) + " folder entry";
-    } else if (what.empty() || what.compare(0, 1, "<") == 0) {
+    } else if (what.empty() || !IsRegularFile(what)) {
       pack(name, "old bytes");
     } else if (dice.Chance(75)) {
       if (dice.Chance(10)) pack(name, Changed(dice, what));  // an earlier record, shadowed
@@ -236,7 +241,7 @@ PackCase GeneratePackCase(uint64_t seed) {
   MakeFolder(dice, c, cp1252);
   if (c.scene.as_ordinary_user) {
     for (const auto& [path, what] : tree) {
-      if (path.compare(0, 4, "src/") == 0 && (what == kFolder || what.compare(0, 1, "<") != 0) &&
+      if (path.compare(0, 4, "src/") == 0 && (what == kFolder || IsRegularFile(what)) &&
           dice.Chance(20)) {
         c.scene.unreadable.insert(path);
       }
@@ -309,11 +314,9 @@ PackCase GeneratePackCase(uint64_t seed) {
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   std::string files;
   for (const auto& [path, what] : tree) {
-    files +=
-        "\n  " + Quoted(path) + " = " +
-        (what == kFolder || what.compare(0, 1, "<") == 0 ? what
-                                                         : std::to_string(what.size()) + " bytes") +
-        (c.scene.unreadable.count(path) != 0 ? " (000)" : "");
+    files += "\n  " + Quoted(path) + " = " +
+             (!IsRegularFile(what) ? what : std::to_string(what.size()) + " bytes") +
+             (c.scene.unreadable.count(path) != 0 ? " (000)" : "");
   }
   c.description = "seed " + std::to_string(seed) + ": " + command +
                   (c.scene.stdout_terminal ? " (stdout a terminal)" : "") +
