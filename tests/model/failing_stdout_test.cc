@@ -355,7 +355,7 @@ std::string CheckPackerCase(uint64_t seed) {
       nothing_done();
     } else if (normal.exit_code == 1) {
       expect_line();
-      d += exit_text() + ", expected 1";
+      if (run.exit_code != 1) d += exit_text() + ", expected 1";
       nothing_done();
     } else {
       as_normal(line);
