@@ -12,9 +12,10 @@ scripts/install-deps.sh
 git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
 scripts/check-layers.sh
 
-# The plain tests include the model check (tests/model/): 2,400 fixed
-# cases, the program's whole outcome against the model's; under the
-# sanitizers below, 600.
+# The plain tests include the model check (tests/model/): 2,600 fixed
+# cases of both programs (and 400 of the library's writer), each run's
+# whole outcome against the model's; under the sanitizers below, a
+# quarter of that.
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j2
 

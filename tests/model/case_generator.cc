@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/model/dice.h"
 #include "tests/model/model_archive.h"
 #include "tests/model/model_names.h"
 
@@ -12,23 +13,6 @@ namespace {
 
 using e2e::kFolder;
 using e2e::Tree;
-
-class Dice {
- public:
-  explicit Dice(uint64_t seed) : engine_(seed) {}
-  // A number from 0 to count - 1.
-  size_t Below(size_t count) {
-    return std::uniform_int_distribution<size_t>(0, count - 1)(engine_);
-  }
-  bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[Below(items.size())];
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 const std::vector<std::string>& Components() {
   static const std::vector<std::string> parts = {
@@ -266,7 +250,7 @@ Case GenerateCase(uint64_t seed) {
   tree["sentinel"] = "sentinel\n";
 
   const size_t mode = dice.Below(100);
-  const bool terminal = mode < 92 && dice.Chance(15);
+  const bool terminal = dice.Chance(mode < 92 ? 15 : 20);
   const bool known_characters = terminal && mode >= 70 && mode < 82;
   std::string description;
   const auto describe = [&](const std::string& archive, const std::vector<Planned>& planned) {
@@ -281,6 +265,15 @@ Case GenerateCase(uint64_t seed) {
   std::vector<Planned> first;
   tree["a.pak"] = MakeArchive(dice, 6, known_characters, first);
   describe("a.pak", first);
+  if (dice.Chance(6)) {
+    // Cut inside its directory: a count or a record runs past the end.
+    std::string& file = tree["a.pak"];
+    const size_t directory = static_cast<uint8_t>(file[1]) | static_cast<uint8_t>(file[2]) << 8 |
+                             static_cast<uint8_t>(file[3]) << 16 |
+                             static_cast<size_t>(static_cast<uint8_t>(file[4])) << 24;
+    file.resize(directory + dice.Below(file.size() - directory));
+    description += "\n  (cut to " + std::to_string(file.size()) + " bytes, inside its directory)";
+  }
   std::vector<std::string> names = {"a.pak"};
   if (dice.Chance(25)) {
     const std::string second = dice.Chance(50) ? "b.pak" : "-b.pak";
@@ -327,7 +320,11 @@ Case GenerateCase(uint64_t seed) {
   if (extracting && dice.Chance(30)) options.push_back({"--backup"});
   if (extracting && dice.Chance(20)) {
     output_folder = "out";
-    tree["out"] = kFolder;
+    // Mostly a folder; else missing, or a file.
+    const size_t what = dice.Below(100);
+    if (what < 80) tree["out"] = kFolder;
+    if (what >= 92) tree["out"] = "a file where -C's folder goes";
+    if (what >= 80) description += what < 92 ? "\nno folder out" : "\nout is a file";
     options.push_back({"-C"});
   }
   if (!json && dice.Chance(25)) options.push_back({"-q", "--quiet"});
@@ -397,7 +394,10 @@ Case GenerateCase(uint64_t seed) {
 
   // The tree already there, at the places of a.pak's entries.
   const std::string output = JoinPath(output_folder, "a");
-  if (dice.Chance(3)) {
+  const auto root = tree.find(output_folder);
+  if (!output_folder.empty() && (root == tree.end() || root->second != kFolder)) {
+    // Nothing goes below a -C folder that is not there.
+  } else if (dice.Chance(3)) {
     tree[output] = "a file where the output folder goes";
     description += "\nalready there: a file at " + output;
   } else if (dice.Chance(55)) {
@@ -413,10 +413,19 @@ Case GenerateCase(uint64_t seed) {
       for (const std::string& part : place.parts) long_part |= part.size() > 255;
       if (long_part) continue;
       const EntryData data = ReadEntryData(file, method, p.record);
-      const std::vector<std::string> kinds = {
-          "the same bytes",        "other bytes", "shorter",      "longer",
-          "a symbolic link",       "a folder",    "a file above", "the same bytes, read-only",
-          "other bytes, read-only"};
+      const std::vector<std::string> kinds = {"the same bytes",
+                                              "other bytes",
+                                              "shorter",
+                                              "longer",
+                                              "a symbolic link",
+                                              "a folder",
+                                              "a file above",
+                                              "the same bytes, read-only",
+                                              "other bytes, read-only",
+                                              "a named pipe",
+                                              "a hard link",
+                                              "a hard link, the same bytes",
+                                              "a link above"};
       const std::string kind = dice.Pick(kinds);
       bool added = false;
       if (kind == "a file above" && place.parts.size() > 1) {
@@ -426,6 +435,25 @@ Case GenerateCase(uint64_t seed) {
         added = AddToTree(tree, path + "/keep", "kept");
       } else if (kind == "a symbolic link") {
         added = AddToTree(tree, path, LinkToSentinel(path));
+      } else if (kind == "a link above" && place.parts.size() > 1) {
+        // The entry's first folder is a link to a folder elsewhere.
+        path = JoinPath(output, place.parts[0]);
+        std::string up;
+        for (char ch : path) {
+          if (ch == '/') up += "../";
+        }
+        added = tree.count("linked") == 0 && AddToTree(tree, path, "<symlink to " + up + "linked>");
+        if (added) tree["linked"] = kFolder;
+      } else if (kind == "a named pipe") {
+        added = AddToTree(tree, path, "<special>");
+      } else if (kind.compare(0, 11, "a hard link") == 0) {
+        const std::string bytes = kind == "a hard link" ? "the user's own bytes" : data.bytes;
+        const std::string other = "other-name-" + std::to_string(c.scene.other_names.size());
+        added = tree.count(other) == 0 && AddToTree(tree, path, bytes);
+        if (added) {
+          tree[other] = bytes;
+          c.scene.other_names[path] = other;
+        }
       } else if (kind.compare(0, 14, "the same bytes") == 0) {
         added = AddToTree(tree, path, data.bytes);
       } else if (kind == "shorter") {

@@ -84,6 +84,53 @@ std::optional<ReadArchive> Read(const std::string& file) {
   return archive;
 }
 
+ArchiveState ReadChecked(const std::string& file, ReadArchive* archive) {
+  if (!WhyNotArchive(file).empty()) return ArchiveState::kNotArchive;
+  archive->method = static_cast<uint8_t>(file[0]);
+  archive->records.clear();
+  uint64_t at = GetLe32(file, 1);
+  if (at + 4 > file.size()) return ArchiveState::kDamagedDirectory;
+  const uint32_t count = GetLe32(file, at);
+  at += 4;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (at + 4 > file.size()) return ArchiveState::kDamagedDirectory;
+    const uint32_t length = GetLe32(file, at);
+    at += 4;
+    if (at + length + 12 > file.size()) return ArchiveState::kDamagedDirectory;
+    Record r;
+    r.name = file.substr(at, length);
+    for (uint32_t j = 0; j < length; ++j) {
+      r.name[j] = static_cast<char>(static_cast<uint8_t>(r.name[j]) ^ NameKey(j, i, length));
+    }
+    at += length;
+    r.offset = GetLe32(file, at);
+    r.size = GetLe32(file, at + 4);
+    r.packed_size = GetLe32(file, at + 8);
+    at += 12;
+    archive->records.push_back(r);
+  }
+  return ArchiveState::kSound;
+}
+
+uint64_t MissingDirectoryBytes(const std::string& file) {
+  const uint64_t end = file.size();
+  uint64_t at = GetLe32(file, 1);
+  const auto left = [&] { return at > end ? 0 : end - at; };
+  if (left() < 4) return 4 - left();
+  const uint64_t count = GetLe32(file, at);
+  at += 4;
+  if (count * 16 > left()) return count * 16 - left();
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t after = (count - i - 1) * 16;
+    if (left() < 4) return 16 + after - left();
+    const uint64_t length = GetLe32(file, at);
+    at += 4;
+    if (length + 12 > left()) return length + 12 + after - left();
+    at += length + 12;
+  }
+  return 0;
+}
+
 std::string WhyNotArchive(const std::string& file) {
   if (file.size() < 5) {
     return "shorter than a header: " + std::to_string(file.size()) + " of 5 bytes";

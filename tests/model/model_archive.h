@@ -39,6 +39,17 @@ struct ReadArchive {
 // generator writes only whole directories, so no damaged one is handled.
 std::optional<ReadArchive> Read(const std::string& file);
 
+// What a reader that checks every record finds in `file`: an archive whose
+// directory it read whole, a file the header test rejects, or a directory
+// that runs past the end of the file.
+enum class ArchiveState { kSound, kNotArchive, kDamagedDirectory };
+ArchiveState ReadChecked(const std::string& file, ReadArchive* archive);
+
+// For a directory that runs past the end of `file`: how many bytes it
+// lacks at least, as far as the count and the name lengths read so far
+// tell (every record takes at least 16 bytes).
+uint64_t MissingDirectoryBytes(const std::string& file);
+
 // Why the header test rejects `file`, as -t, -l and --json say it: the
 // file is shorter than the header, its method byte is neither 0 nor 1, or
 // its directory starts past its end. "" for a file Read accepts.

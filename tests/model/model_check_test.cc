@@ -21,6 +21,8 @@
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/model/case_generator.h"
+#include "tests/model/differences.h"
+#include "tests/model/lay_out.h"
 #include "tests/model/model_command_line.h"
 #include "tests/model/model_outcome.h"
 #include "tests/temp_dir.h"
@@ -32,7 +34,7 @@ using e2e::kFolder;
 using testing_support::TempDir;
 
 constexpr uint64_t kDefaultSeed = 20261216;
-constexpr uint64_t kCasesPerShard = 600;
+constexpr uint64_t kCasesPerShard = 400;
 constexpr uint64_t kCasesShownInFull = 20;  // QUORVANE_MODEL_SHOWN overrides it
 
 uint64_t FromEnvironment(const char* name, uint64_t otherwise) {
@@ -51,54 +53,6 @@ Identity IdentityOf(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0) return {0, 0, 0};
   return {info.st_ino, info.st_mode,
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
-// Lays the case's tree out under `root`: every file dated far back, so that
-// a file written again shows in its time.
-void Materialize(const Case& c, const std::string& root) {
-  for (const auto& [path, what] : c.scene.before) {
-    const std::string full = root + path;
-    if (what == kFolder) {
-      ASSERT_EQ(::mkdir(full.c_str(), 0755), 0) << path;
-    } else if (what.compare(0, 12, "<symlink to ") == 0) {
-      const std::string target = what.substr(12, what.size() - 13);
-      ASSERT_EQ(::symlink(target.c_str(), full.c_str()), 0) << path;
-    } else {
-      testing_support::WriteBytes(full, std::vector<uint8_t>(what.begin(), what.end()));
-      const struct timeval old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-      ASSERT_EQ(::utimes(full.c_str(), old_times), 0);
-      if (c.read_only.count(path) != 0) {
-        ASSERT_EQ(::chmod(full.c_str(), 0444), 0);
-      }
-    }
-  }
-}
-
-// Where two texts first differ, shown briefly.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = at > 60 ? at - 60 : 0;
-  return "at byte " + std::to_string(at) + "\n    model:   " + Quoted(expected.substr(from, 160)) +
-         "\n    program: " + Quoted(actual.substr(from, 160));
-}
-
-std::string TreeDifference(const e2e::Tree& expected, const e2e::Tree& actual) {
-  std::string out;
-  for (const auto& [path, what] : expected) {
-    const auto at = actual.find(path);
-    if (at == actual.end()) {
-      out += "\n    missing " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
-    } else if (at->second != what) {
-      out += "\n    " + Quoted(path) + " " + FirstDifference(what, at->second);
-    }
-  }
-  for (const auto& [path, what] : actual) {
-    if (expected.count(path) == 0) {
-      out += "\n    unexpected " + Quoted(path) + " = " + Quoted(what.substr(0, 60));
-    }
-  }
-  return out;
 }
 
 // The library's Extract on the same case, where the command line is one

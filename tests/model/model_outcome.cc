@@ -17,7 +17,22 @@ const char kBanner[] =
     "Dolmrath PAK Archives Extractor v1.0 by Tarnquill [https://quorvane.example/]";
 const char kNotArchive[] = "not Dolmrath PAK archive";
 
+const char kDamagedDirectory[] = "damaged directory. skip";
+
 bool IsLink(const std::string& what) { return what.compare(0, 12, "<symlink to ") == 0; }
+bool IsFile(const std::string& what) {
+  return what != kFolder && !IsLink(what) && what != "<special>";
+}
+
+std::string MethodText(uint8_t method) { return method == kZlib ? " (zlib)" : " (store)"; }
+
+// Why a damaged directory is, as -t, -l and --json say it.
+std::string CutShort(const std::string& file) {
+  const uint64_t missing = MissingDirectoryBytes(file);
+  if (missing == 0) return "";
+  return " (cut short: the directory ends at least " + std::to_string(missing) +
+         " bytes past the end of the file)";
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
@@ -126,11 +141,36 @@ class Run {
       return;
     }
     if (!options_.quiet && !options_.null) *transcript_ += kBanner + eol_;
+    // -C names a folder that must be there.
+    if (!options_.folder.empty()) {
+      const auto folder = scene_.before.find(options_.folder);
+      const std::string why = folder == scene_.before.end() ? "No such file or directory"
+                              : folder->second != kFolder   ? "Not a directory"
+                                                            : "";
+      if (!why.empty()) {
+        *transcript_ +=
+            "Error: cannot use the folder " + Shown(options_.folder) + ". " + why + eol_;
+        o_.exit_code = 1;
+        FinishLeftAlone();
+        return;
+      }
+    }
     for (const std::string& name : options_.names) {
       bool any_archive = false;
       const std::vector<std::string> matches = Matches(name);
       for (const std::string& match : matches) {
         std::string head = "Archive: " + Shown(match);
+        const std::string& file = scene_.before.at(match);
+        ReadArchive checked;
+        if (IsFile(file) && ReadChecked(file, &checked) == ArchiveState::kDamagedDirectory) {
+          // Nothing of it is read; its line shows the archive's, even
+          // where that is not shown otherwise (-q, -0).
+          any_archive = true;
+          failed_ = true;
+          *transcript_ += head + MethodText(checked.method) + eol_ + kDamagedDirectory +
+                          (options_.list || options_.test ? CutShort(file) : "") + eol_;
+          continue;
+        }
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
           // Only -t and -l say why; an extraction keeps its old line.
@@ -243,19 +283,41 @@ class Run {
 
   // Makes the folders `parts` below the root, from the outermost: the
   // reason of the first that cannot be, or "".
-  std::string MakeFolders(const std::vector<std::string>& parts) {
+  // `real` is where they are, a link to a folder followed.
+  std::string MakeFolders(const std::vector<std::string>& parts, std::string& real) {
     std::string path;
     for (const std::string& part : parts) {
       path = Join(path, part);
       if (part.size() > 255) return "File name too long";
       auto at = o_.after.find(path);
+      if (at != o_.after.end() && IsLink(at->second)) {
+        // A folder already there is used as it is, a link to one too.
+        const std::string target = Resolved(path, at->second.substr(12, at->second.size() - 13));
+        const auto folder = o_.after.find(target);
+        if (folder == o_.after.end() || folder->second != kFolder) return "Not a directory";
+        path = target;
+        continue;
+      }
       if (at == o_.after.end()) {
         o_.after[path] = kFolder;
       } else if (at->second != kFolder) {
         return "Not a directory";
       }
     }
+    real = path;
     return "";
+  }
+
+  // Where the link at `path` to `target` leads, in the tree's terms (the
+  // generator's links to folders are relative and go up, then down).
+  static std::string Resolved(const std::string& path, std::string target) {
+    std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    while (target.compare(0, 3, "../") == 0) {
+      target.erase(0, 3);
+      const size_t slash = folder.rfind('/');
+      folder = slash == std::string::npos ? "" : folder.substr(0, slash);
+    }
+    return Join(folder, target);
   }
 
   void Entries(const std::string& head, const std::string& archive_path,
@@ -320,15 +382,14 @@ class Run {
       parts.pop_back();
     }
     folders.insert(folders.end(), parts.begin(), parts.end());
-    const std::string reason = MakeFolders(folders);
+    std::string real;
+    const std::string reason = MakeFolders(folders, real);
     if (!reason.empty()) return "write error. " + reason;
     if (data.folder) return "directory. skip";
     // A file entry whose name names a folder: its folder is made like any
     // other on the way, and no file can be.
     if (place.names_folder) return "write error. Is a directory";
-    std::string path;
-    for (const std::string& folder : folders) path = Join(path, folder);
-    path = Join(path, last);
+    const std::string path = Join(real, last);
     const auto there = o_.after.find(path);
     if (there != o_.after.end()) {
       if (options_.keep) return "exists. skip";
@@ -337,9 +398,15 @@ class Run {
         return Damaged(data, r, ". old file kept");
       }
       if (there->second == kFolder) return "write error. Is a directory";
-      if (there->second == data.bytes && !IsLink(there->second)) return "done";
+      // Only a plain file (no link, no other name) holding the entry's
+      // bytes is left as it is.
+      if (there->second == data.bytes && !IsLink(there->second) &&
+          scene_.other_names.count(path) == 0) {
+        return "done";
+      }
       std::string backed_up;
-      if (options_.backup) {
+      // Only a file or a link is renamed: a named pipe has nothing to keep.
+      if (options_.backup && there->second != "<special>") {
         const std::string backup = FreeBackupName(path);
         const std::string backup_name = backup.substr(backup.rfind('/') + 1);
         if (backup_name.size() > 255) return "write error. File name too long";
@@ -417,6 +484,19 @@ class Run {
         const size_t slash = match.rfind('/');
         std::string record = "{" + JsonField("archive", match.substr(slash + 1)) + "," +
                              JsonField("path", match) + ",";
+        const std::string& file = scene_.before.at(match);
+        ReadArchive checked;
+        if (IsFile(file) && ReadChecked(file, &checked) == ArchiveState::kDamagedDirectory) {
+          any_archive = true;
+          failed_ = true;
+          const std::string cut = CutShort(file);
+          record += std::string("\"method\":\"") + (checked.method == kZlib ? "zlib" : "store") +
+                    "\",\"error\":\"" + kDamagedDirectory + "\"" +
+                    (cut.empty() ? "" : ",\"reason\":\"" + cut.substr(2, cut.size() - 3) + "\"") +
+                    "}";
+          records += (records.empty() ? "" : ",") + record + "\n";
+          continue;
+        }
         const std::optional<ReadArchive> archive = ArchiveAt(match);
         if (!archive) {
           record += std::string("\"error\":\"") + kNotArchive + "\",\"reason\":\"" +
@@ -452,7 +532,7 @@ class Run {
     o_.out = "{\"archives\":[\n" + records + "],\"not_found\":[" + missing + "]" +
              (options_.includes.empty() ? "" : ",\"unmatched_patterns\":[" + unmatched + "]") +
              "}\n";
-    o_.exit_code = not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
+    o_.exit_code = failed_ ? 2 : not_found_ || !UnmatchedPatterns().empty() ? 3 : 0;
   }
 
   void FinishLeftAlone() {

@@ -5,6 +5,7 @@
 #ifndef QUORVANE_TESTS_MODEL_MODEL_OUTCOME_H_
 #define QUORVANE_TESTS_MODEL_MODEL_OUTCOME_H_
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct Scene {
   e2e::Tree before;  // the working folder, archives included
   std::vector<std::string> arguments;
   bool stdout_terminal = false;
+  // A file of `before` that has another name there (a hard link): the
+  // other name, which holds the same bytes.
+  std::map<std::string, std::string> other_names;
 };
 
 struct Outcome {
