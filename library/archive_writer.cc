@@ -8,16 +8,15 @@
 #include <memory>
 #include <optional>
 
-#include "codec/adler32.h"
 #include "codec/part_deflate.h"
+#include "console/pack_words.h"
+#include "core/base_archive.h"
+#include "core/base_match.h"
+#include "core/compressed_file.h"
+#include "core/compression_queue.h"
+#include "core/entry_packer.h"
+#include "core/replacing_file_sink.h"
 #include "library/packer_settings.h"
-#include "packer/base_archive.h"
-#include "packer/base_match.h"
-#include "packer/compressed_file.h"
-#include "packer/compression_queue.h"
-#include "packer/entry_packer.h"
-#include "packer/pack_transcript.h"
-#include "packer/replacing_file_sink.h"
 #include "platform/entry_names.h"
 #include "platform/replacing_file.h"
 #include "quorvane/pack.h"
@@ -54,7 +53,7 @@ struct ArchiveWriter::State {
         limits(PackerLimits(1)),
         compressor(PackerOptions(pack_options).level),
         sink(file),
-        writer(sink, method, packer::kArchiveTooLarge) {}
+        writer(sink, method) {}
 
   // Throws for an archive that can take no more entries.
   void CheckOpen() const {
@@ -66,71 +65,89 @@ struct ArchiveWriter::State {
   // take for something else.
   void CheckName(const std::string& name) const {
     if (name.empty() || !platform::IsPortableEntryName(name)) {
-      throw WriteRefused(std::string(name) + ": " + packer::kUnsafeName);
+      throw WriteRefused(std::string(name) + ": " + console::kUnsafeName);
     }
   }
 
   // Throws for an entry not added: writing the archive failed, or it
   // would pass 4 GiB.
-  [[noreturn]] void Fail(const std::string& name, const std::string& error) {
-    if (error == packer::kArchiveTooLarge) throw WriteRefused(name + ": " + error);
+  [[noreturn]] void Fail(const std::string& name, const pak::WriteOutcome& written) {
+    if (written.Is(pak::WriteEnd::kTooLarge)) {
+      throw WriteRefused(name + ": " + console::kArchiveTooLarge);
+    }
     failed = true;
-    throw FileError(path + ": " + error);
+    throw FileError(path + ": " + written.message);
   }
 
-  void Check(const std::string& name, const packer::FileOutcome& outcome) {
-    if (outcome.Is(packer::FileOutcomeKind::kArchiveError)) Fail(name, outcome.message);
-    if (outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
-      throw OutOfMemory(name + ": out of memory");
+  void Check(const std::string& name, const core::FileOutcome& outcome) {
+    switch (outcome.end) {
+      case core::FileOutcomeKind::kArchiveError:
+        Fail(name, {pak::WriteEnd::kFailed, outcome.message});
+      case core::FileOutcomeKind::kArchiveTooLarge:
+        Fail(name, {pak::WriteEnd::kTooLarge});
+      case core::FileOutcomeKind::kTooLarge:
+        throw WriteRefused(name + ": " + console::kTooLarge);
+      case core::FileOutcomeKind::kOutOfMemory:
+        throw OutOfMemory(name + ": " + console::kOutOfMemory);
+      case core::FileOutcomeKind::kPacked:
+      case core::FileOutcomeKind::kUnchanged:
+      case core::FileOutcomeKind::kPending:
+      // Never from bytes in memory:
+      case core::FileOutcomeKind::kEmpty:
+      case core::FileOutcomeKind::kNotAFile:
+      case core::FileOutcomeKind::kCannotRead:
+      case core::FileOutcomeKind::kChangedWhileRead:
+      case core::FileOutcomeKind::kNeedsPieces:
+        break;
     }
   }
 
   void Append(const std::string& name, const void* data, size_t size) {
-    const platform::Status appended = writer.AppendData(data, size);
-    if (!appended.ok()) Fail(name, appended.message);
+    const pak::WriteOutcome appended = writer.AppendData(data, size);
+    if (!appended.ok()) Fail(name, appended);
   }
 
   // The old archive's entry named `name`, when it holds exactly these
   // bytes.
-  packer::BaseEntry Unchanged(const std::string& name, const uint8_t* data, size_t size) {
+  core::BaseEntry Unchanged(const std::string& name, const uint8_t* data, size_t size) {
     if (!use_base) return {};
-    const packer::BaseEntry entry{&base.bytes(), base.method(), base.Find(name)};
-    if (entry.item == nullptr || !packer::MayHold(entry, size)) return {};
+    const core::BaseEntry entry{&base.bytes(), base.method(), base.Find(name)};
+    if (entry.item == nullptr || !core::MayHold(entry, size)) return {};
     if (!inflater) inflater = std::make_unique<codec::WholeInflater>();
-    switch (packer::HoldsInMemory(entry, data, size, *inflater, compressor.buffers.base,
-                                  compressor.buffers.input)
+    switch (core::HoldsInMemory(entry, data, size, *inflater, compressor.buffers.base,
+                                compressor.buffers.input)
                 .end) {
-      case packer::BaseMatch::kSame:
+      case core::BaseMatch::kSame:
         return entry;
-      case packer::BaseMatch::kOutOfMemory:
+      case core::BaseMatch::kOutOfMemory:
         throw OutOfMemory(name + ": out of memory");
-      case packer::BaseMatch::kDifferent:
-      case packer::BaseMatch::kFileUnreadable:
+      case core::BaseMatch::kDifferent:
+      case core::BaseMatch::kFileUnreadable:
         break;
     }
     return {};
   }
 
   void AddBytes(const std::string& name, const uint8_t* data, size_t size) {
-    const packer::BaseEntry unchanged = Unchanged(name, data, size);
+    const core::BaseEntry unchanged = Unchanged(name, data, size);
     if (unchanged.item != nullptr) {
-      const packer::FileOutcome copied = packer::CopyBaseEntry(unchanged, name, writer, buffers);
+      const core::FileOutcome copied = core::CopyBaseEntry(unchanged, name, writer, buffers);
       Check(name, copied);
       // kPending: the old bytes could not be read after all.
-      if (!copied.Is(packer::FileOutcomeKind::kPending)) return;
+      if (!copied.Is(core::FileOutcomeKind::kPending)) return;
     }
     const uint64_t offset = writer.position();
     if (method == pak::kMethodStore) {
       Append(name, data, size);
-      packer::AddFileItem(name, offset, size, size, writer);
+      core::AddFileItem(name, offset, size, size, writer);
       return;
     }
     if (size <= limits.whole_file_bytes) {
-      const packer::CompressedFile compressed = packer::CompressWholeBytes(data, size, compressor);
-      if (compressed.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
+      const core::CompressedFile compressed = core::CompressWholeBytes(data, size, compressor);
+      if (compressed.outcome.Is(core::FileOutcomeKind::kOutOfMemory)) {
         throw OutOfMemory(name + ": out of memory");
       }
-      Check(name, packer::AppendCompressedFile(compressed, name, writer));
+      Check(name, core::AppendCompressedFile(compressed, name, writer));
       return;
     }
     size_t position = 0;
@@ -146,37 +163,25 @@ struct ArchiveWriter::State {
   // packer's parts as they come. `window` holds what was read already.
   void AddInParts(const std::string& name, const std::function<size_t(void*, size_t)>& read,
                   std::vector<uint8_t> window = {}) {
-    const uint64_t offset = writer.position();
     const size_t part_bytes = static_cast<size_t>(limits.part_bytes);
-    const std::array<uint8_t, 2> header = codec::ZlibHeader(compressor.level);
-    Append(name, header.data(), header.size());
-    uint32_t checksum = codec::kAdler32Start;
-    uint64_t size = 0;
     size_t history = 0;  // the bytes at the front of `window` that went before
     bool more = true;
-    while (true) {
+    const auto next_part = [&] {
       // One byte past the part tells whether it is the last.
       if (more) more = ReadUpTo(read, window, history + part_bytes + 1);
       const size_t part_size = std::min(part_bytes, window.size() - history);
       const bool last = !more && history + part_size == window.size();
-      const packer::CompressedFile part =
-          packer::CompressPartBytes(window.data(), history, part_size, last, compressor);
-      if (part.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
-        throw OutOfMemory(name + ": out of memory");
+      core::CompressedFile part =
+          core::CompressPartBytes(window.data(), history, part_size, last, compressor);
+      if (part.outcome.Is(core::FileOutcomeKind::kOutOfMemory)) {
+        throw OutOfMemory(name + ": " + console::kOutOfMemory);
       }
-      size += part_size;
-      if (size > packer::kMaxEntrySize) throw WriteRefused(name + ": " + packer::kTooLarge);
-      Append(name, part.stream.data(), part.stream.size());
-      checksum = size == part_size ? part.checksum
-                                   : codec::CombineChecksums(checksum, part.checksum, part_size);
       const size_t used = history + part_size;
       history = std::min(used, codec::kPartHistoryBytes);
       window.erase(window.begin(), window.begin() + static_cast<ptrdiff_t>(used - history));
-      if (last) break;
-    }
-    const std::array<uint8_t, 4> trailer = codec::ZlibTrailer(checksum);
-    Append(name, trailer.data(), trailer.size());
-    packer::AddFileItem(name, offset, size, writer.position() - offset, writer);
+      return part;
+    };
+    Check(name, core::AppendFileInParts(name, compressor.level, next_part, writer));
   }
 
   // A stored entry read piece by piece.
@@ -189,24 +194,24 @@ struct ArchiveWriter::State {
     for (bool more = true; more;) {
       more = ReadUpTo(read, piece, kStreamPiece);
       size += piece.size();
-      if (size > packer::kMaxEntrySize) throw WriteRefused(name + ": " + packer::kTooLarge);
+      if (size > core::kMaxEntrySize) throw WriteRefused(name + ": " + console::kTooLarge);
       Append(name, piece.data(), piece.size());
       piece.clear();
     }
-    packer::AddFileItem(name, offset, size, size, writer);
+    core::AddFileItem(name, offset, size, size, writer);
   }
 
   const std::string path;
   const PackOptions options;
   const uint8_t method;
-  const packer::CompressionLimits limits;
-  packer::CompressorState compressor;
-  packer::PackBuffers buffers;
+  const core::CompressionLimits limits;
+  core::CompressorState compressor;
+  core::PackBuffers buffers;
   std::unique_ptr<codec::WholeInflater> inflater;  // for the old archive's entries
-  packer::BaseArchive base;
+  core::BaseArchive base;
   bool use_base = false;
   platform::ReplacingFile file;
-  packer::ReplacingFileSink sink;
+  core::ReplacingFileSink sink;
   pak::ArchiveWriter writer;
   bool finished = false;
   bool failed = false;
@@ -234,8 +239,8 @@ void ArchiveWriter::Add(std::string_view name, const void* data, size_t size) {
   state_->CheckOpen();
   const std::string entry_name(name);
   state_->CheckName(entry_name);
-  if (size == 0) throw WriteRefused(entry_name + ": " + packer::kEmptyFile);
-  if (size > packer::kMaxEntrySize) throw WriteRefused(entry_name + ": " + packer::kTooLarge);
+  if (size == 0) throw WriteRefused(entry_name + ": " + console::kEmptyFile);
+  if (size > core::kMaxEntrySize) throw WriteRefused(entry_name + ": " + console::kTooLarge);
   state_->AddBytes(entry_name, static_cast<const uint8_t*>(data), size);
 }
 
@@ -250,7 +255,7 @@ void ArchiveWriter::AddStream(std::string_view name,
   const size_t whole = static_cast<size_t>(state_->limits.whole_file_bytes);
   const bool longer = ReadUpTo(read, first, whole + 1);
   if (!longer) {
-    if (first.empty()) throw WriteRefused(entry_name + ": " + packer::kEmptyFile);
+    if (first.empty()) throw WriteRefused(entry_name + ": " + console::kEmptyFile);
     state_->AddBytes(entry_name, first.data(), first.size());
   } else if (state_->method == pak::kMethodStore) {
     state_->AddStored(entry_name, read, first);
@@ -272,12 +277,15 @@ void ArchiveWriter::Finish() {
   state_->CheckOpen();
   // The new archive may take the old one's place: nothing holds it open.
   state_->base.Close();
-  platform::Status done = state_->writer.Finish();
-  if (done.ok()) done = state_->file.Commit();
+  pak::WriteOutcome done = state_->writer.Finish();
+  if (done.ok()) {
+    platform::Status committed = state_->file.Commit();
+    if (!committed.ok()) done = {pak::WriteEnd::kFailed, std::move(committed.message)};
+  }
   if (!done.ok()) {
     state_->failed = true;
-    if (done.message == packer::kArchiveTooLarge) {
-      throw WriteRefused(state_->path + ": " + done.message);
+    if (done.Is(pak::WriteEnd::kTooLarge)) {
+      throw WriteRefused(state_->path + ": " + console::kArchiveTooLarge);
     }
     throw FileError(state_->path + ": " + done.message);
   }

@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "console/pack_words.h"
 #include "console/shared_texts.h"
-#include "packer/base_archive.h"
-#include "packer/compression_queue.h"
+#include "core/base_archive.h"
+#include "core/compression_queue.h"
+#include "core/folder_packer.h"
+#include "core/source_tree.h"
 #include "packer/diff_run.h"
-#include "packer/folder_packer.h"
 #include "packer/pack_options.h"
 #include "packer/pack_transcript.h"
-#include "packer/source_tree.h"
 
 namespace packer {
 
@@ -20,20 +21,21 @@ namespace {
 // The transcript of a packing run: an entry's line shows its progress
 // text before the work (on a terminal at once); when quiet, only an entry
 // that did not go in gets its line, whole, after the work.
-class TranscriptListener : public PackListener {
+class TranscriptListener : public core::PackListener {
  public:
   TranscriptListener(const PackOptions& options, console::Console& console)
       : options_(options), console_(console) {}
 
-  void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) override {
-    if (!options_.quiet || !opened.Is(BaseArchive::Status::kOpened)) {
+  void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened,
+                  uint8_t method) override {
+    if (!options_.quiet || !opened.Is(core::BaseArchive::Status::kOpened)) {
       console_.Line(BaseLine(kBaseStart, console_.Shown(options_.base), opened, method));
     }
   }
 
-  void BeginEntry(int64_t number, int64_t count, const PackSource& source) override {
+  void BeginEntry(int64_t number, int64_t count, const core::PackSource& source) override {
     const std::string progress =
-        console::ProgressText(number, count, console_.Shown(ShownName(source)));
+        console::ProgressText(number, count, console_.Shown(core::ShownName(source)));
     if (options_.quiet) {
       progress_ = progress;
       return;
@@ -42,14 +44,14 @@ class TranscriptListener : public PackListener {
     console_.FlushIfTerminal();
   }
 
-  void EndEntry(const PackSource&, const EntryResult& result) override {
+  core::Next EndEntry(const core::PackSource&, const core::EntryOutcome& outcome) override {
     if (!options_.quiet) {
-      console_.Line(result.text);
-    } else if (result.kind != EntryResult::kPacked && result.kind != EntryResult::kUnchanged &&
-               result.kind != EntryResult::kTemporary) {
+      console_.Line(console::EntryWords(outcome));
+    } else if (!core::WentIn(outcome.end) && !outcome.Is(core::EntryEnd::kTemporaryFile)) {
       // A leftover of ours left out is no failure: quiet leaves it unsaid.
-      console_.Line(progress_ + result.text);
+      console_.Line(progress_ + console::EntryWords(outcome));
     }
+    return core::Next::kGoOn;
   }
 
  private:
@@ -59,29 +61,27 @@ class TranscriptListener : public PackListener {
 };
 
 PackExitCode Pack(const PackOptions& options, console::Console& console,
-                  const CompressionLimits& limits) {
+                  const core::CompressionLimits& limits) {
   const std::string shown_archive = console.Shown(options.archive);
   if (!options.quiet) {
     console.Line(PackBannerLine());
     console.Line(PackArchiveLine(shown_archive, options.method));
   }
   TranscriptListener listener(options, console);
-  const PackResult result = PackFolder(options, limits, listener);
-  if (!result.written) {
-    const std::string reason =
-        result.folder_unreadable
-            ? "cannot read " + console.Shown(options.folder) + ". " + result.reason
-            : result.reason;
-    console.Line(NotWrittenLine(shown_archive, reason));
+  const core::PackResult result = core::PackFolder(SettingsOf(options), limits, listener);
+  if (!result.outcome.Is(core::PackEnd::kWritten)) {
+    console.Line(console::NotWrittenLine(
+        shown_archive, console::NotWrittenReason(result.outcome, console.Shown(options.folder))));
     return kPackNotWritten;
   }
-  console.Line(WrittenLine(shown_archive, result.packed, result.entries,
-                           options.base.empty() ? std::nullopt : std::optional(result.unchanged)));
-  return result.packed == result.entries ? kPackSuccess : kPackIncomplete;
+  const core::PackCounts& counts = result.counts;
+  console.Line(WrittenLine(shown_archive, counts.packed, counts.entries,
+                           options.base.empty() ? std::nullopt : std::optional(counts.unchanged)));
+  return counts.packed == counts.entries ? kPackSuccess : kPackIncomplete;
 }
 
 int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
-                          const CompressionLimits& limits) {
+                          const core::CompressionLimits& limits) {
   switch (options.action) {
     case Action::kHelp:
       console.Write(HelpText());
@@ -103,7 +103,7 @@ int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
   try {
     return Pack(options, console, limits);
   } catch (const std::bad_alloc&) {
-    console.Line(NotWrittenLine(console.Shown(options.archive), kOutOfMemory));
+    console.Line(console::NotWrittenLine(console.Shown(options.archive), console::kOutOfMemory));
     return kPackNotWritten;
   }
 }
@@ -111,7 +111,7 @@ int RunPackerOrReaderGone(const PackOptions& options, console::Console& console,
 }  // namespace
 
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              console::Console& errors, const CompressionLimits& limits) {
+              console::Console& errors, const core::CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   errors.UseSystemLineEnd();
   try {
@@ -127,7 +127,7 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
 }
 
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              const CompressionLimits& limits) {
+              const core::CompressionLimits& limits) {
   return RunPackerOrReaderGone(ParsePackOptions(arguments), console, limits);
 }
 

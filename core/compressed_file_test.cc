@@ -1,4 +1,4 @@
-#include "packer/compressed_file.h"
+#include "core/compressed_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,7 +15,7 @@
 #include "pak/pak_types.h"
 #include "tests/support/memory_archive_sink.h"
 
-namespace packer {
+namespace core {
 namespace {
 
 constexpr size_t kPartBytes = 1000;
@@ -36,6 +36,7 @@ CompressedFile Part(size_t index) {
   part.size = kPartBytes;
   codec::AppendStoredBlocks(bytes, kPartBytes, index + 1 == kParts, part.stream);
   part.checksum = codec::Adler32Of(bytes, kPartBytes);
+  part.last = index + 1 == kParts;
   return part;
 }
 
@@ -77,12 +78,11 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::MemoryArchiveSink sink;
-    pak::ArchiveWriter writer(sink, pak::kMethodZlib, "too large");
+    pak::ArchiveWriter writer(sink, pak::kMethodZlib);
     ASSERT_TRUE(writer.Begin().ok());
     size_t taken = 0;
     const FileOutcome outcome = AppendFileInParts(
-        "big.bin", 6, kParts * kPartBytes, c.parts.size(), [&] { return c.parts[taken++]; },
-        writer);
+        "big.bin", 6, [&] { return c.parts[taken++]; }, writer);
     EXPECT_EQ(outcome.end, c.expected);
     if (c.expected == FileOutcomeKind::kCannotRead) {
       EXPECT_EQ(outcome.message, "gone");
@@ -110,4 +110,4 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
 }
 
 }  // namespace
-}  // namespace packer
+}  // namespace core
