@@ -93,13 +93,13 @@ class Packer {
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
     PlanEntries();
     if (options_.method == pak::kMethodStore &&
-        StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
+        StoredArchiveSize(sources_) > options_.most_archive_bytes) {
       return NotWritten({PackEnd::kArchiveTooLarge});
     }
     platform::Status created = archive_.Create(options_.archive);
     if (!created.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(created.message)});
     ReplacingFileSink sink(archive_);
-    pak::ArchiveWriter writer(sink, options_.method);
+    pak::ArchiveWriter writer(sink, options_.method, options_.most_archive_bytes);
     platform::Status begun = writer.Begin();
     if (!begun.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(begun.message)});
     StartCompressingAhead();

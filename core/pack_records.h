@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pak/archive_writer.h"
 #include "pak/pak_types.h"
 #include "platform/outcome.h"
 
@@ -134,6 +135,8 @@ struct PackSettings {
   std::string base;
   // The names go into the archive in code page 1252.
   bool names_cp1252 = false;
+  // The most bytes the archive may come to: the format's (tests take less).
+  uint64_t most_archive_bytes = pak::kMaxArchiveSize;
 };
 
 }  // namespace core
