@@ -15,6 +15,12 @@
 
 namespace core {
 
+// How one step of packing a file ended. Two values are no ends but say
+// where the file goes next, an exception to the rule that an outcome's
+// states are ends (docs/developing.md): kPending, "not settled here, the
+// caller goes on with the file", and kNeedsPieces; they keep the hand-over
+// between a file compressed ahead, its parts and its comparison one value.
+// The run turns every file's last step into a core::EntryEnd.
 enum class FileOutcomeKind {
   kPacked,
   kUnchanged,         // packed: the old archive holds the file, and its packed bytes were taken

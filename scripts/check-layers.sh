@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # check-layers.sh: checks that the source folders include each other one way
-# only: the programs (extractor/, packer/) over the shared code (console/ over
-# text/; extract/ over codec/) over the format (pak/) over the system
-# (platform/); the library (library/, its headers in include/quorvane/) over
-# all of them. Neither program includes the other, the packer does not
-# include the extraction pipeline (extract/), and the format library holds
-# no compression library and no code addresses. The build holds the same
+# only: the fronts (the programs extractor/ and packer/, and the library
+# library/, its headers in include/quorvane/) over the runs (core/), over
+# the shared code (extract/ over codec/; text/) over the format (pak/) over
+# the system (platform/); console/, what the fronts say, over core/ for its
+# records' words. core/ includes no front and nothing that prints; neither
+# program includes the other, the packer does not include the extraction
+# pipeline (extract/), the library no program (but extractor/, until its
+# extracting moves to core/ too), and the format library holds no
+# compression library and no code addresses. The build holds the same
 # rooms (one library each, seeing only the rooms it links); this also
 # covers the tests' exceptions and what the libraries cannot tell apart.
 # Prints every include that breaks this and fails; prints nothing
