@@ -109,5 +109,25 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
   }
 }
 
+// A stream of unknown size, in parts: the part that takes it past what an
+// entry holds ends it at once, nothing more taken, no record added.
+TEST(CompressedFileTest, PartsPastWhatAnEntryHoldsEndTheFileAtOnce) {
+  std::vector<CompressedFile> parts = {Part(0), Part(1), Part(2)};
+  parts[0].size = kMaxEntrySize - 100;  // as if the first part had been that big
+  testing_support::MemoryArchiveSink sink;
+  pak::ArchiveWriter writer(sink, pak::kMethodZlib);
+  ASSERT_TRUE(writer.Begin().ok());
+  size_t taken = 0;
+  const FileOutcome outcome = AppendFileInParts(
+      "big.bin", 6, [&] { return parts[taken++]; }, writer);
+  EXPECT_EQ(outcome.end, FileOutcomeKind::kTooLarge);
+  EXPECT_EQ(taken, 2u);
+  ASSERT_TRUE(writer.Finish().ok());
+  pak::MemoryByteSource archive(sink.bytes);
+  pak::TPAKHeader header;
+  ASSERT_TRUE(pak::CheckHeader(archive, header));
+  EXPECT_TRUE(pak::ReadDirectory(archive, header).items.empty());
+}
+
 }  // namespace
 }  // namespace core
