@@ -1,61 +1,22 @@
 // Writing an archive entry by entry, with the packer's own compression, so
 // that the same bytes give the same archive as `quorvane-pack` makes of
-// them.
-#include "pak/archive_writer.h"
-
-#include <algorithm>
-#include <array>
+// them: core's EntryWriter, its records made into exceptions.
 #include <memory>
-#include <optional>
+#include <string>
 
-#include "codec/adler32.h"
-#include "codec/part_deflate.h"
+#include "console/pack_words.h"
+#include "core/entry_writer.h"
 #include "library/packer_settings.h"
 #include "library/written_names.h"
-#include "packer/base_archive.h"
-#include "packer/base_match.h"
-#include "packer/compressed_file.h"
-#include "packer/compression_queue.h"
-#include "packer/entry_packer.h"
-#include "packer/pack_transcript.h"
-#include "packer/replacing_file_sink.h"
-#include "platform/replacing_file.h"
 #include "platform/seen_by_system.h"
 #include "quorvane/pack.h"
 
 namespace quorvane {
 
-namespace {
-
-// A stream is read in pieces of this size.
-constexpr size_t kStreamPiece = 256 * 1024;
-
-// Reads from `read` onto the end of `bytes` until it holds `wanted` bytes
-// or `read` gives 0; false when it did.
-bool ReadUpTo(const std::function<size_t(void*, size_t)>& read, std::vector<uint8_t>& bytes,
-              size_t wanted) {
-  while (bytes.size() < wanted) {
-    const size_t had = bytes.size();
-    const size_t piece = std::min(kStreamPiece, wanted - had);
-    bytes.resize(had + piece);
-    const size_t got = std::min(read(bytes.data() + had, piece), piece);
-    bytes.resize(had + got);
-    if (got == 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 struct ArchiveWriter::State {
   State(const std::string& archive_path, const PackOptions& pack_options)
       : path(archive_path),
-        options(pack_options),
-        method(MethodByte(pack_options.method)),
-        limits(PackerLimits(1)),
-        compressor(PackerOptions(pack_options).level),
-        sink(file),
-        writer(sink, method, packer::kArchiveTooLarge) {}
+        entries(MethodByte(pack_options.method), PackerOptions(pack_options).level) {}
 
   // Throws for an archive that can take no more entries.
   void CheckOpen() const {
@@ -73,144 +34,39 @@ struct ArchiveWriter::State {
     }
   }
 
-  // Throws for an entry not added: writing the archive failed, or it
-  // would pass 4 GiB.
-  [[noreturn]] void Fail(const std::string& name, const std::string& error) {
-    if (error == packer::kArchiveTooLarge) throw WriteRefused(name + ": " + error);
-    failed = true;
-    throw FileError(path + ": " + error);
-  }
-
-  void Check(const std::string& name, const packer::FileOutcome& outcome) {
-    if (outcome.Is(packer::FileOutcomeKind::kArchiveError)) Fail(name, outcome.message);
-    if (outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
-      throw OutOfMemory(name + ": out of memory");
-    }
-  }
-
-  void Append(const std::string& name, const void* data, size_t size) {
-    const platform::Status appended = writer.AppendData(data, size);
-    if (!appended.ok()) Fail(name, appended.message);
-  }
-
-  // The old archive's entry named `name`, when it holds exactly these
-  // bytes.
-  packer::BaseEntry Unchanged(const std::string& name, const uint8_t* data, size_t size) {
-    if (!use_base) return {};
-    const packer::BaseEntry entry{&base.bytes(), base.method(), base.Find(name)};
-    if (entry.item == nullptr || !packer::MayHold(entry, size)) return {};
-    if (!inflater) inflater = std::make_unique<codec::WholeInflater>();
-    switch (packer::HoldsInMemory(entry, data, size, *inflater, compressor.buffers.base,
-                                  compressor.buffers.input)
-                .end) {
-      case packer::BaseMatch::kSame:
-        return entry;
-      case packer::BaseMatch::kOutOfMemory:
-        throw OutOfMemory(name + ": out of memory");
-      case packer::BaseMatch::kDifferent:
-      case packer::BaseMatch::kFileUnreadable:
+  // Throws for an entry not added: it cannot be, writing the archive
+  // failed, or it would pass 4 GiB.
+  void Check(const std::string& name, const core::EntryOutcome& outcome) {
+    switch (outcome.end) {
+      case core::EntryEnd::kPacked:
+      case core::EntryEnd::kUnchanged:
+      case core::EntryEnd::kFolder:
+        return;
+      case core::EntryEnd::kOutOfMemory:
+        throw OutOfMemory(name + ": " + console::kOutOfMemory);
+      case core::EntryEnd::kWriteFailed:
+        failed = true;
+        throw FileError(path + ": " + outcome.message);
+      case core::EntryEnd::kArchiveTooLarge:
+        throw WriteRefused(name + ": " + console::kArchiveTooLarge);
+      // The entry cannot be.
+      case core::EntryEnd::kEmpty:
+      case core::EntryEnd::kTooLarge:
+      // Never from bytes the caller gives, or names it checked:
+      case core::EntryEnd::kSymbolicLink:
+      case core::EntryEnd::kNotAFile:
+      case core::EntryEnd::kUnsafeName:
+      case core::EntryEnd::kNotInCodePage:
+      case core::EntryEnd::kCannotRead:
+      case core::EntryEnd::kChangedWhileRead:
+      case core::EntryEnd::kTemporaryFile:
         break;
     }
-    return {};
-  }
-
-  void AddBytes(const std::string& name, const uint8_t* data, size_t size) {
-    const packer::BaseEntry unchanged = Unchanged(name, data, size);
-    if (unchanged.item != nullptr) {
-      const packer::FileOutcome copied = packer::CopyBaseEntry(unchanged, name, writer, buffers);
-      Check(name, copied);
-      // kPending: the old bytes could not be read after all.
-      if (!copied.Is(packer::FileOutcomeKind::kPending)) return;
-    }
-    const uint64_t offset = writer.position();
-    if (method == pak::kMethodStore) {
-      Append(name, data, size);
-      packer::AddFileItem(name, offset, size, size, writer);
-      return;
-    }
-    if (size <= limits.whole_file_bytes) {
-      const packer::CompressedFile compressed = packer::CompressWholeBytes(data, size, compressor);
-      if (compressed.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
-        throw OutOfMemory(name + ": out of memory");
-      }
-      Check(name, packer::AppendCompressedFile(compressed, name, writer));
-      return;
-    }
-    size_t position = 0;
-    AddInParts(name, [&](void* out, size_t capacity) {
-      const size_t count = std::min(capacity, size - position);
-      std::copy(data + position, data + position + count, static_cast<uint8_t*>(out));
-      position += count;
-      return count;
-    });
-  }
-
-  // A zlib entry of more than the most held whole, compressed in the
-  // packer's parts as they come. `window` holds what was read already.
-  void AddInParts(const std::string& name, const std::function<size_t(void*, size_t)>& read,
-                  std::vector<uint8_t> window = {}) {
-    const uint64_t offset = writer.position();
-    const size_t part_bytes = static_cast<size_t>(limits.part_bytes);
-    const std::array<uint8_t, 2> header = codec::ZlibHeader(compressor.level);
-    Append(name, header.data(), header.size());
-    uint32_t checksum = codec::kAdler32Start;
-    uint64_t size = 0;
-    size_t history = 0;  // the bytes at the front of `window` that went before
-    bool more = true;
-    while (true) {
-      // One byte past the part tells whether it is the last.
-      if (more) more = ReadUpTo(read, window, history + part_bytes + 1);
-      const size_t part_size = std::min(part_bytes, window.size() - history);
-      const bool last = !more && history + part_size == window.size();
-      const packer::CompressedFile part =
-          packer::CompressPartBytes(window.data(), history, part_size, last, compressor);
-      if (part.outcome.Is(packer::FileOutcomeKind::kOutOfMemory)) {
-        throw OutOfMemory(name + ": out of memory");
-      }
-      size += part_size;
-      if (size > packer::kMaxEntrySize) throw WriteRefused(name + ": " + packer::kTooLarge);
-      Append(name, part.stream.data(), part.stream.size());
-      checksum = size == part_size ? part.checksum
-                                   : codec::CombineChecksums(checksum, part.checksum, part_size);
-      const size_t used = history + part_size;
-      history = std::min(used, codec::kPartHistoryBytes);
-      window.erase(window.begin(), window.begin() + static_cast<ptrdiff_t>(used - history));
-      if (last) break;
-    }
-    const std::array<uint8_t, 4> trailer = codec::ZlibTrailer(checksum);
-    Append(name, trailer.data(), trailer.size());
-    packer::AddFileItem(name, offset, size, writer.position() - offset, writer);
-  }
-
-  // A stored entry read piece by piece.
-  void AddStored(const std::string& name, const std::function<size_t(void*, size_t)>& read,
-                 const std::vector<uint8_t>& first) {
-    const uint64_t offset = writer.position();
-    Append(name, first.data(), first.size());
-    uint64_t size = first.size();
-    std::vector<uint8_t> piece;
-    for (bool more = true; more;) {
-      more = ReadUpTo(read, piece, kStreamPiece);
-      size += piece.size();
-      if (size > packer::kMaxEntrySize) throw WriteRefused(name + ": " + packer::kTooLarge);
-      Append(name, piece.data(), piece.size());
-      piece.clear();
-    }
-    packer::AddFileItem(name, offset, size, size, writer);
+    throw WriteRefused(name + ": " + console::EntryWords(outcome));
   }
 
   const std::string path;
-  const PackOptions options;
-  const uint8_t method;
-  const packer::CompressionLimits limits;
-  packer::CompressorState compressor;
-  packer::PackBuffers buffers;
-  std::unique_ptr<codec::WholeInflater> inflater;  // for the old archive's entries
-  packer::BaseArchive base;
-  bool use_base = false;
-  platform::ReplacingFile file{platform::ReplacingFile::Sync::kYes};
-  packer::ReplacingFileSink sink;
-  pak::ArchiveWriter writer;
+  core::EntryWriter entries;
   WrittenNames names;
   bool finished = false;
   bool failed = false;
@@ -220,13 +76,10 @@ ArchiveWriter::ArchiveWriter(const std::string& path, const PackOptions& options
     : state_(std::make_unique<State>(path, options)) {
   if (!options.base.empty()) {
     OldArchiveOpening opening;
-    opening.Heard(state_->base.Open(options.base));
+    opening.Heard(state_->entries.UseBase(options.base));
     opening.ThrowIfRefused(options.base);
-    // Entries of another method are packed afresh.
-    state_->use_base = state_->base.method() == state_->method;
   }
-  platform::Status begun = state_->file.Create(path);
-  if (begun.ok()) begun = state_->writer.Begin();
+  const platform::Status begun = state_->entries.Begin(path);
   if (!begun.ok()) throw FileError(path + ": " + begun.message);
 }
 
@@ -238,9 +91,8 @@ void ArchiveWriter::Add(std::string_view name, const void* data, size_t size) {
   state_->CheckOpen();
   const std::string entry_name(name);
   state_->CheckName(entry_name, false);
-  if (size == 0) throw WriteRefused(entry_name + ": " + packer::kEmptyFile);
-  if (size > packer::kMaxEntrySize) throw WriteRefused(entry_name + ": " + packer::kTooLarge);
-  state_->AddBytes(entry_name, static_cast<const uint8_t*>(data), size);
+  state_->Check(entry_name,
+                state_->entries.Add(entry_name, static_cast<const uint8_t*>(data), size));
   state_->names.Add(entry_name, false);
 }
 
@@ -249,19 +101,7 @@ void ArchiveWriter::AddStream(std::string_view name,
   state_->CheckOpen();
   const std::string entry_name(name);
   state_->CheckName(entry_name, false);
-  // What fits in the most held whole is packed as Add packs it; a longer
-  // stream goes on in parts, as the packer packs a big file.
-  std::vector<uint8_t> first;
-  const size_t whole = static_cast<size_t>(state_->limits.whole_file_bytes);
-  const bool longer = ReadUpTo(read, first, whole + 1);
-  if (!longer) {
-    if (first.empty()) throw WriteRefused(entry_name + ": " + packer::kEmptyFile);
-    state_->AddBytes(entry_name, first.data(), first.size());
-  } else if (state_->method == pak::kMethodStore) {
-    state_->AddStored(entry_name, read, first);
-  } else {
-    state_->AddInParts(entry_name, read, std::move(first));
-  }
+  state_->Check(entry_name, state_->entries.AddStream(entry_name, read));
   state_->names.Add(entry_name, false);
 }
 
@@ -270,20 +110,17 @@ void ArchiveWriter::AddFolder(std::string_view name) {
   std::string entry_name(name);
   if (!entry_name.empty() && entry_name.back() != '/') entry_name += '/';
   state_->CheckName(entry_name, true);
-  state_->writer.AddItem(pak::MakeItem(entry_name, 0, 0, 0));
+  state_->Check(entry_name, state_->entries.AddFolder(entry_name));
   state_->names.Add(entry_name, true);
 }
 
 void ArchiveWriter::Finish() {
   state_->CheckOpen();
-  // The new archive may take the old one's place: nothing holds it open.
-  state_->base.Close();
-  platform::Status done = state_->writer.Finish();
-  if (done.ok()) done = state_->file.Commit();
+  const pak::WriteOutcome done = state_->entries.Finish();
   if (!done.ok()) {
     state_->failed = true;
-    if (done.message == packer::kArchiveTooLarge) {
-      throw WriteRefused(state_->path + ": " + done.message);
+    if (done.Is(pak::WriteEnd::kTooLarge)) {
+      throw WriteRefused(state_->path + ": " + console::kArchiveTooLarge);
     }
     throw FileError(state_->path + ": " + done.message);
   }

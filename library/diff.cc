@@ -1,46 +1,48 @@
-// Comparing a folder with an archive as `quorvane-pack --diff` does.
+// Comparing a folder with an archive as `quorvane-pack --diff` does: core's
+// comparison, its records made into rows in the transcript's words.
 #include <new>
 
+#include "console/pack_words.h"
+#include "core/folder_diff.h"
 #include "library/packer_settings.h"
-#include "packer/diff_run.h"
-#include "packer/pack_transcript.h"
 #include "quorvane/pack.h"
 
 namespace quorvane {
 
 namespace {
 
-class ReportListener : public packer::DiffListener {
+class ReportListener : public core::DiffListener {
  public:
   explicit ReportListener(DiffReport& report) : report_(report) {}
 
-  void BaseOpened(const platform::Outcome<packer::BaseArchive::Status>& opened, uint8_t) override {
+  void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened, uint8_t) override {
     base_.Heard(opened);
   }
 
   void BeginRow(int64_t, int64_t, const std::string&) override {}
 
-  void Compared(int64_t, int64_t, const std::string& name, const std::string&,
-                packer::NameChange change, const std::string& text) override {
-    report_.rows.push_back({name, ChangeOf(change), text});
+  core::Next Compared(int64_t, int64_t, const std::string& name, const std::string&,
+                      const core::ComparedName& compared) override {
+    report_.rows.push_back({name, ChangeOf(compared.change), console::ComparedWords(compared)});
+    return core::Next::kGoOn;
   }
 
   const OldArchiveOpening& base() const { return base_; }
 
  private:
-  static Change ChangeOf(packer::NameChange change) {
+  static Change ChangeOf(core::NameChange change) {
     switch (change) {
-      case packer::NameChange::kSame:
+      case core::NameChange::kSame:
         return Change::kSame;
-      case packer::NameChange::kAdded:
+      case core::NameChange::kAdded:
         return Change::kAdded;
-      case packer::NameChange::kRemoved:
+      case core::NameChange::kRemoved:
         return Change::kRemoved;
-      case packer::NameChange::kChanged:
+      case core::NameChange::kChanged:
         return Change::kChanged;
-      case packer::NameChange::kUnreadable:
+      case core::NameChange::kUnreadable:
         return Change::kUnreadable;
-      case packer::NameChange::kLeftOut:
+      case core::NameChange::kLeftOut:
         break;
     }
     return Change::kLeftOut;
@@ -60,25 +62,33 @@ bool DiffReport::same() const {
 }
 
 DiffReport Diff(const std::string& archive_path, const std::string& folder, NameRule names) {
-  packer::PackOptions settings;
+  core::PackSettings settings;
   settings.base = settings.archive = archive_path;
   settings.folder = folder;
   settings.names_cp1252 = names == NameRule::kCodePage1252;
   DiffReport report;
   ReportListener listener(report);
-  packer::DiffResult result;
+  core::DiffResult result;
   try {
-    result = packer::CompareFolder(settings, PackerLimits(0), listener);
+    result = core::CompareFolder(settings, PackerLimits(0), listener);
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(packer::NotComparedLine(archive_path, packer::kOutOfMemory));
+    throw OutOfMemory(console::NotComparedLine(archive_path, console::kOutOfMemory));
   }
-  if (result.compared) return report;
-  if (result.out_of_memory) {
-    throw OutOfMemory(packer::NotComparedLine(archive_path, packer::kOutOfMemory));
+  const std::string not_compared =
+      console::NotComparedLine(archive_path, console::NotComparedReason(result.outcome, folder));
+  switch (result.outcome.end) {
+    case core::DiffEnd::kCompared:
+      return report;
+    case core::DiffEnd::kOutOfMemory:
+      throw OutOfMemory(not_compared);
+    case core::DiffEnd::kBaseRefused:
+      listener.base().ThrowIfRefused(archive_path);
+      break;
+    case core::DiffEnd::kFolderUnreadable:
+    case core::DiffEnd::kStopped:  // never: the listener goes on
+      break;
   }
-  listener.base().ThrowIfRefused(archive_path);
-  throw FileError(
-      packer::NotComparedLine(archive_path, "cannot read " + folder + ". " + result.folder_error));
+  throw FileError(not_compared);
 }
 
 }  // namespace quorvane

@@ -1,61 +1,54 @@
-// Packing a folder as `quorvane-pack` does, the transcript's lines made
-// into a report.
+// Packing a folder as `quorvane-pack` does: core's packing, its records
+// made into a report in the transcript's words.
 #include <new>
 #include <optional>
 
+#include "console/pack_words.h"
+#include "core/folder_packer.h"
 #include "library/packer_settings.h"
-#include "packer/folder_packer.h"
-#include "packer/pack_transcript.h"
-#include "platform/folder_listing.h"
 #include "quorvane/pack.h"
 
 namespace quorvane {
 
 namespace {
 
-class ReportListener : public packer::PackListener {
+class ReportListener : public core::PackListener {
  public:
   explicit ReportListener(PackReport& report) : report_(report) {}
 
-  void BaseOpened(const platform::Outcome<packer::BaseArchive::Status>& opened, uint8_t) override {
+  void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened, uint8_t) override {
     base_.Heard(opened);
   }
 
-  void BeginEntry(int64_t, int64_t, const packer::PackSource&) override {}
+  void BeginEntry(int64_t, int64_t, const core::PackSource&) override {}
 
-  void EndEntry(const packer::PackSource& source, const packer::EntryResult& result) override {
+  core::Next EndEntry(const core::PackSource& source, const core::EntryOutcome& outcome) override {
     PackEntryReport entry;
     entry.name = source.name;
-    entry.outcome = Outcome(source, result);
-    entry.text = result.text;
-    if (result.kind == packer::EntryResult::kArchiveFailed) failed_entry_ = result.text;
+    entry.outcome = Outcome(outcome.end);
+    entry.text = console::EntryWords(outcome);
+    failed_entry_ = entry.text;
     report_.entries.push_back(std::move(entry));
+    return core::Next::kGoOn;
   }
 
   const OldArchiveOpening& base() const { return base_; }
+  // The words of the last entry told: the one whose writing failed, when
+  // one did.
   const std::string& failed_entry() const { return failed_entry_; }
 
  private:
-  static PackOutcome Outcome(const packer::PackSource& source, const packer::EntryResult& result) {
-    switch (result.kind) {
-      case packer::EntryResult::kPacked:
-        return source.kind == platform::EntryKind::kFolder ? PackOutcome::kFolder
-                                                           : PackOutcome::kPacked;
-      case packer::EntryResult::kUnchanged:
-        return PackOutcome::kUnchanged;
-      case packer::EntryResult::kTemporary:
-        return PackOutcome::kTemporaryFile;
-      case packer::EntryResult::kLeftOut:
-      case packer::EntryResult::kArchiveFailed:
-      case packer::EntryResult::kOutOfMemory:  // never told: the run ends
-        break;
-    }
-    return PackOutcome::kLeftOut;
+  static PackOutcome Outcome(core::EntryEnd end) {
+    if (end == core::EntryEnd::kPacked) return PackOutcome::kPacked;
+    if (end == core::EntryEnd::kFolder) return PackOutcome::kFolder;
+    if (end == core::EntryEnd::kUnchanged) return PackOutcome::kUnchanged;
+    if (end == core::EntryEnd::kTemporaryFile) return PackOutcome::kTemporaryFile;
+    return PackOutcome::kLeftOut;  // or the entry whose writing failed
   }
 
   PackReport& report_;
   OldArchiveOpening base_;
-  std::string failed_entry_;  // the line's text of the entry whose writing failed
+  std::string failed_entry_;
 };
 
 }  // namespace
@@ -69,31 +62,38 @@ bool PackReport::complete() const {
 
 PackReport Pack(const std::string& folder, const std::string& archive_path,
                 const PackOptions& options) {
-  packer::PackOptions settings = PackerOptions(options);
+  core::PackSettings settings = PackerOptions(options);
   settings.folder = folder;
   settings.archive = archive_path;
   PackReport report;
   ReportListener listener(report);
-  packer::PackResult result;
+  core::PackResult result;
   try {
-    result = packer::PackFolder(settings, PackerLimits(options.threads), listener);
+    result = core::PackFolder(settings, PackerLimits(options.threads), listener);
   } catch (const std::bad_alloc&) {
-    throw OutOfMemory(packer::NotWrittenLine(archive_path, packer::kOutOfMemory));
+    throw OutOfMemory(console::NotWrittenLine(archive_path, console::kOutOfMemory));
   }
-  if (result.written) return report;
-  if (result.reason == packer::kOutOfMemory) {
-    throw OutOfMemory(packer::NotWrittenLine(archive_path, result.reason));
+  const core::PackOutcome& outcome = result.outcome;
+  const std::string not_written =
+      console::NotWrittenLine(archive_path, console::NotWrittenReason(outcome, folder));
+  switch (outcome.end) {
+    case core::PackEnd::kWritten:
+      return report;
+    case core::PackEnd::kOutOfMemory:
+      throw OutOfMemory(not_written);
+    case core::PackEnd::kBaseRefused:
+      listener.base().ThrowIfRefused(options.base);
+      break;
+    case core::PackEnd::kArchiveTooLarge:
+      throw WriteRefused(not_written);
+    case core::PackEnd::kEntryFailed:
+      throw FileError(console::NotWrittenLine(archive_path, listener.failed_entry()));
+    case core::PackEnd::kFolderUnreadable:
+    case core::PackEnd::kWriteFailed:
+    case core::PackEnd::kStopped:  // never: the listener goes on
+      break;
   }
-  listener.base().ThrowIfRefused(options.base);
-  if (result.folder_unreadable) {
-    throw FileError(
-        packer::NotWrittenLine(archive_path, "cannot read " + folder + ". " + result.reason));
-  }
-  if (result.reason == packer::kArchiveTooLarge) {
-    throw WriteRefused(packer::NotWrittenLine(archive_path, result.reason));
-  }
-  const std::string& reason = result.reason.empty() ? listener.failed_entry() : result.reason;
-  throw FileError(packer::NotWrittenLine(archive_path, reason));
+  throw FileError(not_written);
 }
 
 }  // namespace quorvane

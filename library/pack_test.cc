@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pack_words.h"
 #include "console/shared_texts.h"
 #include "extractor/run.h"
 #include "packer/diff_run.h"
@@ -102,7 +103,7 @@ std::map<std::string, Bytes> WriteTree(const std::string& folder) {
 // the code page, but for one not in it, which kept its own bytes.
 std::string FileName(const PackEntryReport& entry, NameRule names) {
   if (names != NameRule::kCodePage1252 || !platform::FileNamesAreUtf8() ||
-      entry.text == packer::kNotInCodePage) {
+      entry.text == console::kNotInCodePage) {
     return entry.name;
   }
   return text::Cp1252ToUtf8(entry.name);

@@ -1,5 +1,6 @@
 #include "library/packer_settings.h"
 
+#include "console/pack_words.h"
 #include "pak/pak_types.h"
 #include "quorvane/errors.h"
 
@@ -9,11 +10,11 @@ uint8_t MethodByte(Method method) {
   return method == Method::kStore ? pak::kMethodStore : pak::kMethodZlib;
 }
 
-packer::PackOptions PackerOptions(const PackOptions& options) {
+core::PackSettings PackerOptions(const PackOptions& options) {
   if (options.level < 0 || options.level > 9) {
     throw WriteRefused("level " + std::to_string(options.level) + ": zlib's levels are 0 to 9");
   }
-  packer::PackOptions settings;
+  core::PackSettings settings;
   settings.method = MethodByte(options.method);
   settings.level = options.level;
   settings.base = options.base;
@@ -21,21 +22,22 @@ packer::PackOptions PackerOptions(const PackOptions& options) {
   return settings;
 }
 
-packer::CompressionLimits PackerLimits(unsigned threads) {
-  packer::CompressionLimits limits;
+core::CompressionLimits PackerLimits(unsigned threads) {
+  core::CompressionLimits limits;
   if (threads != 0) limits.worker_threads = threads;
   return limits;
 }
 
 void OldArchiveOpening::ThrowIfRefused(const std::string& path) const {
-  using Status = packer::BaseArchive::Status;
-  switch (status) {
+  using Status = core::BaseArchive::Status;
+  const std::string refused = path + console::BaseRefusalWords(opened);
+  switch (opened.end) {
     case Status::kNotAnArchive:
-      throw NotAnArchive(path + " not Dolmrath PAK archive", "", false);
+      throw NotAnArchive(refused, "", false);
     case Status::kDamagedDirectory:
-      throw NotAnArchive(path + " damaged directory", "", true);
+      throw NotAnArchive(refused, "", true);
     case Status::kCannotOpen:
-      throw FileError(path + " cannot open. " + error);
+      throw FileError(refused);
     case Status::kOutOfMemory:
       throw OutOfMemory(path + " out of memory reading the directory");
     case Status::kOpened:

@@ -1,14 +1,14 @@
-// The library's packing options as the packer's own code takes them, and
-// the exceptions for an old archive it cannot use.
+// The library's packing options as core's packing takes them, and the
+// exceptions for an old archive it cannot use.
 #ifndef QUORVANE_LIBRARY_PACKER_SETTINGS_H_
 #define QUORVANE_LIBRARY_PACKER_SETTINGS_H_
 
 #include <cstdint>
 #include <string>
 
-#include "packer/base_archive.h"
-#include "packer/compression_queue.h"
-#include "packer/pack_options.h"
+#include "core/base_archive.h"
+#include "core/compression_queue.h"
+#include "core/pack_records.h"
 #include "quorvane/archive.h"
 #include "quorvane/pack.h"
 
@@ -17,19 +17,15 @@ namespace quorvane {
 uint8_t MethodByte(Method method);
 
 // Throws WriteRefused for a level zlib has not.
-packer::PackOptions PackerOptions(const PackOptions& options);
+core::PackSettings PackerOptions(const PackOptions& options);
 
-packer::CompressionLimits PackerLimits(unsigned threads);
+core::CompressionLimits PackerLimits(unsigned threads);
 
 // What opening the old archive gave, as a run's listener hears it.
 struct OldArchiveOpening {
-  packer::BaseArchive::Status status = packer::BaseArchive::Status::kOpened;
-  std::string error;  // the system's reason, for kCannotOpen
+  platform::Outcome<core::BaseArchive::Status> opened{core::BaseArchive::Status::kOpened};
 
-  void Heard(const platform::Outcome<packer::BaseArchive::Status>& opened) {
-    status = opened.end;
-    error = opened.message;
-  }
+  void Heard(const platform::Outcome<core::BaseArchive::Status>& heard) { opened = heard; }
   // Throws what an old archive at `path` that did not open calls for:
   // FileError, NotAnArchive or OutOfMemory.
   void ThrowIfRefused(const std::string& path) const;

@@ -163,4 +163,15 @@ PackOptions ParsePackOptions(const std::vector<std::string>& arguments) {
       arguments, [](const std::string& name) { return platform::LookAtPlace(name).has_value(); });
 }
 
+core::PackSettings SettingsOf(const PackOptions& options) {
+  core::PackSettings settings;
+  settings.folder = options.folder;
+  settings.archive = options.archive;
+  settings.method = options.method;
+  settings.level = options.level;
+  settings.base = options.base;
+  settings.names_cp1252 = options.names_cp1252;
+  return settings;
+}
+
 }  // namespace packer

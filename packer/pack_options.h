@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/option_reader.h"
+#include "core/pack_records.h"
 #include "pak/pak_types.h"
 
 namespace packer {
@@ -37,6 +38,9 @@ struct PackOptions {
   bool quiet = false;
   std::string error;  // what is wrong, for kUsageError
 };
+
+// What core's packing and comparison take of them.
+core::PackSettings SettingsOf(const PackOptions& options);
 
 // The packer's options, in the order --help shows them.
 const console::OptionTable& PackerOptions();

@@ -4,14 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "console/pack_words.h"
 #include "console/shared_texts.h"
-#include "packer/base_archive.h"
-#include "packer/compression_queue.h"
+#include "core/base_archive.h"
+#include "core/compression_queue.h"
+#include "core/folder_packer.h"
+#include "core/source_tree.h"
 #include "packer/diff_run.h"
-#include "packer/folder_packer.h"
 #include "packer/pack_options.h"
 #include "packer/pack_transcript.h"
-#include "packer/source_tree.h"
 #include "platform/process.h"
 
 namespace packer {
@@ -21,20 +22,21 @@ namespace {
 // The transcript of a packing run: an entry's line shows its progress
 // text before the work (on a terminal at once); when quiet, only an entry
 // that did not go in gets its line, whole, after the work.
-class TranscriptListener : public PackListener {
+class TranscriptListener : public core::PackListener {
  public:
   TranscriptListener(const PackOptions& options, console::Console& console)
       : options_(options), console_(console) {}
 
-  void BaseOpened(const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) override {
-    if (!options_.quiet || !opened.Is(BaseArchive::Status::kOpened)) {
+  void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened,
+                  uint8_t method) override {
+    if (!options_.quiet || !opened.Is(core::BaseArchive::Status::kOpened)) {
       console_.Line(BaseLine(kBaseStart, console_.Shown(options_.base), opened, method));
     }
   }
 
-  void BeginEntry(int64_t number, int64_t count, const PackSource& source) override {
+  void BeginEntry(int64_t number, int64_t count, const core::PackSource& source) override {
     const std::string progress =
-        console::ProgressText(number, count, console_.Shown(ShownName(source)));
+        console::ProgressText(number, count, console_.Shown(core::ShownName(source)));
     if (options_.quiet) {
       progress_ = progress;
       return;
@@ -43,14 +45,14 @@ class TranscriptListener : public PackListener {
     console_.FlushIfTerminal();
   }
 
-  void EndEntry(const PackSource&, const EntryResult& result) override {
+  core::Next EndEntry(const core::PackSource&, const core::EntryOutcome& outcome) override {
     if (!options_.quiet) {
-      console_.Line(result.text);
-    } else if (result.kind != EntryResult::kPacked && result.kind != EntryResult::kUnchanged &&
-               result.kind != EntryResult::kTemporary) {
+      console_.Line(console::EntryWords(outcome));
+    } else if (!core::WentIn(outcome.end) && !outcome.Is(core::EntryEnd::kTemporaryFile)) {
       // A leftover of ours left out is no failure: quiet leaves it unsaid.
-      console_.Line(progress_ + result.text);
+      console_.Line(progress_ + console::EntryWords(outcome));
     }
+    return core::Next::kGoOn;
   }
 
  private:
@@ -62,33 +64,32 @@ class TranscriptListener : public PackListener {
 // `if_output_fails` is set to the exit code a failed write to `console`
 // must give from then on: what is on disk.
 PackExitCode Pack(const PackOptions& options, console::Console& console,
-                  const CompressionLimits& limits, int& if_output_fails) {
+                  const core::CompressionLimits& limits, int& if_output_fails) {
   const std::string shown_archive = console.Shown(options.archive);
   if (!options.quiet) {
     console.Line(PackBannerLine());
     console.Line(PackArchiveLine(shown_archive, options.method));
   }
   TranscriptListener listener(options, console);
-  const PackResult result = PackFolder(options, limits, listener);
-  if (!result.written) {
-    const std::string reason =
-        result.folder_unreadable
-            ? "cannot read " + console.Shown(options.folder) + ". " + result.reason
-            : result.reason;
-    console.Line(NotWrittenLine(shown_archive, reason));
+  const core::PackResult result = core::PackFolder(SettingsOf(options), limits, listener);
+  if (!result.outcome.Is(core::PackEnd::kWritten)) {
+    console.Line(console::NotWrittenLine(
+        shown_archive, console::NotWrittenReason(result.outcome, console.Shown(options.folder))));
     return kPackNotWritten;
   }
-  const PackExitCode code = result.packed == result.entries ? kPackSuccess : kPackIncomplete;
+  const PackExitCode code =
+      result.counts.packed == result.counts.entries ? kPackSuccess : kPackIncomplete;
   // The archive is in place: a write that fails from here on (with -q the
   // first one) changes nothing on disk, and the exit code says so.
   if_output_fails = code;
-  console.Line(WrittenLine(shown_archive, result.packed, result.entries,
-                           options.base.empty() ? std::nullopt : std::optional(result.unchanged)));
+  console.Line(
+      WrittenLine(shown_archive, result.counts.packed, result.counts.entries,
+                  options.base.empty() ? std::nullopt : std::optional(result.counts.unchanged)));
   return code;
 }
 
 int RunPackerOrOutputFails(const PackOptions& options, console::Console& console,
-                           const CompressionLimits& limits, int& if_output_fails) {
+                           const core::CompressionLimits& limits, int& if_output_fails) {
   switch (options.action) {
     case Action::kHelp:
       console.Write(HelpText());
@@ -115,7 +116,7 @@ int RunPackerOrOutputFails(const PackOptions& options, console::Console& console
   try {
     return Pack(options, console, limits, if_output_fails);
   } catch (const std::bad_alloc&) {
-    console.Line(NotWrittenLine(console.Shown(options.archive), kOutOfMemory));
+    console.Line(console::NotWrittenLine(console.Shown(options.archive), console::kOutOfMemory));
     return kPackNotWritten;
   }
 }
@@ -123,7 +124,7 @@ int RunPackerOrOutputFails(const PackOptions& options, console::Console& console
 }  // namespace
 
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              console::Console& errors, const CompressionLimits& limits) {
+              console::Console& errors, const core::CompressionLimits& limits) {
   const PackOptions options = ParsePackOptions(arguments);
   errors.UseSystemLineEnd();
   int if_output_fails = kPackNotWritten;
@@ -141,7 +142,7 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
 }
 
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              const CompressionLimits& limits) {
+              const core::CompressionLimits& limits) {
   int if_output_fails = kPackNotWritten;
   return RunPackerOrOutputFails(ParsePackOptions(arguments), console, limits, if_output_fails);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "packer/compression_queue.h"
+#include "core/compression_queue.h"
 
 namespace packer {
 
@@ -28,10 +28,10 @@ enum PackExitCode {
 // written (kPackSuccess or kPackIncomplete); a comparison exits
 // kDiffIncomplete.
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              console::Console& errors, const CompressionLimits& limits = {});
+              console::Console& errors, const core::CompressionLimits& limits = {});
 // The same with no way to report a console whose write failed (tests).
 int RunPacker(const std::vector<std::string>& arguments, console::Console& console,
-              const CompressionLimits& limits = {});
+              const core::CompressionLimits& limits = {});
 
 }  // namespace packer
 

@@ -82,7 +82,7 @@ struct Packed {
 };
 
 Packed Pack(const std::vector<std::string>& arguments, const ThreadCase& c) {
-  CompressionLimits limits;
+  core::CompressionLimits limits;
   limits.worker_threads = c.workers;
   limits.whole_file_bytes = kWhole;
   limits.part_bytes = kPart;

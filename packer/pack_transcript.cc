@@ -1,6 +1,7 @@
 #include "packer/pack_transcript.h"
 
 #include "console/option_reader.h"
+#include "console/pack_words.h"
 #include "console/shared_texts.h"
 #include "packer/pack_options.h"
 #include "pak/pak_types.h"
@@ -29,18 +30,9 @@ std::string PackArchiveLine(const std::string& archive, uint8_t method) {
 }
 
 std::string BaseLine(const char* start, const std::string& base,
-                     const platform::Outcome<BaseArchive::Status>& opened, uint8_t method) {
-  switch (opened.end) {
-    case BaseArchive::Status::kOpened:
-      break;
-    case BaseArchive::Status::kCannotOpen:
-      return start + base + " cannot open. " + opened.message;
-    case BaseArchive::Status::kNotAnArchive:
-      return start + base + " not Dolmrath PAK archive";
-    case BaseArchive::Status::kDamagedDirectory:
-      return start + base + " damaged directory";
-    case BaseArchive::Status::kOutOfMemory:
-      return start + base + " " + kOutOfMemory;
+                     const platform::Outcome<core::BaseArchive::Status>& opened, uint8_t method) {
+  if (!opened.Is(core::BaseArchive::Status::kOpened)) {
+    return start + base + console::BaseRefusalWords(opened);
   }
   return start + base + console::MethodText(method);
 }
@@ -52,12 +44,8 @@ std::string WrittenLine(const std::string& archive, uint64_t packed, uint64_t to
          (unchanged ? ", " + std::to_string(*unchanged) + " unchanged" : "");
 }
 
-std::string NotWrittenLine(const std::string& archive, const std::string& reason) {
-  return "Archive: " + archive + " not written" + (reason.empty() ? "" : ". " + reason);
-}
-
 std::string DiffSummaryLine(const std::string& base, const std::string& folder,
-                            const DiffCounts& counts) {
+                            const core::DiffCounts& counts) {
   const std::string unchanged = std::to_string(counts.unchanged) + " unchanged";
   const std::string differences = std::to_string(counts.added) + " added, " +
                                   std::to_string(counts.removed) + " removed, " +
@@ -70,10 +58,6 @@ std::string DiffSummaryLine(const std::string& base, const std::string& folder,
     return "Archive: " + base + " differs. " + differences;
   }
   return "Archive: " + base + " matches " + folder + ". " + unchanged;
-}
-
-std::string NotComparedLine(const std::string& base, const std::string& reason) {
-  return "Archive: " + base + " not compared. " + reason;
 }
 
 }  // namespace packer

@@ -13,6 +13,12 @@ constexpr uint64_t kCountSize = 4;
 
 uint64_t RecordSize(const std::string& name) { return kMinEntrySize + name.size(); }
 
+// The system's failure, as a write's outcome.
+WriteOutcome Written(platform::Status written) {
+  if (written.ok()) return {WriteEnd::kDone};
+  return {WriteEnd::kFailed, std::move(written.message)};
+}
+
 }  // namespace
 
 uint64_t DirectorySize(const std::vector<std::string>& names) {
@@ -21,13 +27,8 @@ uint64_t DirectorySize(const std::vector<std::string>& names) {
   return size;
 }
 
-ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, std::string too_large,
-                             uint64_t max_size)
-    : sink_(sink),
-      method_(method),
-      too_large_(std::move(too_large)),
-      max_size_(max_size),
-      directory_size_(kCountSize) {}
+ArchiveWriter::ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size)
+    : sink_(sink), method_(method), max_size_(max_size), directory_size_(kCountSize) {}
 
 platform::Status ArchiveWriter::Begin() {
   const uint8_t room[kHeaderSize] = {};
@@ -36,11 +37,11 @@ platform::Status ArchiveWriter::Begin() {
   return written;
 }
 
-platform::Status ArchiveWriter::AppendData(const void* data, size_t count) {
-  if (position_ + count + directory_size_ > max_size_) return platform::Failed(too_large_);
+WriteOutcome ArchiveWriter::AppendData(const void* data, size_t count) {
+  if (position_ + count + directory_size_ > max_size_) return {WriteEnd::kTooLarge};
   platform::Status written = sink_.Write(data, count);
   if (written.ok()) position_ += count;
-  return written;
+  return Written(std::move(written));
 }
 
 void ArchiveWriter::AddItem(const TPAKItem& item) {
@@ -48,15 +49,15 @@ void ArchiveWriter::AddItem(const TPAKItem& item) {
   directory_size_ += RecordSize(item.Name);
 }
 
-platform::Status ArchiveWriter::Finish() {
-  if (position_ + directory_size_ > max_size_) return platform::Failed(too_large_);
+WriteOutcome ArchiveWriter::Finish() {
+  if (position_ + directory_size_ > max_size_) return {WriteEnd::kTooLarge};
   const Bytes directory = EncodeDirectory(items_);
   platform::Status written = sink_.Write(directory.data(), directory.size());
-  if (!written.ok()) return written;
+  if (!written.ok()) return Written(std::move(written));
   uint8_t header[kHeaderSize];
   header[0] = method_;
   StoreLE32(header + 1, static_cast<uint32_t>(position_));
-  return sink_.WriteAt(0, header, sizeof header);
+  return Written(sink_.WriteAt(0, header, sizeof header));
 }
 
 Bytes EncodeDirectory(const std::vector<TPAKItem>& items) {

@@ -35,30 +35,30 @@ Bytes EncodeDirectory(const std::vector<TPAKItem>& items);
 // The bytes the directory takes for entries with these names.
 uint64_t DirectorySize(const std::vector<std::string>& names);
 
+// How adding to the archive ended: kFailed with the system's reason, or
+// kTooLarge, with nothing written, when the archive would reach its most.
+enum class WriteEnd { kDone, kFailed, kTooLarge };
+using WriteOutcome = platform::Outcome<WriteEnd>;
+
 class ArchiveWriter {
  public:
-  // `too_large` is the error given when the archive would reach `max_size`:
-  // the caller's words, for its own transcript.
-  ArchiveWriter(ArchiveSink& sink, uint8_t method, std::string too_large,
-                uint64_t max_size = kMaxArchiveSize);
+  ArchiveWriter(ArchiveSink& sink, uint8_t method, uint64_t max_size = kMaxArchiveSize);
 
   // Writes the header's room; call once, first.
   platform::Status Begin();
   // Where the next data byte goes: an entry's Offset.
   uint64_t position() const { return position_; }
-  // Appends entry data. Fails with `too_large`, before writing, when
-  // the data would leave no room for the directory of the entries added so
-  // far.
-  platform::Status AppendData(const void* data, size_t count);
+  // Appends entry data; kTooLarge, before writing, when the data would
+  // leave no room for the directory of the entries added so far.
+  WriteOutcome AppendData(const void* data, size_t count);
   // Adds a directory record, made by MakeItem.
   void AddItem(const TPAKItem& item);
   // Writes the directory and then the header.
-  platform::Status Finish();
+  WriteOutcome Finish();
 
  private:
   ArchiveSink& sink_;
   uint8_t method_;
-  std::string too_large_;
   uint64_t max_size_;
   uint64_t position_ = 0;
   uint64_t directory_size_;

@@ -9,11 +9,9 @@
 namespace pak {
 namespace {
 
-constexpr char kTooLarge[] = "the writer's caller's words";
-
 TEST(ArchiveWriterTest, WritesAnArchiveTheReaderLoads) {
   testing_support::MemoryArchiveSink sink;
-  ArchiveWriter writer(sink, kMethodStore, kTooLarge);
+  ArchiveWriter writer(sink, kMethodStore);
   ASSERT_TRUE(writer.Begin().ok());
   writer.AddItem(MakeItem("data/", 0, 0, 0));
   const uint64_t offset = writer.position();
@@ -49,7 +47,7 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::MemoryArchiveSink sink;
-    ArchiveWriter writer(sink, kMethodStore, kTooLarge, limit);
+    ArchiveWriter writer(sink, kMethodStore, limit);
     ASSERT_TRUE(writer.Begin().ok());
     writer.AddItem(MakeItem("a", 5, 10, 10));
     const Bytes data(c.data, 'x');
@@ -58,9 +56,8 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
       EXPECT_TRUE(writer.Finish().ok());
       EXPECT_EQ(sink.bytes.size(), limit);
     } else {
-      const platform::Status appended = writer.AppendData(data.data(), data.size());
-      EXPECT_FALSE(appended.ok());
-      EXPECT_EQ(appended.message, kTooLarge);
+      const WriteOutcome appended = writer.AppendData(data.data(), data.size());
+      EXPECT_EQ(appended.end, WriteEnd::kTooLarge);
       EXPECT_EQ(sink.bytes.size(), kHeaderSize);  // nothing of the refused data
     }
   }
@@ -68,13 +65,12 @@ TEST(ArchiveWriterTest, RefusesToGrowPastItsLimitWithRoomLeftForTheDirectory) {
 
 TEST(ArchiveWriterTest, ADirectoryThatNoLongerFitsFailsAtFinish) {
   testing_support::MemoryArchiveSink sink;
-  ArchiveWriter writer(sink, kMethodStore, kTooLarge, 30);
+  ArchiveWriter writer(sink, kMethodStore, 30);
   ASSERT_TRUE(writer.Begin().ok());
   ASSERT_TRUE(writer.AppendData("0123456789", 10).ok());
   writer.AddItem(MakeItem("a-long-name", 5, 10, 10));
-  const platform::Status finished = writer.Finish();
-  EXPECT_FALSE(finished.ok());
-  EXPECT_EQ(finished.message, kTooLarge);
+  const WriteOutcome finished = writer.Finish();
+  EXPECT_EQ(finished.end, WriteEnd::kTooLarge);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # check-layers.sh: checks that the source folders include each other one way
-# only: the programs (extractor/, packer/) over the shared code (console/ over
-# text/; extract/ over codec/) over the format (pak/) over the system
-# (platform/); the library (library/, its headers in include/quorvane/) over
-# all of them. Neither program includes the other, the packer does not
-# include the extraction pipeline (extract/), and the format library holds
-# no compression library and no code addresses. The build holds the same
+# only: the fronts (the programs extractor/ and packer/, and the library
+# library/, its headers in include/quorvane/) over the runs (core/), over
+# the shared code (extract/ over codec/; text/) over the format (pak/) over
+# the system (platform/); console/, what the fronts say, over core/ for its
+# records' words. core/ includes no front and nothing that prints; neither
+# program includes the other, the packer does not include the extraction
+# pipeline (extract/), the library no program (but extractor/, until its
+# extracting moves to core/ too), and the format library holds no
+# compression library and no code addresses. The build holds the same
 # rooms (one library each, seeing only the rooms it links); this also
 # covers the tests' exceptions and what the libraries cannot tell apart.
 # Prints every include that breaks this and fails; prints nothing
@@ -19,16 +22,17 @@ allowed() {
     pak) echo "pak platform" ;;
     text) echo "text" ;;
     codec) echo "codec pak platform" ;;
-    console) echo "console text pak platform" ;;
+    console) echo "console core text pak platform" ;;
     extract) echo "extract codec pak platform" ;;
-    extractor) echo "extractor console text extract codec pak platform" ;;
-    packer) echo "packer console text codec pak platform" ;;
-    library) echo "library quorvane extractor packer console text extract codec pak platform" ;;
+    core) echo "core extract codec text pak platform" ;;
+    extractor) echo "extractor core console text extract codec pak platform" ;;
+    packer) echo "packer core console text codec pak platform" ;;
+    library) echo "library quorvane core console text extract extractor codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak text codec console extract extractor packer library; do
+for folder in platform pak text codec console extract core extractor packer library; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}

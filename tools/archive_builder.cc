@@ -65,11 +65,13 @@ class MemorySink : public pak::ArchiveSink {
 Bytes ArchiveBuilder::Finish() const {
   Bytes archive;
   MemorySink sink(archive);
-  pak::ArchiveWriter writer(sink, method_, "the archive would be too large");
+  pak::ArchiveWriter writer(sink, method_);
   (void)writer.Begin();
   (void)writer.AppendData(data_.data() + pak::kHeaderSize, data_.size() - pak::kHeaderSize);
   for (const TPAKItem& item : items_) writer.AddItem(item);
-  const platform::Status finished = writer.Finish();
+  const pak::WriteOutcome finished = writer.Finish();
+  if (finished.Is(pak::WriteEnd::kTooLarge))
+    throw std::runtime_error("the archive would be too large");
   if (!finished.ok()) throw std::runtime_error(finished.message);
   return archive;
 }

@@ -1,4 +1,4 @@
-#include "packer/entry_packer.h"
+#include "core/entry_packer.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include "pak/pak_types.h"
 #include "platform/file_system.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -28,11 +28,11 @@ FileOutcome ReadPieces(platform::InputFile& file, PackBuffers& buffers, Consume 
     const size_t wanted =
         static_cast<size_t>(std::min<uint64_t>(buffers.input.size(), size - position));
     if (file.ReadAt(position, buffers.input.data(), wanted) != wanted) {
-      return Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+      return Outcome(FileOutcomeKind::kChangedWhileRead);
     }
     position += wanted;
-    platform::Status consumed = consume(buffers.input.data(), wanted, position == size);
-    if (!consumed.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(consumed.message));
+    pak::WriteOutcome consumed = consume(buffers.input.data(), wanted, position == size);
+    if (!consumed.ok()) return WriteFailure(std::move(consumed));
   }
   return Outcome(FileOutcomeKind::kPacked);
 }
@@ -49,8 +49,8 @@ class Deflater {
   bool ready() const { return ready_; }
 
   // Compresses one piece of input and appends what comes out.
-  platform::Status Consume(const uint8_t* data, size_t count, bool last,
-                           std::vector<uint8_t>& output, pak::ArchiveWriter& writer) {
+  pak::WriteOutcome Consume(const uint8_t* data, size_t count, bool last,
+                            std::vector<uint8_t>& output, pak::ArchiveWriter& writer) {
     stream_.next_in = const_cast<Bytef*>(data);
     stream_.avail_in = static_cast<uInt>(count);
     const int flush = last ? Z_FINISH : Z_NO_FLUSH;
@@ -59,15 +59,15 @@ class Deflater {
       stream_.next_out = output.data();
       stream_.avail_out = static_cast<uInt>(output.size());
       status = deflate(&stream_, flush);
-      if (status == Z_STREAM_ERROR) return platform::Failed("compression failed");
+      if (status == Z_STREAM_ERROR) return {pak::WriteEnd::kFailed, "compression failed"};
       const size_t produced = output.size() - stream_.avail_out;
       if (produced != 0) {
-        platform::Status appended = writer.AppendData(output.data(), produced);
+        pak::WriteOutcome appended = writer.AppendData(output.data(), produced);
         if (!appended.ok()) return appended;
       }
       packed_ += produced;
     } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
-    return platform::Done();
+    return {pak::WriteEnd::kDone};
   }
 
   uint64_t packed() const { return packed_; }
@@ -79,6 +79,11 @@ class Deflater {
 };
 
 }  // namespace
+
+FileOutcome WriteFailure(pak::WriteOutcome written) {
+  if (written.Is(pak::WriteEnd::kTooLarge)) return Outcome(FileOutcomeKind::kArchiveTooLarge);
+  return Outcome(FileOutcomeKind::kArchiveError, std::move(written.message));
+}
 
 PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
 
@@ -154,12 +159,12 @@ FileOutcome CopyBaseEntry(const BaseEntry& base, const std::string& name,
     if (base.archive->ReadAt(item.Offset + position, buffers.input.data(), count) != count) {
       return Outcome(FileOutcomeKind::kPending);
     }
-    platform::Status appended = writer.AppendData(buffers.input.data(), count);
-    if (!appended.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(appended.message));
+    pak::WriteOutcome appended = writer.AppendData(buffers.input.data(), count);
+    if (!appended.ok()) return WriteFailure(std::move(appended));
     position += count;
   }
   AddFileItem(name, offset, item.Size, item.PackedSize, writer);
   return Outcome(FileOutcomeKind::kUnchanged);
 }
 
-}  // namespace packer
+}  // namespace core

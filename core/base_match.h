@@ -5,8 +5,8 @@
 // checksum can only tell that a file changed: an entry is called the same
 // only when its stream ends cleanly, checksum included, after exactly the
 // file's bytes, so a damaged entry never is.
-#ifndef QUORVANE_PACKER_BASE_MATCH_H_
-#define QUORVANE_PACKER_BASE_MATCH_H_
+#ifndef QUORVANE_CORE_BASE_MATCH_H_
+#define QUORVANE_CORE_BASE_MATCH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include "pak/pak_types.h"
 #include "platform/outcome.h"
 
-namespace packer {
+namespace core {
 
 // An entry of the old archive, and where to read it; no entry when `item`
 // is null.
@@ -59,6 +59,6 @@ platform::Outcome<BaseMatch> HoldsInMemory(const BaseEntry& entry, const uint8_t
 platform::Outcome<BaseMatch> HoldsStreamed(const BaseEntry& entry, pak::ByteSource& file,
                                            uint64_t size);
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_BASE_MATCH_H_
+#endif  // QUORVANE_CORE_BASE_MATCH_H_

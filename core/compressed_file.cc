@@ -1,4 +1,4 @@
-#include "packer/compressed_file.h"
+#include "core/compressed_file.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "codec/stored_blocks.h"
 #include "platform/file_system.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -36,8 +36,8 @@ void LetGoIfOver(std::vector<uint8_t>& buffer, size_t keep_bytes) {
 // The bytes appended, or why the archive could not take them.
 template <typename Bytes>
 FileOutcome Append(const Bytes& bytes, pak::ArchiveWriter& writer) {
-  platform::Status appended = writer.AppendData(bytes.data(), bytes.size());
-  if (!appended.ok()) return Outcome(FileOutcomeKind::kArchiveError, std::move(appended.message));
+  pak::WriteOutcome appended = writer.AppendData(bytes.data(), bytes.size());
+  if (!appended.ok()) return WriteFailure(std::move(appended));
   return Outcome(FileOutcomeKind::kPacked);
 }
 
@@ -86,7 +86,7 @@ CompressedFile CompressWholeFile(const std::string& path, uint64_t most_bytes,
   const size_t size = static_cast<size_t>(file.Size());
   uint8_t* input = Room(buffers.input, size);
   if (file.ReadAt(0, input, size) != size) {
-    compressed.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    compressed.outcome = Outcome(FileOutcomeKind::kChangedWhileRead);
     return compressed;
   }
   if (base.item != nullptr) {
@@ -144,7 +144,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
     return part;
   }
   if (!as_listed) {
-    part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    part.outcome = Outcome(FileOutcomeKind::kChangedWhileRead);
     return part;
   }
   if (!deflater.ready()) {
@@ -154,7 +154,7 @@ CompressedFile CompressPart(const std::string& path, uint64_t file_size, uint64_
   const size_t history = static_cast<size_t>(std::min<uint64_t>(offset, codec::kPartHistoryBytes));
   uint8_t* input = Room(buffers.input, history + size);
   if (file.ReadAt(offset - history, input, history + size) != history + size) {
-    part.outcome = Outcome(FileOutcomeKind::kCannotRead, kFileChanged);
+    part.outcome = Outcome(FileOutcomeKind::kChangedWhileRead);
     return part;
   }
   return CompressPartBytes(input, history, size, offset + size == file_size, state);
@@ -178,6 +178,7 @@ CompressedFile CompressPartBytes(const uint8_t* data, size_t history, size_t siz
   }
   part.size = size;
   part.checksum = codec::Adler32Of(input, size);
+  part.last = last;
   return part;
 }
 
@@ -198,23 +199,26 @@ FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& 
   return file.outcome;
 }
 
-FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_size,
-                              size_t part_count, const std::function<CompressedFile()>& next_part,
+FileOutcome AppendFileInParts(const std::string& name, int level,
+                              const std::function<CompressedFile()>& next_part,
                               pak::ArchiveWriter& writer) {
   const CompressedFile first = next_part();
   if (!first.outcome.Is(FileOutcomeKind::kPacked)) {
-    for (size_t i = 1; i < part_count; ++i) next_part();
+    for (bool last = first.last; !last;) last = next_part().last;
     if (LeftToPieces(first)) return Outcome(FileOutcomeKind::kPending);
     return first.outcome;
   }
+  if (first.size > kMaxEntrySize) return Outcome(FileOutcomeKind::kTooLarge);
   const uint64_t offset = writer.position();
   FileOutcome appended = Append(codec::ZlibHeader(level), writer);
   if (appended.Is(FileOutcomeKind::kPacked)) appended = Append(first.stream, writer);
   if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
+  uint64_t size = first.size;
   uint32_t checksum = first.checksum;
   FileOutcome outcome = first.outcome;
-  for (size_t i = 1; i < part_count; ++i) {
+  for (bool last = first.last; !last;) {
     const CompressedFile part = next_part();
+    last = part.last;
     if (!outcome.Is(FileOutcomeKind::kPacked)) continue;  // left out: the rest only taken
     // Only the first part can find the file no longer as listed.
     if (LeftToPieces(part)) return Outcome(FileOutcomeKind::kOutOfMemory);
@@ -223,6 +227,8 @@ FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_
       outcome = part.outcome;
       continue;
     }
+    size += part.size;
+    if (size > kMaxEntrySize) return Outcome(FileOutcomeKind::kTooLarge);
     appended = Append(part.stream, writer);
     if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
     checksum = codec::CombineChecksums(checksum, part.checksum, part.size);
@@ -230,8 +236,8 @@ FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_
   if (!outcome.Is(FileOutcomeKind::kPacked)) return outcome;
   appended = Append(codec::ZlibTrailer(checksum), writer);
   if (!appended.Is(FileOutcomeKind::kPacked)) return appended;
-  AddFileItem(name, offset, file_size, writer.position() - offset, writer);
+  AddFileItem(name, offset, size, writer.position() - offset, writer);
   return outcome;
 }
 
-}  // namespace packer
+}  // namespace core

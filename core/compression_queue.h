@@ -6,8 +6,8 @@
 // timing, so the archive's bytes depend only on the files (and the old
 // archive). Memory stays bounded: a worker begins another file only while
 // the bytes held for files begun and not yet taken stay within a budget.
-#ifndef QUORVANE_PACKER_COMPRESSION_QUEUE_H_
-#define QUORVANE_PACKER_COMPRESSION_QUEUE_H_
+#ifndef QUORVANE_CORE_COMPRESSION_QUEUE_H_
+#define QUORVANE_CORE_COMPRESSION_QUEUE_H_
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,12 +21,12 @@
 #include "codec/part_deflate.h"
 #include "codec/whole_deflate.h"
 #include "codec/whole_inflate.h"
-#include "packer/base_match.h"
-#include "packer/compressed_file.h"
+#include "core/base_match.h"
+#include "core/compressed_file.h"
 #include "platform/mutex.h"
 #include "platform/worker_thread.h"
 
-namespace packer {
+namespace core {
 
 struct CompressionLimits {
   // One per processor; with none, the main thread does every file itself.
@@ -125,6 +125,6 @@ class CompressionQueue {
   std::vector<std::thread> workers_;
 };
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_COMPRESSION_QUEUE_H_
+#endif  // QUORVANE_CORE_COMPRESSION_QUEUE_H_

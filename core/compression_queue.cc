@@ -1,12 +1,12 @@
-#include "packer/compression_queue.h"
+#include "core/compression_queue.h"
 
 #include <new>
 #include <system_error>
 #include <utility>
 
-#include "packer/compared_file.h"
+#include "core/compared_file.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -173,4 +173,4 @@ CompressedFile CompressionQueue::Compress(size_t index, bool needless,
   return result;
 }
 
-}  // namespace packer
+}  // namespace core

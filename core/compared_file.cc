@@ -1,11 +1,11 @@
-#include "packer/compared_file.h"
+#include "core/compared_file.h"
 
 #include <utility>
 
-#include "packer/entry_packer.h"
+#include "core/entry_packer.h"
 #include "platform/file_system.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -52,7 +52,7 @@ CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const B
     case BaseMatch::kDifferent:
       break;
     case BaseMatch::kFileUnreadable:
-      compared.outcome = FileOutcome{FileOutcomeKind::kCannotRead, kFileChanged};
+      compared.outcome = FileOutcome{FileOutcomeKind::kChangedWhileRead};
       break;
     case BaseMatch::kOutOfMemory:
       compared.outcome = FileOutcome{FileOutcomeKind::kOutOfMemory};
@@ -61,4 +61,4 @@ CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const B
   return compared;
 }
 
-}  // namespace packer
+}  // namespace core

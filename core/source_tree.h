@@ -1,15 +1,16 @@
 // The files and folders under the folder being packed, as entries-to-be.
-#ifndef QUORVANE_PACKER_SOURCE_TREE_H_
-#define QUORVANE_PACKER_SOURCE_TREE_H_
+#ifndef QUORVANE_CORE_SOURCE_TREE_H_
+#define QUORVANE_CORE_SOURCE_TREE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/pack_records.h"
 #include "platform/folder_listing.h"
 #include "platform/outcome.h"
 
-namespace packer {
+namespace core {
 
 struct PackSource {
   // The entry's name: relative to the packed folder, "/" between folders,
@@ -41,6 +42,11 @@ bool NameGoesIn(const PackSource& source);
 // left behind by a killed run, never packed.
 bool IsLeftoverTemporary(const PackSource& source);
 
+// Why packing leaves `source` out, as far as the walk tells: its name, its
+// kind, or a folder that could not be listed (kCannotRead). kPacked when
+// nothing does, and a file is yet to be read.
+EntryOutcome LeftOutBeforeReading(const PackSource& source);
+
 // Every file, folder, link and special file under `folder`, at any depth,
 // sorted by the bytes of their names, so that the same tree always gives
 // the same list. Symbolic links are listed, not followed. Fails with the
@@ -57,6 +63,6 @@ void StoreNamesInCodePage1252(std::vector<PackSource>& sources);
 // the packed folder is not packed into the new one.
 void LeaveOutArchive(const std::string& archive, std::vector<PackSource>& sources);
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_SOURCE_TREE_H_
+#endif  // QUORVANE_CORE_SOURCE_TREE_H_

@@ -1,7 +1,7 @@
 // An archive written into a file that replaces the old one only once it is
 // complete.
-#ifndef QUORVANE_PACKER_REPLACING_FILE_SINK_H_
-#define QUORVANE_PACKER_REPLACING_FILE_SINK_H_
+#ifndef QUORVANE_CORE_REPLACING_FILE_SINK_H_
+#define QUORVANE_CORE_REPLACING_FILE_SINK_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "pak/archive_writer.h"
 #include "platform/replacing_file.h"
 
-namespace packer {
+namespace core {
 
 class ReplacingFileSink : public pak::ArchiveSink {
  public:
@@ -25,6 +25,6 @@ class ReplacingFileSink : public pak::ArchiveSink {
   platform::ReplacingFile& file_;
 };
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_REPLACING_FILE_SINK_H_
+#endif  // QUORVANE_CORE_REPLACING_FILE_SINK_H_

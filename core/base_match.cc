@@ -1,4 +1,4 @@
-#include "packer/base_match.h"
+#include "core/base_match.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "codec/fast_inflate.h"
 #include "codec/inflate_entry.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -171,4 +171,4 @@ platform::Outcome<BaseMatch> HoldsStreamed(const BaseEntry& entry, pak::ByteSour
   return {InflatesToFileFast(entry, file, size)};
 }
 
-}  // namespace packer
+}  // namespace core

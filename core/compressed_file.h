@@ -2,8 +2,8 @@
 // appended to the archive in their turn: a file small enough to hold is
 // compressed whole in one call; a bigger one in parts, several at once (see
 // part_deflate.h), so that memory stays bounded whatever its size.
-#ifndef QUORVANE_PACKER_COMPRESSED_FILE_H_
-#define QUORVANE_PACKER_COMPRESSED_FILE_H_
+#ifndef QUORVANE_CORE_COMPRESSED_FILE_H_
+#define QUORVANE_CORE_COMPRESSED_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +16,11 @@
 #include "codec/part_deflate.h"
 #include "codec/whole_deflate.h"
 #include "codec/whole_inflate.h"
-#include "packer/base_match.h"
-#include "packer/entry_packer.h"
+#include "core/base_match.h"
+#include "core/entry_packer.h"
 #include "pak/archive_writer.h"
 
-namespace packer {
+namespace core {
 
 // A file, or a part of one, compressed in memory.
 struct CompressedFile {
@@ -34,6 +34,7 @@ struct CompressedFile {
   // A whole file's zlib stream, or a part's deflate data.
   std::vector<uint8_t> stream;
   uint32_t checksum = 0;  // a part's Adler-32
+  bool last = false;      // a file's last part
 };
 
 // Nothing compressed: the file ended as `outcome` says.
@@ -100,17 +101,20 @@ size_t PartCount(uint64_t file_size, uint64_t part_bytes);
 FileOutcome AppendCompressedFile(const CompressedFile& file, const std::string& name,
                                  pak::ArchiveWriter& writer);
 
-// Appends, as one zlib stream made at `level`, a file listed with
-// `file_size` bytes and compressed in `part_count` parts, which `next_part`
-// gives in order; then its directory record under `name`. Every part is
-// taken, also those after the file is found left out, unless writing the
-// archive fails, which ends the run where it is. kPending when the first
-// part was not compressed; kOutOfMemory when a later one was not, once
-// earlier ones are written.
-FileOutcome AppendFileInParts(const std::string& name, int level, uint64_t file_size,
-                              size_t part_count, const std::function<CompressedFile()>& next_part,
+// Appends, as one zlib stream made at `level` (header, parts, their
+// combined checksum), a file compressed in parts, which `next_part` gives
+// in order up to the one marked last; then its directory record under
+// `name`. The packer's files and the library's streams go in this way.
+// Every part is taken, also those after the file is found left out,
+// unless writing the archive fails, which ends the run where it is, or the
+// parts come to more than an entry holds (kTooLarge, at once: only a
+// stream of unknown size can). kPending when the first part was not
+// compressed; kOutOfMemory when a later one was not, once earlier ones are
+// written.
+FileOutcome AppendFileInParts(const std::string& name, int level,
+                              const std::function<CompressedFile()>& next_part,
                               pak::ArchiveWriter& writer);
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_COMPRESSED_FILE_H_
+#endif  // QUORVANE_CORE_COMPRESSED_FILE_H_

@@ -1,8 +1,8 @@
 // The old archive a run compares the folder with (--base, --diff): its
 // directory read once, its entries found by name, its bytes read from any
 // thread.
-#ifndef QUORVANE_PACKER_BASE_ARCHIVE_H_
-#define QUORVANE_PACKER_BASE_ARCHIVE_H_
+#ifndef QUORVANE_CORE_BASE_ARCHIVE_H_
+#define QUORVANE_CORE_BASE_ARCHIVE_H_
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@
 #include "pak/pak_types.h"
 #include "platform/outcome.h"
 
-namespace packer {
+namespace core {
 
 class BaseArchive {
  public:
@@ -44,6 +44,6 @@ class BaseArchive {
   std::vector<const pak::TPAKItem*> by_name_;
 };
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_BASE_ARCHIVE_H_
+#endif  // QUORVANE_CORE_BASE_ARCHIVE_H_

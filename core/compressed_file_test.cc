@@ -1,4 +1,4 @@
-#include "packer/compressed_file.h"
+#include "core/compressed_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,7 +15,7 @@
 #include "pak/pak_types.h"
 #include "tests/support/memory_archive_sink.h"
 
-namespace packer {
+namespace core {
 namespace {
 
 constexpr size_t kPartBytes = 1000;
@@ -36,6 +36,7 @@ CompressedFile Part(size_t index) {
   part.size = kPartBytes;
   codec::AppendStoredBlocks(bytes, kPartBytes, index + 1 == kParts, part.stream);
   part.checksum = codec::Adler32Of(bytes, kPartBytes);
+  part.last = index + 1 == kParts;
   return part;
 }
 
@@ -77,12 +78,11 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::MemoryArchiveSink sink;
-    pak::ArchiveWriter writer(sink, pak::kMethodZlib, "too large");
+    pak::ArchiveWriter writer(sink, pak::kMethodZlib);
     ASSERT_TRUE(writer.Begin().ok());
     size_t taken = 0;
     const FileOutcome outcome = AppendFileInParts(
-        "big.bin", 6, kParts * kPartBytes, c.parts.size(), [&] { return c.parts[taken++]; },
-        writer);
+        "big.bin", 6, [&] { return c.parts[taken++]; }, writer);
     EXPECT_EQ(outcome.end, c.expected);
     if (c.expected == FileOutcomeKind::kCannotRead) {
       EXPECT_EQ(outcome.message, "gone");
@@ -109,5 +109,25 @@ TEST(CompressedFileTest, APartNotCompressedEndsAFileByWhereItComes) {
   }
 }
 
+// A stream of unknown size, in parts: the part that takes it past what an
+// entry holds ends it at once, nothing more taken, no record added.
+TEST(CompressedFileTest, PartsPastWhatAnEntryHoldsEndTheFileAtOnce) {
+  std::vector<CompressedFile> parts = {Part(0), Part(1), Part(2)};
+  parts[0].size = kMaxEntrySize - 100;  // as if the first part had been that big
+  testing_support::MemoryArchiveSink sink;
+  pak::ArchiveWriter writer(sink, pak::kMethodZlib);
+  ASSERT_TRUE(writer.Begin().ok());
+  size_t taken = 0;
+  const FileOutcome outcome = AppendFileInParts(
+      "big.bin", 6, [&] { return parts[taken++]; }, writer);
+  EXPECT_EQ(outcome.end, FileOutcomeKind::kTooLarge);
+  EXPECT_EQ(taken, 2u);
+  ASSERT_TRUE(writer.Finish().ok());
+  pak::MemoryByteSource archive(sink.bytes);
+  pak::TPAKHeader header;
+  ASSERT_TRUE(pak::CheckHeader(archive, header));
+  EXPECT_TRUE(pak::ReadDirectory(archive, header).items.empty());
+}
+
 }  // namespace
-}  // namespace packer
+}  // namespace core

@@ -1,11 +1,11 @@
-#include "packer/base_archive.h"
+#include "core/base_archive.h"
 
 #include <algorithm>
 
 #include "pak/directory_reader.h"
 #include "pak/header.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -57,4 +57,4 @@ const pak::TPAKItem* BaseArchive::Find(const std::string& name) const {
   return found != by_name_.end() && (*found)->Name == name ? *found : nullptr;
 }
 
-}  // namespace packer
+}  // namespace core

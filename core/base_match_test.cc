@@ -1,7 +1,7 @@
 // Whether an old entry holds a file's bytes: only an entry that inflates
 // cleanly to exactly the file is the same, whatever its checksum says, and
 // both ways of comparing (whole in memory, streamed) agree.
-#include "packer/base_match.h"
+#include "core/base_match.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "tests/support/test_data.h"
 #include "tools/archive_builder.h"
 
-namespace packer {
+namespace core {
 namespace {
 
 using pak::Bytes;
@@ -146,4 +146,4 @@ TEST(BaseMatchTest, AFileShorterThanListedIsUnreadableNotDifferent) {
 }
 
 }  // namespace
-}  // namespace packer
+}  // namespace core

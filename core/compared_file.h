@@ -1,17 +1,17 @@
 // A file compared with the old archive's entry of its name, on any thread,
 // without compressing it: for --diff, and for a big file whose parts need
 // compressing only when the old entry does not hold it.
-#ifndef QUORVANE_PACKER_COMPARED_FILE_H_
-#define QUORVANE_PACKER_COMPARED_FILE_H_
+#ifndef QUORVANE_CORE_COMPARED_FILE_H_
+#define QUORVANE_CORE_COMPARED_FILE_H_
 
 #include <cstdint>
 #include <string>
 
 #include "codec/whole_inflate.h"
-#include "packer/base_match.h"
-#include "packer/compressed_file.h"
+#include "core/base_match.h"
+#include "core/compressed_file.h"
 
-namespace packer {
+namespace core {
 
 // Opens the file at `path` and finds out whether `base` holds exactly its
 // bytes: the outcome is kUnchanged when it does, kPacked when not, else
@@ -20,6 +20,6 @@ namespace packer {
 CompressedFile CompareFile(const std::string& path, uint64_t most_bytes, const BaseEntry& base,
                            codec::WholeInflater& inflater, CompressionBuffers& buffers);
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_COMPARED_FILE_H_
+#endif  // QUORVANE_CORE_COMPARED_FILE_H_

@@ -1,20 +1,19 @@
-#include "packer/folder_packer.h"
+#include "core/folder_packer.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "packer/base_match.h"
-#include "packer/compressed_file.h"
-#include "packer/entry_packer.h"
-#include "packer/pack_transcript.h"
-#include "packer/replacing_file_sink.h"
+#include "core/base_match.h"
+#include "core/compressed_file.h"
+#include "core/entry_packer.h"
+#include "core/replacing_file_sink.h"
 #include "pak/archive_writer.h"
 #include "pak/pak_types.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/replacing_file.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -36,97 +35,109 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
   return pak::kHeaderSize + data + pak::DirectorySize(names);
 }
 
-EntryResult LeftOut(std::string text) { return {EntryResult::kLeftOut, std::move(text)}; }
+EntryOutcome Ended(EntryEnd end, std::string reason = {}) { return {end, std::move(reason)}; }
 
-EntryResult FromFileOutcome(const FileOutcome& outcome) {
+EntryOutcome FromFileOutcome(FileOutcome outcome) {
   switch (outcome.end) {
     case FileOutcomeKind::kPacked:
-      return {EntryResult::kPacked, kEntryDone};
+      return Ended(EntryEnd::kPacked);
     case FileOutcomeKind::kUnchanged:
-      return {EntryResult::kUnchanged, kEntryUnchanged};
+      return Ended(EntryEnd::kUnchanged);
     case FileOutcomeKind::kEmpty:
-      return LeftOut(kEmptyFile);
+      return Ended(EntryEnd::kEmpty);
     case FileOutcomeKind::kTooLarge:
-      return LeftOut(kTooLarge);
+      return Ended(EntryEnd::kTooLarge);
     case FileOutcomeKind::kNotAFile:
-      return LeftOut(kNotAFile);
+      return Ended(EntryEnd::kNotAFile);
     case FileOutcomeKind::kCannotRead:
-      return LeftOut(kCannotRead + outcome.message);
+      return Ended(EntryEnd::kCannotRead, std::move(outcome.message));
+    case FileOutcomeKind::kChangedWhileRead:
+      return Ended(EntryEnd::kChangedWhileRead);
     case FileOutcomeKind::kOutOfMemory:
-      return {EntryResult::kOutOfMemory, ""};
+      return Ended(EntryEnd::kOutOfMemory);
+    case FileOutcomeKind::kArchiveTooLarge:
+      return Ended(EntryEnd::kArchiveTooLarge);
     case FileOutcomeKind::kArchiveError:
     case FileOutcomeKind::kPending:  // PackFile settles every file
     case FileOutcomeKind::kNeedsPieces:
       break;
   }
-  return {EntryResult::kArchiveFailed, kWriteError + outcome.message};
+  return Ended(EntryEnd::kWriteFailed, std::move(outcome.message));
+}
+
+// A write's failure as the run's end.
+PackOutcome RunEnd(pak::WriteOutcome written) {
+  if (written.Is(pak::WriteEnd::kTooLarge)) return {PackEnd::kArchiveTooLarge};
+  return {PackEnd::kWriteFailed, std::move(written.message)};
 }
 
 class Packer {
  public:
-  Packer(const PackOptions& options, const CompressionLimits& limits, PackListener& listener)
-      : options_(options), limits_(limits), listener_(listener) {}
+  Packer(const PackSettings& settings, const CompressionLimits& limits, PackListener& listener)
+      : options_(settings), limits_(limits), listener_(listener) {}
 
   PackResult Run() {
     if (!options_.base.empty()) {
       const platform::Outcome<BaseArchive::Status> opened = base_.Open(options_.base);
-      if (opened.Is(BaseArchive::Status::kOutOfMemory)) return NotWritten(kOutOfMemory);
+      if (opened.Is(BaseArchive::Status::kOutOfMemory)) return NotWritten({PackEnd::kOutOfMemory});
       listener_.BaseOpened(opened, base_.method());
-      if (!opened.Is(BaseArchive::Status::kOpened)) return NotWritten("");
+      if (!opened.Is(BaseArchive::Status::kOpened)) return NotWritten({PackEnd::kBaseRefused});
       // Entries of another method are packed afresh.
       use_base_ = base_.method() == options_.method;
     }
-    const platform::Status collected = CollectSources(options_.folder, sources_);
+    platform::Status collected = CollectSources(options_.folder, sources_);
     if (!collected.ok()) {
-      PackResult result = NotWritten(collected.message);
-      result.folder_unreadable = true;
-      return result;
+      return NotWritten({PackEnd::kFolderUnreadable, std::move(collected.message)});
     }
     LeaveOutArchive(options_.archive, sources_);
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
     PlanEntries();
     if (options_.method == pak::kMethodStore &&
-        StoredArchiveSize(sources_) > pak::kMaxArchiveSize) {
-      return NotWritten(kArchiveTooLarge);
+        StoredArchiveSize(sources_) > options_.most_archive_bytes) {
+      return NotWritten({PackEnd::kArchiveTooLarge});
     }
-    const platform::Status created = archive_.Create(options_.archive);
-    if (!created.ok()) return NotWritten(created.message);
+    platform::Status created = archive_.Create(options_.archive);
+    if (!created.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(created.message)});
     ReplacingFileSink sink(archive_);
-    pak::ArchiveWriter writer(sink, options_.method, kArchiveTooLarge);
-    const platform::Status begun = writer.Begin();
-    if (!begun.ok()) return NotWritten(begun.message);
+    pak::ArchiveWriter writer(sink, options_.method, options_.most_archive_bytes);
+    platform::Status begun = writer.Begin();
+    if (!begun.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(begun.message)});
     StartCompressingAhead();
 
-    uint64_t packed = 0;
-    uint64_t unchanged = 0;
+    PackCounts counts;
     uint64_t temporaries = 0;
     const int64_t count = static_cast<int64_t>(sources_.size());
     for (int64_t i = 0; i < count; ++i) {
       const size_t index = static_cast<size_t>(i);
       const PackSource& source = sources_[index];
       listener_.BeginEntry(i + 1, count, source);
-      const EntryResult result = PackEntry(source, plans_[index], writer);
-      // Memory ran short: the run ends, the entry's line unfinished.
-      if (result.kind == EntryResult::kOutOfMemory) return NotWritten(kOutOfMemory);
-      listener_.EndEntry(source, result);
-      if (result.kind == EntryResult::kArchiveFailed) return NotWritten("");
-      if (result.kind == EntryResult::kPacked || result.kind == EntryResult::kUnchanged) ++packed;
-      if (result.kind == EntryResult::kUnchanged) ++unchanged;
-      if (result.kind == EntryResult::kTemporary) ++temporaries;
+      const uint64_t offset = writer.position();
+      EntryOutcome outcome = PackEntry(source, plans_[index], writer);
+      // Memory ran short: the run ends, the entry's record untold.
+      if (outcome.Is(EntryEnd::kOutOfMemory)) return NotWritten({PackEnd::kOutOfMemory});
+      if (outcome.Is(EntryEnd::kPacked) || outcome.Is(EntryEnd::kUnchanged)) {
+        outcome.bytes = writer.position() - offset;
+      }
+      const Next next = listener_.EndEntry(source, outcome);
+      if (outcome.Is(EntryEnd::kWriteFailed) || outcome.Is(EntryEnd::kArchiveTooLarge)) {
+        return NotWritten({PackEnd::kEntryFailed});
+      }
+      if (next == Next::kStop) return NotWritten({PackEnd::kStopped});
+      if (WentIn(outcome.end)) ++counts.packed;
+      if (outcome.Is(EntryEnd::kUnchanged)) ++counts.unchanged;
+      if (outcome.Is(EntryEnd::kTemporaryFile)) ++temporaries;
     }
     // Nothing reads the old archive any more, which the new one may
     // replace.
     queue_.reset();
     base_.Close();
-    const platform::Status finished = writer.Finish();
-    if (!finished.ok()) return NotWritten(finished.message);
-    const platform::Status committed = archive_.Commit();
-    if (!committed.ok()) return NotWritten(committed.message);
+    pak::WriteOutcome finished = writer.Finish();
+    if (!finished.ok()) return NotWritten(RunEnd(std::move(finished)));
+    platform::Status committed = archive_.Commit();
+    if (!committed.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(committed.message)});
     PackResult result;
-    result.written = true;
-    result.packed = packed;
-    result.entries = sources_.size() - temporaries;
-    result.unchanged = unchanged;
+    counts.entries = sources_.size() - temporaries;
+    result.counts = counts;
     return result;
   }
 
@@ -233,7 +244,12 @@ class Packer {
           break;
         }
         outcome = AppendFileInParts(
-            source.name, options_.level, source.size, parts, [this] { return queue_->Take(); },
+            source.name, options_.level,
+            [this, parts, taken = size_t{0}]() mutable {
+              CompressedFile part = queue_->Take();
+              part.last = ++taken == parts;
+              return part;
+            },
             writer);
         break;
     }
@@ -242,33 +258,24 @@ class Packer {
                     plan.base);
   }
 
-  EntryResult PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
-    if (IsLeftoverTemporary(source)) return {EntryResult::kTemporary, kTemporaryFile};
-    if (!source.name_fits) return LeftOut(kNotInCodePage);
-    if (!platform::IsPortableEntryName(source.name)) return LeftOut(kUnsafeName);
-    switch (source.kind) {
-      case EntryKind::kLink:
-        return LeftOut(kSymbolicLink);
-      case EntryKind::kOther:
-        return LeftOut(kNotAFile);
-      case EntryKind::kFolder:
-        if (!source.error.empty()) return LeftOut(kCannotRead + source.error);
-        writer.AddItem(pak::MakeItem(source.name, 0, 0, 0));
-        return {EntryResult::kPacked, kEntryDone};
-      case EntryKind::kFile:
-        break;
+  EntryOutcome PackEntry(const PackSource& source, const Plan& plan, pak::ArchiveWriter& writer) {
+    const EntryOutcome left_out = LeftOutBeforeReading(source);
+    if (!left_out.Is(EntryEnd::kPacked)) return left_out;
+    if (source.kind == EntryKind::kFolder) {
+      writer.AddItem(pak::MakeItem(source.name, 0, 0, 0));
+      return Ended(EntryEnd::kFolder);
     }
     return FromFileOutcome(PackFileOf(source, plan, writer));
   }
 
-  PackResult NotWritten(const std::string& reason) {
+  PackResult NotWritten(PackOutcome outcome) {
     archive_.Discard();
     PackResult result;
-    result.reason = reason;
+    result.outcome = std::move(outcome);
     return result;
   }
 
-  const PackOptions& options_;
+  const PackSettings& options_;
   const CompressionLimits limits_;
   PackListener& listener_;
   std::vector<PackSource> sources_;
@@ -284,9 +291,9 @@ class Packer {
 
 }  // namespace
 
-PackResult PackFolder(const PackOptions& options, const CompressionLimits& limits,
+PackResult PackFolder(const PackSettings& settings, const CompressionLimits& limits,
                       PackListener& listener) {
-  return Packer(options, limits, listener).Run();
+  return Packer(settings, limits, listener).Run();
 }
 
-}  // namespace packer
+}  // namespace core

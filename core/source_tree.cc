@@ -1,4 +1,4 @@
-#include "packer/source_tree.h"
+#include "core/source_tree.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "platform/temporary_files.h"
 #include "text/code_page_1252.h"
 
-namespace packer {
+namespace core {
 
 namespace {
 
@@ -95,4 +95,22 @@ void StoreNamesInCodePage1252(std::vector<PackSource>& sources) {
   SortByName(sources);
 }
 
-}  // namespace packer
+EntryOutcome LeftOutBeforeReading(const PackSource& source) {
+  if (IsLeftoverTemporary(source)) return {EntryEnd::kTemporaryFile};
+  if (!source.name_fits) return {EntryEnd::kNotInCodePage};
+  if (!platform::IsPortableEntryName(source.name)) return {EntryEnd::kUnsafeName};
+  switch (source.kind) {
+    case platform::EntryKind::kLink:
+      return {EntryEnd::kSymbolicLink};
+    case platform::EntryKind::kOther:
+      return {EntryEnd::kNotAFile};
+    case platform::EntryKind::kFolder:
+      if (!source.error.empty()) return {EntryEnd::kCannotRead, source.error};
+      break;
+    case platform::EntryKind::kFile:
+      break;
+  }
+  return EntryOutcome{EntryEnd::kPacked};
+}
+
+}  // namespace core

@@ -1,29 +1,37 @@
 // Puts one file's bytes into the archive being written, stored or
 // compressed, reading and compressing in pieces so that memory stays the
 // same whatever the file's size.
-#ifndef QUORVANE_PACKER_ENTRY_PACKER_H_
-#define QUORVANE_PACKER_ENTRY_PACKER_H_
+#ifndef QUORVANE_CORE_ENTRY_PACKER_H_
+#define QUORVANE_CORE_ENTRY_PACKER_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "packer/base_match.h"
+#include "core/base_match.h"
 #include "pak/archive_writer.h"
 #include "platform/file_system.h"
 #include "platform/outcome.h"
 
-namespace packer {
+namespace core {
 
+// How one step of packing a file ended. Two values are no ends but say
+// where the file goes next, an exception to the rule that an outcome's
+// states are ends (docs/developing.md): kPending, "not settled here, the
+// caller goes on with the file", and kNeedsPieces; they keep the hand-over
+// between a file compressed ahead, its parts and its comparison one value.
+// The run turns every file's last step into a core::EntryEnd.
 enum class FileOutcomeKind {
   kPacked,
-  kUnchanged,     // packed: the old archive holds the file, and its packed bytes were taken
-  kEmpty,         // size 0 would read back as a folder
-  kTooLarge,      // Size is 32 bits
-  kNotAFile,      // replaced by a folder, pipe or device since the walk
-  kCannotRead,    // the message says why; the entry is left out
-  kArchiveError,  // writing the archive failed; the message says why
-  kPending,       // not settled here: the caller goes on with the file
+  kUnchanged,         // packed: the old archive holds the file, and its packed bytes were taken
+  kEmpty,             // size 0 would read back as a folder
+  kTooLarge,          // Size is 32 bits
+  kNotAFile,          // replaced by a folder, pipe or device since the walk
+  kCannotRead,        // the message says why; the entry is left out
+  kChangedWhileRead,  // the file changed or could not be read while packed; left out
+  kArchiveError,      // writing the archive failed; the message says why
+  kArchiveTooLarge,   // the archive would be 4 GiB or more
+  kPending,           // not settled here: the caller goes on with the file
   // Compressed ahead only: the file is no longer as listed (it grew past
   // the most to hold whole, or changed size); PackFile packs it in pieces.
   kNeedsPieces,
@@ -66,9 +74,10 @@ FileOutcome OpenToPack(const std::string& path, platform::InputFile& file);
 void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64_t packed,
                  pak::ArchiveWriter& writer);
 
-// Why a file that could be opened is left out all the same.
-inline constexpr char kFileChanged[] = "the file changed or could not be read while packing";
+// A write to the archive that failed, as a file's outcome: kArchiveError
+// or kArchiveTooLarge.
+FileOutcome WriteFailure(pak::WriteOutcome written);
 
-}  // namespace packer
+}  // namespace core
 
-#endif  // QUORVANE_PACKER_ENTRY_PACKER_H_
+#endif  // QUORVANE_CORE_ENTRY_PACKER_H_
