@@ -67,7 +67,7 @@ bool PackReport::complete() const {
   return true;
 }
 
-PackReport Pack(const std::string& folder, const std::string& archive_path,
+PackReport Pack(const std::string& archive_path, const std::string& folder,
                 const PackOptions& options) {
   packer::PackOptions settings = PackerOptions(options);
   settings.folder = folder;

@@ -47,10 +47,11 @@ struct PackReport {
   bool complete() const;
 };
 
-// Packs `folder` into the archive at `archive_path`, which is replaced only
-// once the new one is complete. Throws (FileError, WriteRefused, ...) when
-// no archive was written; entries left out are in the report.
-PackReport Pack(const std::string& folder, const std::string& archive_path,
+// Packs `folder` into the archive at `archive_path` (the archive first, as
+// in every call that takes both), which is replaced only once the new one
+// is complete. Throws (FileError, WriteRefused, ...) when no archive was
+// written; entries left out are in the report.
+PackReport Pack(const std::string& archive_path, const std::string& folder,
                 const PackOptions& options = {});
 
 // Entries given one by one, compressed as `quorvane-pack` compresses files:
