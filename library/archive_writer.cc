@@ -10,6 +10,7 @@
 
 #include "codec/adler32.h"
 #include "codec/part_deflate.h"
+#include "library/hidden_state.h"
 #include "library/packer_settings.h"
 #include "packer/base_archive.h"
 #include "packer/base_match.h"
@@ -46,7 +47,7 @@ bool ReadUpTo(const std::function<size_t(void*, size_t)>& read, std::vector<uint
 
 }  // namespace
 
-struct ArchiveWriter::State {
+struct QUORVANE_HIDDEN_STATE ArchiveWriter::State {
   State(const std::string& archive_path, const PackOptions& pack_options)
       : path(archive_path),
         options(pack_options),
