@@ -31,10 +31,19 @@ static void PrintPacked(void* user, const quorvane_pack_record* record) {
 
 static void PrintRow(void* user, const quorvane_diff_row* row) {
   (void)user;
-  printf("  %s\n", row->text);
+  printf("  %.*s %s\n", (int)row->name_length, row->name, row->text);
 }
 
-/* Gives "counted" in pieces of 3 bytes. */
+/* FOLDER/NAME into `path`, which has room for 4096 bytes. */
+static void Join(char* path, const char* folder, const char* name) {
+  if (strlen(folder) + strlen(name) + 2 > 4096) {
+    fprintf(stderr, "%s: too long a path\n", folder);
+    exit(1);
+  }
+  sprintf(path, "%s/%s", folder, name);
+}
+
+/* Gives "one two three" in pieces of 3 bytes. */
 static int ReadCounted(void* user, void* out, size_t capacity, size_t* got) {
   static const char text[] = "one two three";
   size_t* position = (size_t*)user;
@@ -84,20 +93,20 @@ int main(int argc, char** argv) {
   printf("readme.txt: %.*s", (int)size, (const char*)data);
   quorvane_free(data);
 
-  snprintf(out, sizeof out, "%s/out", argv[2]);
+  Join(out, argv[2], "out");
   printf("extracting:\n");
   Check(quorvane_archive_extract(archive, out, NULL, PrintRecord, NULL, &summary), "extract");
   printf("%lu entries, %lu not whole\n", (unsigned long)summary.entries,
          (unsigned long)summary.incomplete);
   quorvane_archive_close(&archive);
 
-  snprintf(path, sizeof path, "%s/repacked.pak", argv[2]);
+  Join(path, argv[2], "repacked.pak");
   printf("packing:\n");
   Check(quorvane_pack(path, out, NULL, PrintPacked, NULL, &packed), "pack");
   Check(quorvane_diff(path, out, QUORVANE_NAMES_UTF8, PrintRow, NULL, &same), "diff");
   printf("the same: %s\n", same ? "yes" : "no");
 
-  snprintf(path, sizeof path, "%s/written.pak", argv[2]);
+  Join(path, argv[2], "written.pak");
   Check(quorvane_writer_open(path, NULL, &writer), "writer");
   Check(quorvane_writer_add(writer, "hello.txt", QUORVANE_NUL_TERMINATED, "hello\n", 6), "add");
   Check(quorvane_writer_add_from(writer, "counted.txt", QUORVANE_NUL_TERMINATED, ReadCounted,
@@ -112,7 +121,7 @@ int main(int argc, char** argv) {
   Check(quorvane_archive_test(archive, NULL, PrintRecord, NULL, &summary), "test");
   quorvane_archive_close(&archive);
 
-  snprintf(path, sizeof path, "%s/readme.txt", out);
+  Join(path, out, "readme.txt");
   printf("readme.txt as an archive: %s\n",
          quorvane_status_text(quorvane_archive_open(path, QUORVANE_NAMES_UTF8, &archive)));
   return 0;
