@@ -6,7 +6,6 @@
    Built against the installed library:
      cc -std=c99 c_tour.c $(pkg-config --cflags --libs quorvane) */
 #include <quorvane.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

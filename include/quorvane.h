@@ -28,8 +28,6 @@
 #if defined(_WIN32)
 #if defined(QUORVANE_BUILD_LIBRARY)
 #define QUORVANE_API __declspec(dllexport)
-#elif defined(QUORVANE_STATIC)
-#define QUORVANE_API
 #else
 #define QUORVANE_API __declspec(dllimport)
 #endif
@@ -54,20 +52,23 @@ extern "C" {
 
 typedef enum quorvane_status {
   QUORVANE_OK = 0,
-  QUORVANE_FILE_ERROR = 1,        /* a file could not be opened, read or written */
-  QUORVANE_NOT_AN_ARCHIVE = 2,    /* not a PAK archive, or its directory is damaged */
-  QUORVANE_DAMAGED_ENTRY = 3,     /* an entry's data is short or broken */
-  QUORVANE_ENTRY_NOT_FOUND = 4,   /* no entry has that name, or none is at that index */
-  QUORVANE_WRITE_REFUSED = 5,     /* the archive being written refused the call */
-  QUORVANE_OUT_OF_MEMORY = 6,     /* memory ran out for the request */
-  QUORVANE_BAD_ARGUMENT = 7,      /* a NULL handle or pointer, or a value out of range */
-  QUORVANE_BUFFER_TOO_SMALL = 8,  /* the caller's buffer cannot hold the entry */
-  QUORVANE_STOPPED = 9,           /* the caller's callback asked to stop */
-  QUORVANE_CALLBACK_FAILED = 10,  /* the caller's read callback said it failed */
-  QUORVANE_INTERNAL_ERROR = 11    /* the library failed in a way it did not foresee */
+  QUORVANE_FILE_ERROR = 1,       /* a file could not be opened, read or written */
+  QUORVANE_NOT_AN_ARCHIVE = 2,   /* not a PAK archive, or its directory is damaged */
+  QUORVANE_DAMAGED_ENTRY = 3,    /* an entry's data is short or broken */
+  QUORVANE_ENTRY_NOT_FOUND = 4,  /* no entry has that name, or none is at that index */
+  QUORVANE_WRITE_REFUSED = 5,    /* the archive being written refused the call */
+  QUORVANE_OUT_OF_MEMORY = 6,    /* memory ran out for the request */
+  QUORVANE_BAD_ARGUMENT = 7,     /* a NULL handle or pointer, or a value out of range */
+  QUORVANE_BUFFER_TOO_SMALL = 8, /* the caller's buffer cannot hold the entry */
+  QUORVANE_STOPPED = 9,          /* the caller's callback asked to stop */
+  QUORVANE_CALLBACK_FAILED = 10, /* the caller's read callback said it failed */
+  QUORVANE_INTERNAL_ERROR = 11   /* the library failed in a way it did not foresee */
 } quorvane_status;
 
-typedef enum quorvane_method { QUORVANE_METHOD_STORE = 0, QUORVANE_METHOD_ZLIB = 1 } quorvane_method;
+typedef enum quorvane_method {
+  QUORVANE_METHOD_STORE = 0,
+  QUORVANE_METHOD_ZLIB = 1
+} quorvane_method;
 
 /* How an entry's name bytes become text. */
 typedef enum quorvane_names {
@@ -168,8 +169,7 @@ typedef struct quorvane_pack_summary {
 /* Copies up to `count` bytes at `position` of the caller's archive into
    `out` and returns how many; fewer only at the end or when reading
    fails. May be called from several threads at once. */
-typedef size_t (*quorvane_read_at_callback)(void* user, uint64_t position, void* out,
-                                            size_t count);
+typedef size_t (*quorvane_read_at_callback)(void* user, uint64_t position, void* out, size_t count);
 /* Puts the next bytes of an entry being written into `out`, at most
    `capacity`, and their count into *got (0 at the end; it is not called
    again). Returns 0, or nonzero when reading failed. */
@@ -310,8 +310,7 @@ QUORVANE_API void quorvane_pack_options_free(quorvane_pack_options** options);
 QUORVANE_API quorvane_status quorvane_pack_options_method(quorvane_pack_options* options,
                                                           quorvane_method method);
 /* zlib's level, 0 to 9 (BAD_ARGUMENT for any other). */
-QUORVANE_API quorvane_status quorvane_pack_options_level(quorvane_pack_options* options,
-                                                         int level);
+QUORVANE_API quorvane_status quorvane_pack_options_level(quorvane_pack_options* options, int level);
 /* An old archive whose entries a file may take unchanged (--base); NULL
    or "" for none. */
 QUORVANE_API quorvane_status quorvane_pack_options_base(quorvane_pack_options* options,
@@ -341,16 +340,15 @@ QUORVANE_API quorvane_status quorvane_writer_open(const char* path,
    archive that would pass 4 GiB, or a writer finished or given up. After
    a FILE_ERROR the writer takes nothing more. */
 QUORVANE_API quorvane_status quorvane_writer_add(quorvane_writer* writer, const char* name,
-                                                 size_t name_length, const void* data,
-                                                 size_t size);
+                                                 size_t name_length, const void* data, size_t size);
 /* The entry's bytes come from `read`, in pieces of its choosing, memory
    staying bounded. When `read` fails (CALLBACK_FAILED) the entry is not
    added and the writer is given up, as by quorvane_writer_abandon. */
 QUORVANE_API quorvane_status quorvane_writer_add_from(quorvane_writer* writer, const char* name,
                                                       size_t name_length,
                                                       quorvane_read_callback read, void* user);
-QUORVANE_API quorvane_status quorvane_writer_add_folder(quorvane_writer* writer,
-                                                        const char* name, size_t name_length);
+QUORVANE_API quorvane_status quorvane_writer_add_folder(quorvane_writer* writer, const char* name,
+                                                        size_t name_length);
 /* Writes the directory and puts the archive at its path. */
 QUORVANE_API quorvane_status quorvane_writer_finish(quorvane_writer* writer);
 /* Gives an archive not finished up: what was written goes, nothing at

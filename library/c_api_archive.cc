@@ -40,8 +40,8 @@ OpenOptions OpenOptionsOf(quorvane_names names) {
 const Entry* EntryAt(const quorvane_archive& archive, size_t index) {
   const std::vector<Entry>& entries = archive.archive.entries();
   if (index < entries.size()) return &entries[index];
-  Fail(QUORVANE_ENTRY_NOT_FOUND, "no entry at index " + std::to_string(index) + " of " +
-                                     std::to_string(entries.size()));
+  Fail(QUORVANE_ENTRY_NOT_FOUND,
+       "no entry at index " + std::to_string(index) + " of " + std::to_string(entries.size()));
   return nullptr;
 }
 
@@ -89,7 +89,7 @@ quorvane_status quorvane_archive_method(const quorvane_archive* archive, quorvan
   if (archive == nullptr) return BadArgument(__func__, "archive is NULL");
   if (method == nullptr) return BadArgument(__func__, "method is NULL");
   *method = archive->archive.method() == quorvane::Method::kZlib ? QUORVANE_METHOD_ZLIB
-                                                                  : QUORVANE_METHOD_STORE;
+                                                                 : QUORVANE_METHOD_STORE;
   return Succeed();
 }
 
@@ -135,8 +135,8 @@ quorvane_status quorvane_archive_find(const quorvane_archive* archive, const cha
   });
 }
 
-quorvane_status quorvane_archive_read(const quorvane_archive* archive, size_t index,
-                                      uint8_t** data, size_t* size) {
+quorvane_status quorvane_archive_read(const quorvane_archive* archive, size_t index, uint8_t** data,
+                                      size_t* size) {
   if (data == nullptr) return BadArgument(__func__, "data is NULL");
   *data = nullptr;
   if (size == nullptr) return BadArgument(__func__, "size is NULL");
@@ -164,8 +164,8 @@ quorvane_status quorvane_archive_read(const quorvane_archive* archive, size_t in
   });
 }
 
-quorvane_status quorvane_archive_read_into(const quorvane_archive* archive, size_t index,
-                                           void* out, size_t capacity, size_t* written) {
+quorvane_status quorvane_archive_read_into(const quorvane_archive* archive, size_t index, void* out,
+                                           size_t capacity, size_t* written) {
   if (written == nullptr) return BadArgument(__func__, "written is NULL");
   *written = 0;
   if (archive == nullptr) return BadArgument(__func__, "archive is NULL");
@@ -174,9 +174,9 @@ quorvane_status quorvane_archive_read_into(const quorvane_archive* archive, size
     const quorvane::Entry* entry = EntryAt(*archive, index);
     if (entry == nullptr) return QUORVANE_ENTRY_NOT_FOUND;
     if (capacity < entry->size) {
-      return Fail(QUORVANE_BUFFER_TOO_SMALL,
-                  entry->name + ": room for " + std::to_string(entry->size) +
-                      " bytes needed, not " + std::to_string(capacity));
+      return Fail(QUORVANE_BUFFER_TOO_SMALL, entry->name + ": room for " +
+                                                 std::to_string(entry->size) +
+                                                 " bytes needed, not " + std::to_string(capacity));
     }
     if (entry->size == 0) return Succeed();
     try {

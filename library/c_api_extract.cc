@@ -148,11 +148,10 @@ quorvane_status quorvane_archive_extract(const quorvane_archive* archive, const 
                                          quorvane_entry_callback callback, void* user,
                                          quorvane_extract_summary* summary) {
   if (archive == nullptr) return BadArgument(__func__, "archive is NULL");
-  return RunWithCallbacks(options, callback, user, summary,
-                          [&](const quorvane::ExtractOptions& chosen) {
-                            return archive->archive.Extract(folder != nullptr ? folder : "",
-                                                            chosen);
-                          });
+  return RunWithCallbacks(
+      options, callback, user, summary, [&](const quorvane::ExtractOptions& chosen) {
+        return archive->archive.Extract(folder != nullptr ? folder : "", chosen);
+      });
 }
 
 quorvane_status quorvane_archive_test(const quorvane_archive* archive,

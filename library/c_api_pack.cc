@@ -92,8 +92,7 @@ quorvane_status quorvane_pack_options_level(quorvane_pack_options* options, int 
   return Succeed();
 }
 
-quorvane_status quorvane_pack_options_base(quorvane_pack_options* options,
-                                           const char* base_path) {
+quorvane_status quorvane_pack_options_base(quorvane_pack_options* options, const char* base_path) {
   if (options == nullptr) return BadArgument(__func__, "options is NULL");
   return Guarded([&] {
     options->options.base = base_path != nullptr ? base_path : "";
@@ -101,8 +100,7 @@ quorvane_status quorvane_pack_options_base(quorvane_pack_options* options,
   });
 }
 
-quorvane_status quorvane_pack_options_names(quorvane_pack_options* options,
-                                            quorvane_names names) {
+quorvane_status quorvane_pack_options_names(quorvane_pack_options* options, quorvane_names names) {
   if (options == nullptr) return BadArgument(__func__, "options is NULL");
   if (!KnownNames(names)) return BadArgument(__func__, "names is not a quorvane_names");
   options->options.names = NameRuleOf(names);
@@ -116,9 +114,8 @@ quorvane_status quorvane_pack_options_threads(quorvane_pack_options* options, un
 }
 
 quorvane_status quorvane_pack(const char* archive_path, const char* folder,
-                              const quorvane_pack_options* options,
-                              quorvane_pack_callback callback, void* user,
-                              quorvane_pack_summary* summary) {
+                              const quorvane_pack_options* options, quorvane_pack_callback callback,
+                              void* user, quorvane_pack_summary* summary) {
   if (summary != nullptr) *summary = {};
   if (archive_path == nullptr) return BadArgument(__func__, "archive_path is NULL");
   if (folder == nullptr) return BadArgument(__func__, "folder is NULL");
@@ -152,8 +149,8 @@ quorvane_status quorvane_writer_open(const char* path, const quorvane_pack_optio
   });
 }
 
-quorvane_status quorvane_writer_add(quorvane_writer* writer, const char* name,
-                                    size_t name_length, const void* data, size_t size) {
+quorvane_status quorvane_writer_add(quorvane_writer* writer, const char* name, size_t name_length,
+                                    const void* data, size_t size) {
   if (writer == nullptr) return BadArgument(__func__, "writer is NULL");
   std::string_view entry_name;
   if (!NameOf(name, name_length, entry_name)) return BadArgument(__func__, "name is NULL");

@@ -1,8 +1,6 @@
 // The C interface against the C++ one it stands on: the same entries,
 // bytes, reports and archives, each failure as its status, and every bad
 // call refused with QUORVANE_BAD_ARGUMENT rather than a crash.
-#include "quorvane.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "pak/pak_types.h"
+#include "quorvane.h"
 #include "quorvane/quorvane.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
@@ -127,72 +126,137 @@ TEST(CApiTest, BadCallsAreRefused) {
     const char* function;
     std::function<quorvane_status()> call;
   } cases[] = {
-      {"quorvane_archive_open", [&] { return quorvane_archive_open(nullptr, QUORVANE_NAMES_UTF8, &no_archive); }},
-      {"quorvane_archive_open", [&] { return quorvane_archive_open(kSample.c_str(), QUORVANE_NAMES_UTF8, nullptr); }},
-      {"quorvane_archive_open", [&] { return quorvane_archive_open(kSample.c_str(), bad_names, &no_archive); }},
-      {"quorvane_archive_open_source", [&] { return quorvane_archive_open_source(10, nullptr, nullptr, QUORVANE_NAMES_UTF8, &no_archive); }},
-      {"quorvane_archive_open_source", [&] { return quorvane_archive_open_source(10, read_at, nullptr, QUORVANE_NAMES_UTF8, nullptr); }},
-      {"quorvane_archive_open_source", [&] { return quorvane_archive_open_source(10, read_at, nullptr, bad_names, &no_archive); }},
+      {"quorvane_archive_open",
+       [&] { return quorvane_archive_open(nullptr, QUORVANE_NAMES_UTF8, &no_archive); }},
+      {"quorvane_archive_open",
+       [&] { return quorvane_archive_open(kSample.c_str(), QUORVANE_NAMES_UTF8, nullptr); }},
+      {"quorvane_archive_open",
+       [&] { return quorvane_archive_open(kSample.c_str(), bad_names, &no_archive); }},
+      {"quorvane_archive_open_source",
+       [&] {
+         return quorvane_archive_open_source(10, nullptr, nullptr, QUORVANE_NAMES_UTF8,
+                                             &no_archive);
+       }},
+      {"quorvane_archive_open_source",
+       [&] {
+         return quorvane_archive_open_source(10, read_at, nullptr, QUORVANE_NAMES_UTF8, nullptr);
+       }},
+      {"quorvane_archive_open_source",
+       [&] { return quorvane_archive_open_source(10, read_at, nullptr, bad_names, &no_archive); }},
       {"quorvane_archive_method", [&] { return quorvane_archive_method(nullptr, &method); }},
       {"quorvane_archive_method", [&] { return quorvane_archive_method(archive, nullptr); }},
-      {"quorvane_archive_entry_count", [&] { return quorvane_archive_entry_count(nullptr, &size); }},
-      {"quorvane_archive_entry_count", [&] { return quorvane_archive_entry_count(archive, nullptr); }},
+      {"quorvane_archive_entry_count",
+       [&] { return quorvane_archive_entry_count(nullptr, &size); }},
+      {"quorvane_archive_entry_count",
+       [&] { return quorvane_archive_entry_count(archive, nullptr); }},
       {"quorvane_archive_entry", [&] { return quorvane_archive_entry(nullptr, 0, &entry); }},
       {"quorvane_archive_entry", [&] { return quorvane_archive_entry(archive, 0, nullptr); }},
-      {"quorvane_archive_find", [&] { return quorvane_archive_find(nullptr, "readme.txt", QUORVANE_NUL_TERMINATED, &size); }},
+      {"quorvane_archive_find",
+       [&] {
+         return quorvane_archive_find(nullptr, "readme.txt", QUORVANE_NUL_TERMINATED, &size);
+       }},
       {"quorvane_archive_find", [&] { return quorvane_archive_find(archive, nullptr, 3, &size); }},
-      {"quorvane_archive_find", [&] { return quorvane_archive_find(archive, "readme.txt", QUORVANE_NUL_TERMINATED, nullptr); }},
+      {"quorvane_archive_find",
+       [&] {
+         return quorvane_archive_find(archive, "readme.txt", QUORVANE_NUL_TERMINATED, nullptr);
+       }},
       {"quorvane_archive_read", [&] { return quorvane_archive_read(nullptr, 0, &data, &size); }},
       {"quorvane_archive_read", [&] { return quorvane_archive_read(archive, 0, nullptr, &size); }},
       {"quorvane_archive_read", [&] { return quorvane_archive_read(archive, 0, &data, nullptr); }},
-      {"quorvane_archive_read_into", [&] { return quorvane_archive_read_into(nullptr, 0, buffer, sizeof buffer, &size); }},
-      {"quorvane_archive_read_into", [&] { return quorvane_archive_read_into(archive, 0, nullptr, 64, &size); }},
-      {"quorvane_archive_read_into", [&] { return quorvane_archive_read_into(archive, 0, buffer, sizeof buffer, nullptr); }},
+      {"quorvane_archive_read_into",
+       [&] { return quorvane_archive_read_into(nullptr, 0, buffer, sizeof buffer, &size); }},
+      {"quorvane_archive_read_into",
+       [&] { return quorvane_archive_read_into(archive, 0, nullptr, 64, &size); }},
+      {"quorvane_archive_read_into",
+       [&] { return quorvane_archive_read_into(archive, 0, buffer, sizeof buffer, nullptr); }},
       {"quorvane_stream_open", [&] { return quorvane_stream_open(nullptr, 0, &no_stream); }},
       {"quorvane_stream_open", [&] { return quorvane_stream_open(archive, 0, nullptr); }},
-      {"quorvane_stream_read", [&] { return quorvane_stream_read(nullptr, buffer, sizeof buffer, &size); }},
+      {"quorvane_stream_read",
+       [&] { return quorvane_stream_read(nullptr, buffer, sizeof buffer, &size); }},
       {"quorvane_stream_read", [&] { return quorvane_stream_read(stream, nullptr, 64, &size); }},
-      {"quorvane_stream_read", [&] { return quorvane_stream_read(stream, buffer, sizeof buffer, nullptr); }},
+      {"quorvane_stream_read",
+       [&] { return quorvane_stream_read(stream, buffer, sizeof buffer, nullptr); }},
       {"quorvane_stream_position", [&] { return quorvane_stream_position(nullptr, &position); }},
       {"quorvane_stream_position", [&] { return quorvane_stream_position(stream, nullptr); }},
       {"quorvane_extract_options_new", [&] { return quorvane_extract_options_new(nullptr); }},
-      {"quorvane_extract_options_include", [&] { return quorvane_extract_options_include(nullptr, "*"); }},
-      {"quorvane_extract_options_include", [&] { return quorvane_extract_options_include(extract_options, nullptr); }},
-      {"quorvane_extract_options_exclude", [&] { return quorvane_extract_options_exclude(nullptr, "*"); }},
-      {"quorvane_extract_options_exclude", [&] { return quorvane_extract_options_exclude(extract_options, nullptr); }},
+      {"quorvane_extract_options_include",
+       [&] { return quorvane_extract_options_include(nullptr, "*"); }},
+      {"quorvane_extract_options_include",
+       [&] { return quorvane_extract_options_include(extract_options, nullptr); }},
+      {"quorvane_extract_options_exclude",
+       [&] { return quorvane_extract_options_exclude(nullptr, "*"); }},
+      {"quorvane_extract_options_exclude",
+       [&] { return quorvane_extract_options_exclude(extract_options, nullptr); }},
       {"quorvane_extract_options_keep", [&] { return quorvane_extract_options_keep(nullptr, 1); }},
-      {"quorvane_extract_options_backup", [&] { return quorvane_extract_options_backup(nullptr, 1); }},
-      {"quorvane_extract_options_threads", [&] { return quorvane_extract_options_threads(nullptr, 1); }},
-      {"quorvane_extract_options_on_unmatched", [&] { return quorvane_extract_options_on_unmatched(nullptr, nullptr, nullptr); }},
-      {"quorvane_archive_extract", [&] { return quorvane_archive_extract(nullptr, "out", nullptr, nullptr, nullptr, nullptr); }},
-      {"quorvane_archive_test", [&] { return quorvane_archive_test(nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {"quorvane_extract_options_backup",
+       [&] { return quorvane_extract_options_backup(nullptr, 1); }},
+      {"quorvane_extract_options_threads",
+       [&] { return quorvane_extract_options_threads(nullptr, 1); }},
+      {"quorvane_extract_options_on_unmatched",
+       [&] { return quorvane_extract_options_on_unmatched(nullptr, nullptr, nullptr); }},
+      {"quorvane_archive_extract",
+       [&] {
+         return quorvane_archive_extract(nullptr, "out", nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"quorvane_archive_test",
+       [&] { return quorvane_archive_test(nullptr, nullptr, nullptr, nullptr, nullptr); }},
       {"quorvane_pack_options_new", [&] { return quorvane_pack_options_new(nullptr); }},
-      {"quorvane_pack_options_method", [&] { return quorvane_pack_options_method(nullptr, QUORVANE_METHOD_ZLIB); }},
-      {"quorvane_pack_options_method", [&] { return quorvane_pack_options_method(pack_options, static_cast<quorvane_method>(2)); }},
+      {"quorvane_pack_options_method",
+       [&] { return quorvane_pack_options_method(nullptr, QUORVANE_METHOD_ZLIB); }},
+      {"quorvane_pack_options_method",
+       [&] { return quorvane_pack_options_method(pack_options, static_cast<quorvane_method>(2)); }},
       {"quorvane_pack_options_level", [&] { return quorvane_pack_options_level(nullptr, 6); }},
-      {"quorvane_pack_options_level", [&] { return quorvane_pack_options_level(pack_options, 10); }},
-      {"quorvane_pack_options_level", [&] { return quorvane_pack_options_level(pack_options, -1); }},
-      {"quorvane_pack_options_base", [&] { return quorvane_pack_options_base(nullptr, "old.pak"); }},
-      {"quorvane_pack_options_names", [&] { return quorvane_pack_options_names(nullptr, QUORVANE_NAMES_UTF8); }},
-      {"quorvane_pack_options_names", [&] { return quorvane_pack_options_names(pack_options, bad_names); }},
+      {"quorvane_pack_options_level",
+       [&] { return quorvane_pack_options_level(pack_options, 10); }},
+      {"quorvane_pack_options_level",
+       [&] { return quorvane_pack_options_level(pack_options, -1); }},
+      {"quorvane_pack_options_base",
+       [&] { return quorvane_pack_options_base(nullptr, "old.pak"); }},
+      {"quorvane_pack_options_names",
+       [&] { return quorvane_pack_options_names(nullptr, QUORVANE_NAMES_UTF8); }},
+      {"quorvane_pack_options_names",
+       [&] { return quorvane_pack_options_names(pack_options, bad_names); }},
       {"quorvane_pack_options_threads", [&] { return quorvane_pack_options_threads(nullptr, 1); }},
-      {"quorvane_pack", [&] { return quorvane_pack(nullptr, dir.path().c_str(), nullptr, nullptr, nullptr, nullptr); }},
-      {"quorvane_pack", [&] { return quorvane_pack((dir / "p.pak").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr); }},
+      {"quorvane_pack",
+       [&] {
+         return quorvane_pack(nullptr, dir.path().c_str(), nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"quorvane_pack",
+       [&] {
+         return quorvane_pack((dir / "p.pak").c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+       }},
       {"quorvane_writer_open", [&] { return quorvane_writer_open(nullptr, nullptr, &no_writer); }},
-      {"quorvane_writer_open", [&] { return quorvane_writer_open((dir / "x.pak").c_str(), nullptr, nullptr); }},
+      {"quorvane_writer_open",
+       [&] { return quorvane_writer_open((dir / "x.pak").c_str(), nullptr, nullptr); }},
       {"quorvane_writer_add", [&] { return quorvane_writer_add(nullptr, "a", 1, "x", 1); }},
       {"quorvane_writer_add", [&] { return quorvane_writer_add(writer, nullptr, 1, "x", 1); }},
       {"quorvane_writer_add", [&] { return quorvane_writer_add(writer, "a", 1, nullptr, 1); }},
-      {"quorvane_writer_add_from", [&] { return quorvane_writer_add_from(nullptr, "a", 1, read, nullptr); }},
-      {"quorvane_writer_add_from", [&] { return quorvane_writer_add_from(writer, nullptr, 1, read, nullptr); }},
-      {"quorvane_writer_add_from", [&] { return quorvane_writer_add_from(writer, "a", 1, nullptr, nullptr); }},
+      {"quorvane_writer_add_from",
+       [&] { return quorvane_writer_add_from(nullptr, "a", 1, read, nullptr); }},
+      {"quorvane_writer_add_from",
+       [&] { return quorvane_writer_add_from(writer, nullptr, 1, read, nullptr); }},
+      {"quorvane_writer_add_from",
+       [&] { return quorvane_writer_add_from(writer, "a", 1, nullptr, nullptr); }},
       {"quorvane_writer_add_folder", [&] { return quorvane_writer_add_folder(nullptr, "a", 1); }},
-      {"quorvane_writer_add_folder", [&] { return quorvane_writer_add_folder(writer, nullptr, 1); }},
+      {"quorvane_writer_add_folder",
+       [&] { return quorvane_writer_add_folder(writer, nullptr, 1); }},
       {"quorvane_writer_finish", [&] { return quorvane_writer_finish(nullptr); }},
       {"quorvane_writer_abandon", [&] { return quorvane_writer_abandon(nullptr); }},
-      {"quorvane_diff", [&] { return quorvane_diff(nullptr, dir.path().c_str(), QUORVANE_NAMES_UTF8, nullptr, nullptr, nullptr); }},
-      {"quorvane_diff", [&] { return quorvane_diff(kSample.c_str(), nullptr, QUORVANE_NAMES_UTF8, nullptr, nullptr, nullptr); }},
-      {"quorvane_diff", [&] { return quorvane_diff(kSample.c_str(), dir.path().c_str(), bad_names, nullptr, nullptr, nullptr); }},
+      {"quorvane_diff",
+       [&] {
+         return quorvane_diff(nullptr, dir.path().c_str(), QUORVANE_NAMES_UTF8, nullptr, nullptr,
+                              nullptr);
+       }},
+      {"quorvane_diff",
+       [&] {
+         return quorvane_diff(kSample.c_str(), nullptr, QUORVANE_NAMES_UTF8, nullptr, nullptr,
+                              nullptr);
+       }},
+      {"quorvane_diff",
+       [&] {
+         return quorvane_diff(kSample.c_str(), dir.path().c_str(), bad_names, nullptr, nullptr,
+                              nullptr);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
@@ -337,7 +401,9 @@ TEST(CApiTest, AnIndexOutOfRangeIsNoEntry) {
       {count, [&](size_t i) { return quorvane_archive_entry(c.handle, i, &entry); }},
       {count, [&](size_t i) { return quorvane_archive_read(c.handle, i, &data, &size); }},
       {count + 1,
-       [&](size_t i) { return quorvane_archive_read_into(c.handle, i, buffer, sizeof buffer, &size); }},
+       [&](size_t i) {
+         return quorvane_archive_read_into(c.handle, i, buffer, sizeof buffer, &size);
+       }},
       {SIZE_MAX, [&](size_t i) { return quorvane_stream_open(c.handle, i, &stream); }},
   };
   for (const auto& one : cases) {
@@ -372,8 +438,9 @@ CRead ReadInto(const quorvane_archive* archive, size_t index) {
   read.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
   if (entry.size > 0) {
     written = 1;
-    EXPECT_EQ(quorvane_archive_read_into(archive, index, buffer.data(), buffer.size() - 1, &written),
-              QUORVANE_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        quorvane_archive_read_into(archive, index, buffer.data(), buffer.size() - 1, &written),
+        QUORVANE_BUFFER_TOO_SMALL);
     EXPECT_EQ(written, 0u);
   }
   return read;
@@ -402,8 +469,8 @@ CRead ReadStreamed(const quorvane_archive* archive, size_t index, size_t piece) 
 TEST(CApiTest, ReadingGivesTheCppApisBytes) {
   TempDir dir;
   WriteBytes(dir / "damaged.pak", ArchiveWithDamage());
-  for (const std::string& path : {kSample, std::string(QUORVANE_SAMPLES_DIR) + "/sample-store.pak",
-                                  dir / "damaged.pak"}) {
+  for (const std::string& path :
+       {kSample, std::string(QUORVANE_SAMPLES_DIR) + "/sample-store.pak", dir / "damaged.pak"}) {
     const Archive cpp = Archive::Open(path);
     OpenArchive c(path);
     for (const Entry& entry : cpp.entries()) {
@@ -441,20 +508,21 @@ TEST(CApiTest, TheCallersSourceIsReadThroughItsCallback) {
   };
   Memory memory{ReadBytes(kSample)};
   quorvane_archive* archive = nullptr;
-  ASSERT_EQ(quorvane_archive_open_source(memory.bytes.size(), read_at, &memory,
-                                         QUORVANE_NAMES_UTF8, &archive),
+  ASSERT_EQ(quorvane_archive_open_source(memory.bytes.size(), read_at, &memory, QUORVANE_NAMES_UTF8,
+                                         &archive),
             QUORVANE_OK);
   size_t index = 0;
   ASSERT_EQ(quorvane_archive_find(archive, "readme.txt", QUORVANE_NUL_TERMINATED, &index),
             QUORVANE_OK);
-  EXPECT_EQ(ReadWhole(archive, index).bytes, Archive::Open(kSample).Read(*Archive::Open(kSample).Find("readme.txt")));
+  EXPECT_EQ(ReadWhole(archive, index).bytes,
+            Archive::Open(kSample).Read(*Archive::Open(kSample).Find("readme.txt")));
   // The directory was read at opening: now the data cannot be.
   memory.fail_from = 0;
   EXPECT_EQ(ReadWhole(archive, index).status, QUORVANE_DAMAGED_ENTRY);
   quorvane_archive_close(&archive);
 
-  EXPECT_EQ(quorvane_archive_open_source(memory.bytes.size(), read_at, &memory,
-                                         QUORVANE_NAMES_UTF8, &archive),
+  EXPECT_EQ(quorvane_archive_open_source(memory.bytes.size(), read_at, &memory, QUORVANE_NAMES_UTF8,
+                                         &archive),
             QUORVANE_NOT_AN_ARCHIVE);
   EXPECT_EQ(archive, nullptr);
 }
@@ -500,8 +568,7 @@ TEST(CApiTest, ExtractGivesTheCppApisRecords) {
     ExtractOptions options;
     options.include = c.include;
     options.exclude = c.exclude;
-    const ExtractReport expected =
-        Archive::Open(dir / "damaged.pak").Extract(out / "cpp", options);
+    const ExtractReport expected = Archive::Open(dir / "damaged.pak").Extract(out / "cpp", options);
 
     quorvane_extract_options* c_options = nullptr;
     ASSERT_EQ(quorvane_extract_options_new(&c_options), QUORVANE_OK);
@@ -516,15 +583,14 @@ TEST(CApiTest, ExtractGivesTheCppApisRecords) {
     ASSERT_EQ(quorvane_extract_options_on_unmatched(c_options, HearPattern, &heard), QUORVANE_OK);
     OpenArchive c_archive(dir / "damaged.pak");
     quorvane_extract_summary summary;
-    ASSERT_EQ(quorvane_archive_extract(c_archive.handle, (out / "c").c_str(), c_options,
-                                       HearEntry, &heard, &summary),
+    ASSERT_EQ(quorvane_archive_extract(c_archive.handle, (out / "c").c_str(), c_options, HearEntry,
+                                       &heard, &summary),
               QUORVANE_OK);
     ASSERT_EQ(heard.names.size(), expected.entries.size());
     size_t incomplete = 0;
     for (size_t i = 0; i < heard.names.size(); ++i) {
       EXPECT_EQ(heard.names[i], expected.entries[i].name_bytes);
-      EXPECT_EQ(static_cast<int>(heard.outcomes[i]),
-                static_cast<int>(expected.entries[i].outcome));
+      EXPECT_EQ(static_cast<int>(heard.outcomes[i]), static_cast<int>(expected.entries[i].outcome));
       EXPECT_EQ(heard.texts[i], expected.entries[i].text);
       if (expected.entries[i].outcome == EntryOutcome::kDamaged) ++incomplete;
     }
@@ -539,9 +605,9 @@ TEST(CApiTest, ExtractGivesTheCppApisRecords) {
 
     const ExtractReport tested = Archive::Open(dir / "damaged.pak").Test(options);
     Heard heard_testing;
-    ASSERT_EQ(quorvane_archive_test(c_archive.handle, c_options, HearEntry, &heard_testing,
-                                    &summary),
-              QUORVANE_OK);
+    ASSERT_EQ(
+        quorvane_archive_test(c_archive.handle, c_options, HearEntry, &heard_testing, &summary),
+        QUORVANE_OK);
     ASSERT_EQ(heard_testing.texts.size(), tested.entries.size());
     for (size_t i = 0; i < tested.entries.size(); ++i) {
       EXPECT_EQ(heard_testing.texts[i], tested.entries[i].text);
@@ -667,8 +733,8 @@ TEST(CApiTest, PackMakesTheCppApisArchive) {
     ASSERT_EQ(quorvane_pack_options_threads(c_options, 2), QUORVANE_OK);
     std::vector<std::string> heard;
     quorvane_pack_summary summary;
-    ASSERT_EQ(quorvane_pack((dir / "c.pak").c_str(), (dir / "tree").c_str(), c_options,
-                            HearPacked, &heard, &summary),
+    ASSERT_EQ(quorvane_pack((dir / "c.pak").c_str(), (dir / "tree").c_str(), c_options, HearPacked,
+                            &heard, &summary),
               QUORVANE_OK)
         << quorvane_last_message();
     EXPECT_EQ(ReadBytes(dir / "c.pak"), ReadBytes(dir / "cpp.pak"));
@@ -676,8 +742,8 @@ TEST(CApiTest, PackMakesTheCppApisArchive) {
     size_t left_out = 0;
     for (size_t i = 0; i < heard.size(); ++i) {
       const PackEntryReport& entry = expected.entries[i];
-      EXPECT_EQ(heard[i], entry.name + " " + std::to_string(static_cast<int>(entry.outcome)) +
-                              " " + entry.text);
+      EXPECT_EQ(heard[i], entry.name + " " + std::to_string(static_cast<int>(entry.outcome)) + " " +
+                              entry.text);
       if (entry.outcome == PackOutcome::kLeftOut) ++left_out;
     }
     EXPECT_EQ(summary.entries, expected.entries.size());

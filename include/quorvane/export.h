@@ -8,8 +8,6 @@
 #if defined(_WIN32)
 #if defined(QUORVANE_BUILD_LIBRARY)
 #define QUORVANE_API __declspec(dllexport)
-#elif defined(QUORVANE_STATIC)
-#define QUORVANE_API
 #else
 #define QUORVANE_API __declspec(dllimport)
 #endif
