@@ -94,7 +94,7 @@ const char* quorvane_last_message(void) {
 int quorvane_last_system_error(void) { return quorvane::c_api::ThreadsLastError().system_error; }
 
 const char* quorvane_status_text(quorvane_status status) {
-  switch (status) {
+  switch (quorvane::c_api::ValueOf(status)) {
     case QUORVANE_OK:
       return "ok";
     case QUORVANE_FILE_ERROR:

@@ -37,6 +37,16 @@ quorvane_status Guarded(Work&& work) noexcept {
   }
 }
 
+// What a C caller passed for an enum, as the int it is: C lets any int
+// through, while C++ may take an enum to hold only its own values.
+template <typename Enum>
+int ValueOf(const Enum& value) {
+  static_assert(sizeof(Enum) == sizeof(int), "a C enum is an int");
+  int number;
+  std::memcpy(&number, &value, sizeof number);
+  return number;
+}
+
 // A name given with a length, or QUORVANE_NUL_TERMINATED; false for a
 // NULL name that claims bytes.
 inline bool NameOf(const char* name, size_t length, std::string_view& out) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "library/c_api_boundary.h"
 #include "quorvane.h"
 #include "quorvane/archive.h"
 #include "quorvane/extract_report.h"
@@ -13,8 +14,9 @@
 
 namespace quorvane::c_api {
 
-inline bool KnownNames(quorvane_names names) {
-  return names == QUORVANE_NAMES_UTF8 || names == QUORVANE_NAMES_CP1252;
+inline bool KnownNames(const quorvane_names& names) {
+  const int value = ValueOf(names);
+  return value == QUORVANE_NAMES_UTF8 || value == QUORVANE_NAMES_CP1252;
 }
 
 inline NameRule NameRuleOf(quorvane_names names) {

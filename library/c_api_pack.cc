@@ -77,7 +77,7 @@ void quorvane_pack_options_free(quorvane_pack_options** options) {
 quorvane_status quorvane_pack_options_method(quorvane_pack_options* options,
                                              quorvane_method method) {
   if (options == nullptr) return BadArgument(__func__, "options is NULL");
-  if (method != QUORVANE_METHOD_STORE && method != QUORVANE_METHOD_ZLIB) {
+  if (ValueOf(method) != QUORVANE_METHOD_STORE && ValueOf(method) != QUORVANE_METHOD_ZLIB) {
     return BadArgument(__func__, "method is not a quorvane_method");
   }
   options->options.method =

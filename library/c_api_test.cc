@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/c_api_test_calls.h"
 #include "pak/pak_types.h"
 #include "quorvane.h"
 #include "quorvane/quorvane.h"
@@ -87,9 +88,9 @@ TEST(CApiTest, EveryStatusHasItsWords) {
       {QUORVANE_STOPPED, "stopped by the caller"},
       {QUORVANE_CALLBACK_FAILED, "callback failed"},
       {QUORVANE_INTERNAL_ERROR, "internal error"},
-      {static_cast<quorvane_status>(99), "unknown status"},
   };
   for (const auto& c : cases) EXPECT_STREQ(quorvane_status_text(c.status), c.text);
+  EXPECT_STREQ(StatusTextOfNoStatus(), "unknown status");
 }
 
 // Every call with a NULL handle, a NULL out-pointer or a value no enum
@@ -121,7 +122,6 @@ TEST(CApiTest, BadCallsAreRefused) {
     *got = 0;
     return 0;
   };
-  const auto bad_names = static_cast<quorvane_names>(7);
   const struct {
     const char* function;
     std::function<quorvane_status()> call;
@@ -130,8 +130,7 @@ TEST(CApiTest, BadCallsAreRefused) {
        [&] { return quorvane_archive_open(nullptr, QUORVANE_NAMES_UTF8, &no_archive); }},
       {"quorvane_archive_open",
        [&] { return quorvane_archive_open(kSample.c_str(), QUORVANE_NAMES_UTF8, nullptr); }},
-      {"quorvane_archive_open",
-       [&] { return quorvane_archive_open(kSample.c_str(), bad_names, &no_archive); }},
+      {"quorvane_archive_open", [&] { return OpenWithNoNames(kSample.c_str(), &no_archive); }},
       {"quorvane_archive_open_source",
        [&] {
          return quorvane_archive_open_source(10, nullptr, nullptr, QUORVANE_NAMES_UTF8,
@@ -141,8 +140,7 @@ TEST(CApiTest, BadCallsAreRefused) {
        [&] {
          return quorvane_archive_open_source(10, read_at, nullptr, QUORVANE_NAMES_UTF8, nullptr);
        }},
-      {"quorvane_archive_open_source",
-       [&] { return quorvane_archive_open_source(10, read_at, nullptr, bad_names, &no_archive); }},
+      {"quorvane_archive_open_source", [&] { return OpenSourceWithNoNames(read_at, &no_archive); }},
       {"quorvane_archive_method", [&] { return quorvane_archive_method(nullptr, &method); }},
       {"quorvane_archive_method", [&] { return quorvane_archive_method(archive, nullptr); }},
       {"quorvane_archive_entry_count",
@@ -203,8 +201,7 @@ TEST(CApiTest, BadCallsAreRefused) {
       {"quorvane_pack_options_new", [&] { return quorvane_pack_options_new(nullptr); }},
       {"quorvane_pack_options_method",
        [&] { return quorvane_pack_options_method(nullptr, QUORVANE_METHOD_ZLIB); }},
-      {"quorvane_pack_options_method",
-       [&] { return quorvane_pack_options_method(pack_options, static_cast<quorvane_method>(2)); }},
+      {"quorvane_pack_options_method", [&] { return SetNoMethod(pack_options); }},
       {"quorvane_pack_options_level", [&] { return quorvane_pack_options_level(nullptr, 6); }},
       {"quorvane_pack_options_level",
        [&] { return quorvane_pack_options_level(pack_options, 10); }},
@@ -214,8 +211,7 @@ TEST(CApiTest, BadCallsAreRefused) {
        [&] { return quorvane_pack_options_base(nullptr, "old.pak"); }},
       {"quorvane_pack_options_names",
        [&] { return quorvane_pack_options_names(nullptr, QUORVANE_NAMES_UTF8); }},
-      {"quorvane_pack_options_names",
-       [&] { return quorvane_pack_options_names(pack_options, bad_names); }},
+      {"quorvane_pack_options_names", [&] { return SetNoNames(pack_options); }},
       {"quorvane_pack_options_threads", [&] { return quorvane_pack_options_threads(nullptr, 1); }},
       {"quorvane_pack",
        [&] {
@@ -252,11 +248,7 @@ TEST(CApiTest, BadCallsAreRefused) {
          return quorvane_diff(kSample.c_str(), nullptr, QUORVANE_NAMES_UTF8, nullptr, nullptr,
                               nullptr);
        }},
-      {"quorvane_diff",
-       [&] {
-         return quorvane_diff(kSample.c_str(), dir.path().c_str(), bad_names, nullptr, nullptr,
-                              nullptr);
-       }},
+      {"quorvane_diff", [&] { return DiffWithNoNames(kSample.c_str(), dir.path().c_str()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
@@ -931,6 +923,7 @@ TEST(CApiTest, TheLastErrorIsEachThreadsOwn) {
   EXPECT_EQ(quorvane_version_number(), unsigned{QUORVANE_VERSION_NUMBER});
   OpenArchive sample(kSample);
   EXPECT_STREQ(quorvane_last_message(), "");
+  EXPECT_EQ(quorvane_last_system_error(), 0);
 }
 
 }  // namespace
