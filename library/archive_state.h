@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/hidden_state.h"
 #include "library/inflater_pool.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
@@ -17,7 +18,7 @@
 
 namespace quorvane {
 
-struct Archive::State {
+struct QUORVANE_HIDDEN_STATE Archive::State {
   // The archive's bytes as the format's code reads them; ReadAt is safe
   // from several threads at once.
   std::unique_ptr<pak::ByteSource> bytes;

@@ -6,6 +6,7 @@
 
 #include "console/pack_words.h"
 #include "core/entry_writer.h"
+#include "library/hidden_state.h"
 #include "library/packer_settings.h"
 #include "library/written_names.h"
 #include "platform/seen_by_system.h"
@@ -13,7 +14,7 @@
 
 namespace quorvane {
 
-struct ArchiveWriter::State {
+struct QUORVANE_HIDDEN_STATE ArchiveWriter::State {
   State(const std::string& archive_path, const PackOptions& pack_options)
       : path(archive_path),
         entries(MethodByte(pack_options.method), PackerOptions(pack_options).level) {}

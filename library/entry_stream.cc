@@ -8,11 +8,12 @@
 #include "codec/extract_buffers.h"
 #include "library/archive_state.h"
 #include "library/entry_reading.h"
+#include "library/hidden_state.h"
 #include "quorvane/archive.h"
 
 namespace quorvane {
 
-struct EntryStream::State {
+struct QUORVANE_HIDDEN_STATE EntryStream::State {
   State(std::shared_ptr<const Archive::State> opened, const Entry& chosen,
         const pak::TPAKItem& item)
       : archive(std::move(opened)),

@@ -99,6 +99,10 @@ ExtractReport Run(const Archive::State& state, const std::string& folder,
                        ? extractor::TestOutcomeText(outcome, item.Size)
                        : extractor::OutcomeText(outcome, item.Size, outcome.backup_name);
       report.entries.push_back(std::move(entry));
+      if (options.on_entry && !options.on_entry(report.entries.back())) {
+        report.stopped = true;
+        break;
+      }
     }
   } catch (const std::bad_alloc&) {
     throw OutOfMemory("out of memory");

@@ -287,5 +287,31 @@ TEST(ExtractTest, BackupReportsTheOldFilesNewName) {
   EXPECT_TRUE(reports["maps/deep/two.map"].backup_name.empty());
 }
 
+// A listener that says stop ends the run after that entry: what came before
+// is whole, nothing after it is made.
+TEST(ExtractTest, TheListenerStopsTheRunAfterAnEntry) {
+  TempDir dir;
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
+  builder.AddFile("one.txt", Text("the first"));
+  builder.AddFile("two.txt", Text("the second"));
+  builder.AddFile("three.txt", Text("the third"));
+  WriteBytes(dir / "a.pak", builder.Finish());
+  std::vector<std::string> heard;
+  ExtractOptions options;
+  options.threads = 2;
+  options.on_entry = [&](const EntryReport& entry) {
+    heard.push_back(entry.name_bytes);
+    return entry.name_bytes != "two.txt";
+  };
+  const ExtractReport report = Archive::Open(dir / "a.pak").Extract(dir / "out", options);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(heard, (std::vector<std::string>{"one.txt", "two.txt"}));
+  ASSERT_EQ(report.entries.size(), 2u);
+  EXPECT_EQ(Tree(dir / "out"), (std::map<std::string, Bytes>{{"one.txt", Text("the first")},
+                                                             {"two.txt", Text("the second")}}));
+  options.on_entry = nullptr;
+  EXPECT_FALSE(Archive::Open(dir / "a.pak").Test(options).stopped);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -64,14 +64,14 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"a folder that is not there", [](const TempDir& d) { Pack(d / "missing", d / "out.pak"); },
+    {"a folder that is not there", [](const TempDir& d) { Pack(d / "out.pak", d / "missing"); },
      Thrown::kFileError,
      [](const TempDir& d) {
        return std::vector<std::string>{d / "out.pak", d / "missing"};
      },
      ""},
     {"an archive in a folder that is a file",
-     [](const TempDir& d) { Pack(d / "tree", d / "file/out.pak"); }, Thrown::kFileError,
+     [](const TempDir& d) { Pack(d / "file/out.pak", d / "tree"); }, Thrown::kFileError,
      [](const TempDir& d) {
        return std::vector<std::string>{d / "file/out.pak", d / "tree"};
      },
@@ -80,7 +80,7 @@ const FailureCase kFailureCases[] = {
      [](const TempDir& d) {
        PackOptions options;
        options.base = d / "file";
-       Pack(d / "tree", d / "out.pak", options);
+       Pack(d / "out.pak", d / "tree", options);
      },
      Thrown::kNotAnArchive,
      [](const TempDir& d) {
@@ -91,7 +91,7 @@ const FailureCase kFailureCases[] = {
      [](const TempDir& d) {
        PackOptions options;
        options.base = d / "missing.pak";
-       Pack(d / "tree", d / "out.pak", options);
+       Pack(d / "out.pak", d / "tree", options);
      },
      Thrown::kFileError,
      [](const TempDir& d) {
@@ -103,7 +103,7 @@ const FailureCase kFailureCases[] = {
      [](const TempDir& d) {
        PackOptions options;
        options.level = 10;
-       Pack(d / "tree", d / "out.pak", options);
+       Pack(d / "out.pak", d / "tree", options);
      },
      Thrown::kWriteRefused, nullptr, ""},
     {"comparing with an archive that is not there",
@@ -137,7 +137,7 @@ TEST(PackErrorsTest, WhatStopsARunThrowsTheProgramsWordsAndLeavesNothing) {
     std::filesystem::create_directories(dir / "tree");
     WriteBytes(dir / "tree/a", {'a'});
     WriteBytes(dir / "file", {'f'});
-    Pack(dir / "tree", dir / "old.pak");
+    Pack(dir / "old.pak", dir / "tree");
     const std::vector<std::string> before = FilesIn(dir.path());
     std::string words;
     Thrown thrown = Thrown::kFileError;
@@ -188,7 +188,7 @@ TEST(PackErrorsTest, WriterRefusesWhatTheFormatCannotHoldAndGoesOn) {
   std::filesystem::create_directories(dir / "tree");
   WriteBytes(dir / "tree/first", {'1'});
   WriteBytes(dir / "tree/last", {'2'});
-  Pack(dir / "tree", dir / "packed.pak");
+  Pack(dir / "packed.pak", dir / "tree");
   EXPECT_EQ(ReadBytes(dir / "out.pak"), ReadBytes(dir / "packed.pak"));
 }
 

@@ -60,7 +60,7 @@ bool PackReport::complete() const {
   return true;
 }
 
-PackReport Pack(const std::string& folder, const std::string& archive_path,
+PackReport Pack(const std::string& archive_path, const std::string& folder,
                 const PackOptions& options) {
   core::PackSettings settings = PackerOptions(options);
   settings.folder = folder;

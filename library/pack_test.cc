@@ -165,7 +165,7 @@ TEST_F(PackTest, PackWritesTheProgramsArchiveWithItsOutcomes) {
     SCOPED_TRACE(c.name);
     const ProgramRun program = PackWithProgram(c.arguments, dir_ / "program.pak");
     ASSERT_EQ(program.exit_code, packer::kPackIncomplete);
-    const PackReport report = Pack(folder_, dir_ / "library.pak", c.options);
+    const PackReport report = Pack(dir_ / "library.pak", folder_, c.options);
     EXPECT_EQ(ReadBytes(dir_ / "library.pak"), ReadBytes(dir_ / "program.pak"));
     EXPECT_EQ(LinesOf(report, c.options.names), EntryLines(program));
     EXPECT_FALSE(report.complete());  // the empty file is left out
@@ -173,7 +173,7 @@ TEST_F(PackTest, PackWritesTheProgramsArchiveWithItsOutcomes) {
 }
 
 TEST_F(PackTest, PackReportsEachOutcomeByItsKind) {
-  const PackReport report = Pack(folder_, dir_ / "out.pak");
+  const PackReport report = Pack(dir_ / "out.pak", folder_);
   std::map<std::string, PackOutcome> outcomes;
   for (const PackEntryReport& entry : report.entries) outcomes[entry.name] = entry.outcome;
   EXPECT_EQ(outcomes["a/one"], PackOutcome::kPacked);
@@ -184,7 +184,7 @@ TEST_F(PackTest, PackReportsEachOutcomeByItsKind) {
   }
   std::filesystem::remove(folder_ + "a/empty");
   if (!testing_support::RunningOnWindows()) std::filesystem::remove(folder_ + "d/back\\slash");
-  EXPECT_TRUE(Pack(folder_, dir_ / "out.pak").complete());
+  EXPECT_TRUE(Pack(dir_ / "out.pak", folder_).complete());
 }
 
 // Every file of the archive the packer wrote, added to the writer in the
@@ -226,7 +226,7 @@ void WriteLikeThePacker(const PackReport& report, const std::string& folder,
 TEST_F(PackTest, WriterGivenTheSameFilesWritesTheProgramsBytes) {
   for (const OptionsCase& c : kOptionsCases) {
     PackWithProgram(c.arguments, dir_ / "program.pak");
-    const PackReport report = Pack(folder_, dir_ / "library.pak", c.options);
+    const PackReport report = Pack(dir_ / "library.pak", folder_, c.options);
     for (const size_t piece : {size_t{0}, size_t{1000}, kMiB + 3}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       WriteLikeThePacker(report, folder_, dir_ / "writer.pak", c.options, piece);
@@ -255,7 +255,7 @@ TEST_F(PackTest, ExtractingWhatPackWroteGivesTheFolderBack) {
   for (const OptionsCase& c : kOptionsCases) {
     SCOPED_TRACE(c.name);
     TempDir out;
-    const PackReport report = Pack(folder_, out / "packed.pak", c.options);
+    const PackReport report = Pack(out / "packed.pak", folder_, c.options);
     ASSERT_TRUE(report.complete());
     WriteLikeThePacker(report, folder_, out / "written.pak", c.options, 1000);
     std::vector<std::string> arguments = {"-q", "-C", out.path(), out / "packed.pak",
@@ -291,7 +291,7 @@ TEST_F(PackTest, PackAndWriterTakeUnchangedEntriesFromTheOldArchiveAsTheProgramD
     const ProgramRun program = PackWithProgram(arguments, dir_ / "program.pak");
     PackOptions options = With(method, 6);
     options.base = dir_ / "old.pak";
-    const PackReport report = Pack(folder_, dir_ / "library.pak", options);
+    const PackReport report = Pack(dir_ / "library.pak", folder_, options);
     EXPECT_EQ(ReadBytes(dir_ / "library.pak"), ReadBytes(dir_ / "program.pak"));
     EXPECT_EQ(LinesOf(report), EntryLines(program));
     std::map<std::string, PackOutcome> outcomes;

@@ -75,7 +75,7 @@ TEST(WriteLimitTest, AnArchivePastTheFileSizeLimitThrowsAndLeavesNothing) {
     std::function<void()> write;
     ChildExit exit = kFileErrorThrown;
   } cases[] = {
-      {"Pack", [&] { Pack(dir / "tree", archive); }},
+      {"Pack", [&] { Pack(archive, dir / "tree"); }},
       {"ArchiveWriter::Add after a write failed",
        [&] {
          ArchiveWriter writer(archive);

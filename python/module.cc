@@ -239,7 +239,7 @@ quorvane::PackReport PackFolder(const std::string& folder, const std::string& pa
   options.base = base;
   options.names = Names(cp1252);
   py::gil_scoped_release unlocked;
-  return quorvane::Pack(folder, path, options);
+  return quorvane::Pack(path, folder, options);
 }
 
 quorvane::DiffReport DiffFolder(const std::string& path, const std::string& folder, bool cp1252) {

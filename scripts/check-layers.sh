@@ -53,5 +53,5 @@ done < <(grep -H -E '#include (<zlib\.h>|<libdeflate\.h>|<isa-l|"platform/fault\
 while IFS= read -r line; do
   echo "${line%%:*}: a public header includes only quorvane/ and the standard library: ${line#*:}"
   status=1
-done < <(grep -H '#include "' include/quorvane/*.h | grep -v '#include "quorvane/' || true)
+done < <(grep -H '#include "' include/quorvane.h include/quorvane/*.h | grep -v '#include "quorvane/' || true)
 exit "$status"

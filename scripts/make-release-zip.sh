@@ -3,7 +3,10 @@
 # BUILD installs into ZIP, under a folder named after ZIP: the two .exe
 # files, README.txt (docs/README-windows.txt), LICENSE.txt and
 # THIRD-PARTY-NOTICES.txt, the text files with Windows line ends, so that
-# Notepad shows them right. Nothing else goes in. Prints the listing.
+# Notepad shows them right; and in library/, the library for programs of
+# any language: quorvane.dll, its C header quorvane.h, its import library
+# for mingw (libquorvane.dll.a) and the list of what it shows, for MSVC's
+# lib /def (quorvane.def). Nothing else goes in. Prints the listing.
 set -euo pipefail
 build=$(realpath "$1")
 zip=$(realpath -m "$2")
@@ -17,6 +20,9 @@ docs=$staging/share/doc/quorvane
 rm -rf "${build:?}/$name"
 mkdir -p "$build/$name"
 cp "$staging/bin/quorvane.exe" "$staging/bin/quorvane-pack.exe" "$build/$name/"
+mkdir "$build/$name/library"
+cp "$staging/bin/quorvane.dll" "$staging/include/quorvane.h" "$staging/lib/libquorvane.dll.a" \
+  "$staging/lib/quorvane.def" "$build/$name/library/"
 crlf() { sed 's/\r\?$/\r/' "$1" >"$2"; }
 crlf docs/README-windows.txt "$build/$name/README.txt"
 crlf "$docs/LICENSE" "$build/$name/LICENSE.txt"

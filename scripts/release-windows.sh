@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the two Windows programs, and nothing else, and packs them into
+# Builds the two Windows programs and the library, and nothing else, and
+# packs them into
 # dist/quorvane-VERSION-win64.zip: what a Windows user downloads (see
 # scripts/make-release-zip.sh for what it holds).
 set -euo pipefail
@@ -9,7 +10,7 @@ scripts/install-deps.sh
 folder=build-release-win
 cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
-cmake --build "$folder" --target quorvane quorvane-pack
+cmake --build "$folder" --target quorvane quorvane-pack quorvane_shared
 version=$(sed -n 's/^project(quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 mkdir -p dist

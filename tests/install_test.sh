@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD: installs the Linux build in BUILD into a scratch
 # prefix and checks that exactly the programs, their manual pages, the
-# licence and the notices, the library with its headers and package, and
+# licence and the notices, the library with its headers (C and C++), its
+# pkg-config file and package, and
 # the Python module where the build has it (which imports from there) are
 # installed.
 set -euo pipefail
@@ -13,8 +14,10 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt" | tr '[
 listing=$(cd "$scratch" && find . -type f | LC_ALL=C sort)
 expected="./bin/quorvane
 ./bin/quorvane-pack
+./include/quorvane.h
 ./include/quorvane/archive.h
 ./include/quorvane/errors.h
+./include/quorvane/export.h
 ./include/quorvane/extract_report.h
 ./include/quorvane/pack.h
 ./include/quorvane/quorvane.h
@@ -23,6 +26,7 @@ expected="./bin/quorvane
 ./lib/cmake/quorvane/quorvaneTargets-$build_type.cmake
 ./lib/cmake/quorvane/quorvaneTargets.cmake
 ./lib/libquorvane.so.1.0
+./lib/pkgconfig/quorvane.pc
 ./share/doc/quorvane/LICENSE
 ./share/doc/quorvane/THIRD-PARTY-NOTICES.txt
 ./share/man/man1/quorvane-pack.1

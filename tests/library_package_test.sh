@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # library_package_test.sh BUILD SOURCE: installs the build in BUILD into a
 # scratch prefix, builds SOURCE/examples against the installed package as a
-# modder's project would, and runs the example on a sample archive: its
-# listing, and the one entry it extracts, byte for byte as quorvane
-# extracts it.
+# modder's project would (a C++14 project: the package asks for C++17),
+# and runs the example on a sample archive: its listing, and the one entry
+# it extracts, byte for byte as quorvane extracts it. Then builds the C
+# example (examples/c_tour.c) as strict C99 with the flags pkg-config gives
+# and runs it (tests/c_tour_test.sh), and the README's C example.
 set -euo pipefail
 build=$1
 source=$2
@@ -11,7 +13,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 cmake -S "$source/examples" -B "$scratch/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
+  -DCMAKE_CXX_STANDARD=14 -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
 cmake --build "$scratch/example" >/dev/null
 example="$scratch/example/list_and_extract"
 
@@ -47,3 +49,31 @@ if "$example" "$source/README.md" 2>"$scratch/error"; then
 fi
 grep -q "not Dolmrath PAK archive" "$scratch/error" ||
   { echo "unexpected error: $(cat "$scratch/error")"; exit 1; }
+
+# The C interface from C, as a C project finds it: pkg-config's flags.
+export PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig"
+[ "$(pkg-config --modversion quorvane)" = 1.0 ] || { echo "pkg-config does not find quorvane 1.0"; exit 1; }
+# shellcheck disable=SC2046  # the flags are words
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/c_tour" "$source/examples/c_tour.c" \
+  $(pkg-config --cflags --libs quorvane)
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir quorvane) \
+  "$source/tests/c_tour_test.sh" "$source/samples/sample-zlib.pak" "$scratch/c_tour"
+
+# The README's C example, as written.
+sed -n '/^## Using the library/,/^## Where/p' "$source/README.md" | sed -n '/^```c$/,/^```$/p' |
+  sed '1d;$d' >"$scratch/readme.c"
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/readme" "$scratch/readme.c" \
+  $(pkg-config --cflags --libs quorvane)
+listed=$(LD_LIBRARY_PATH=$(pkg-config --variable=libdir quorvane) \
+  "$scratch/readme" "$source/samples/sample-zlib.pak")
+expected='readme.txt
+data/
+data/items.csv
+scripts/intro.lua
+textures/stone.raw
+sounds/ambient/'
+if [ "$listed" != "$expected" ]; then
+  printf "the README's C example listed:\n%s\nexpected:\n%s\n" "$listed" "$expected"
+  exit 1
+fi

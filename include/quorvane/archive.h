@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvane/errors.h"
+#include "quorvane/export.h"
 #include "quorvane/extract_report.h"
 
 namespace quorvane {
@@ -38,7 +39,7 @@ struct Entry {
 
 // Bytes at positions: a file, memory, anything the caller has. read_at may
 // be called from several threads at once.
-class RandomAccessSource {
+class QUORVANE_API RandomAccessSource {
  public:
   virtual ~RandomAccessSource() = default;
   virtual uint64_t size() const = 0;
@@ -54,7 +55,7 @@ struct OpenOptions {
 // One entry's bytes, front to back, in pieces of the caller's size: memory
 // stays the same whatever the entry's size. Not for several threads at once
 // (open one stream per thread).
-class EntryStream {
+class QUORVANE_API EntryStream {
  public:
   EntryStream(EntryStream&&) noexcept;
   EntryStream& operator=(EntryStream&&) noexcept;
@@ -76,7 +77,7 @@ class EntryStream {
 
 // An open archive. Its directory is read once, at Open; afterwards every
 // const member may be called from several threads at once.
-class Archive {
+class QUORVANE_API Archive {
  public:
   // Throws FileError, NotAnArchive or OutOfMemory.
   static Archive Open(const std::string& path, const OpenOptions& options = {});

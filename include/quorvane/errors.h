@@ -8,23 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "quorvane/export.h"
+
 namespace quorvane {
 
-class Error : public std::runtime_error {
+class QUORVANE_API Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // A file could not be opened, read or written; what() holds the system's
 // reason.
-class FileError : public Error {
+class QUORVANE_API FileError : public Error {
  public:
   using Error::Error;
 };
 
 // The file is not a PAK archive, or its directory is damaged. reason() is
 // the reason `quorvane -t` gives in brackets ("" when there is none).
-class NotAnArchive : public Error {
+class QUORVANE_API NotAnArchive : public Error {
  public:
   NotAnArchive(const std::string& message, std::string reason, bool damaged_directory);
   const std::string& reason() const { return reason_; }
@@ -38,7 +40,7 @@ class NotAnArchive : public Error {
 
 // An entry's data is short or broken. The bytes that could be recovered
 // are those the extractor writes for it.
-class DamagedEntry : public Error {
+class QUORVANE_API DamagedEntry : public Error {
  public:
   DamagedEntry(const std::string& message, std::vector<uint8_t> recovered, uint64_t recovered_size,
                uint64_t size);
@@ -55,20 +57,20 @@ class DamagedEntry : public Error {
 };
 
 // No entry has the name asked for.
-class EntryNotFound : public Error {
+class QUORVANE_API EntryNotFound : public Error {
  public:
   using Error::Error;
 };
 
 // Memory ran out for a request (a directory, an entry read whole).
-class OutOfMemory : public Error {
+class QUORVANE_API OutOfMemory : public Error {
  public:
   using Error::Error;
 };
 
 // An archive being written was refused (too large for the format, a name
 // the format cannot hold, a call out of order).
-class WriteRefused : public Error {
+class QUORVANE_API WriteRefused : public Error {
  public:
   using Error::Error;
 };

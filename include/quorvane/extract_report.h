@@ -3,10 +3,15 @@
 #define QUORVANE_EXTRACT_REPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "quorvane/export.h"
+
 namespace quorvane {
+
+struct EntryReport;
 
 struct ExtractOptions {
   // Patterns as -i and -x take them, matched against the place an entry
@@ -16,6 +21,10 @@ struct ExtractOptions {
   bool keep_existing = false;  // -n: anything at an entry's place stays
   bool backup = false;         // --backup: a differing file is renamed NAME~ (or NAME~2~...) first
   unsigned threads = 0;        // inflating ahead; 0: as the program chooses
+  // Told each entry's report as soon as the entry is done; returning false
+  // stops the run there (nothing of a later entry is made), with the
+  // report's stopped set.
+  std::function<bool(const EntryReport&)> on_entry;
 };
 
 enum class EntryOutcome {
@@ -39,9 +48,10 @@ struct EntryReport {
   std::string text;         // the words the transcript ends the entry's line with
 };
 
-struct ExtractReport {
+struct QUORVANE_API ExtractReport {
   std::vector<EntryReport> entries;             // those the patterns took, in directory order
   std::vector<std::string> unmatched_patterns;  // include patterns that took nothing
+  bool stopped = false;                         // on_entry stopped the run
   // Every entry done in full (kDone, kFolder, or kExists by request).
   bool complete() const;
 };

@@ -13,6 +13,7 @@
 
 #include "quorvane/archive.h"
 #include "quorvane/errors.h"
+#include "quorvane/export.h"
 
 namespace quorvane {
 
@@ -41,17 +42,18 @@ struct PackEntryReport {
   std::string text;  // the words the transcript ends the entry's line with
 };
 
-struct PackReport {
+struct QUORVANE_API PackReport {
   std::vector<PackEntryReport> entries;
   // Every file and folder is in the archive.
   bool complete() const;
 };
 
-// Packs `folder` into the archive at `archive_path`, which is replaced only
-// once the new one is complete. Throws (FileError, WriteRefused, ...) when
-// no archive was written; entries left out are in the report.
-PackReport Pack(const std::string& folder, const std::string& archive_path,
-                const PackOptions& options = {});
+// Packs `folder` into the archive at `archive_path` (the archive first, as
+// in every call that takes both), which is replaced only once the new one
+// is complete. Throws (FileError, WriteRefused, ...) when no archive was
+// written; entries left out are in the report.
+QUORVANE_API PackReport Pack(const std::string& archive_path, const std::string& folder,
+                             const PackOptions& options = {});
 
 // Entries given one by one, compressed as `quorvane-pack` compresses files:
 // the same bytes under the same names in the same order make the same
@@ -59,7 +61,7 @@ PackReport Pack(const std::string& folder, const std::string& archive_path,
 // Finish puts in its place; without Finish (an exception, or the writer
 // dropped) nothing at `path` changes. After a FileError the writer takes
 // nothing more (WriteRefused); a WriteRefused leaves it as it was.
-class ArchiveWriter {
+class QUORVANE_API ArchiveWriter {
  public:
   explicit ArchiveWriter(const std::string& path, const PackOptions& options = {});
   ArchiveWriter(ArchiveWriter&&) noexcept;
@@ -109,7 +111,7 @@ struct DiffRow {
   std::string text;  // the line `quorvane-pack --diff` prints for it
 };
 
-struct DiffReport {
+struct QUORVANE_API DiffReport {
   std::vector<DiffRow> rows;  // every name of either, in the packer's order
   bool same() const;          // nothing added, removed, changed or unknown (as --diff's exit 0)
 };
@@ -117,8 +119,8 @@ struct DiffReport {
 // Compares `folder` with the archive at `archive_path` as
 // `quorvane-pack --diff` does; writes nothing. Throws FileError or
 // NotAnArchive when either cannot be read at all.
-DiffReport Diff(const std::string& archive_path, const std::string& folder,
-                NameRule names = NameRule::kUtf8);
+QUORVANE_API DiffReport Diff(const std::string& archive_path, const std::string& folder,
+                             NameRule names = NameRule::kUtf8);
 
 }  // namespace quorvane
 

@@ -5,6 +5,7 @@
 
 #include "quorvane/archive.h"
 #include "quorvane/errors.h"
+#include "quorvane/export.h"
 #include "quorvane/extract_report.h"
 #include "quorvane/pack.h"
 
