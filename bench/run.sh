@@ -163,6 +163,9 @@ done
 
 # --- Timed runs --------------------------------------------------------------
 
+# The floor program's threads in its second run: one per core.
+floor_threads=$(nproc)
+
 # Every run, in this order in each round: tool, archive kind. A tool ending
 # in "-again" extracts over the tree a first, untimed run of it made in the
 # same folder, as after a game update.
@@ -172,6 +175,7 @@ runs_of() {
     "bsdtar zip6" "7z zip6" "unzip zip6"
     "bsdtar zip0" "7z zip0" "unzip zip0"
     "tar tar"
+    "floor1 store" "floorN store"
   )
   case "$1" in
     game | media | small) runs_list+=("quorvane-again zlib" "quorvane-again store" "tar-again tar") ;;
@@ -186,6 +190,8 @@ command_of() {
     7z) command=(7z x -y -bd "$2") ;;
     unzip) command=(unzip -q "$2") ;;
     tar | tar-again) command=(tar -xf "$2") ;;
+    floor1) command=("$build/bench/extract_floor" --threads 1 "$2") ;;
+    floorN) command=("$build/bench/extract_floor" --threads "$floor_threads" "$2") ;;
   esac
 }
 
@@ -198,6 +204,8 @@ label_of_tool() {
     7z) echo "7z x" ;;
     unzip) echo "unzip -q" ;;
     tar) echo "tar -xf" ;;
+    floor1) echo "floor, 1 thread" ;;
+    floorN) echo "floor, $floor_threads threads" ;;
   esac
 }
 
@@ -395,6 +403,14 @@ report_archives() {
   done
 }
 
+# The faster of the floor program's two runs: sets floor_tool.
+fastest_floor() {
+  floor_tool=floor1
+  awk -v a="${wall[floorN store]}" -v b="${wall[floor1 store]}" 'BEGIN { exit !(a < b) }' &&
+    floor_tool=floorN
+  return 0
+}
+
 # The targets of the extraction runs; "-" where there is none.
 target_of() {
   case "$1" in
@@ -408,6 +424,13 @@ target_of() {
     "game zlib again" | "media zlib again") echo 0.8 ;;
     "small store tar") echo 0.9 ;;
     "small zlib tar") echo 1.0 ;;
+    *" store floor") echo 1.1 ;;
+    # No slower than the run of 2026-12-16 (bench/README.md), taken as a
+    # ratio to tar -xf in the same run so that it holds on any machine.
+    "game zlib before") echo 1.73 ;;
+    "media zlib before") echo 1.46 ;;
+    "small zlib before") echo 1.16 ;;
+    "huge zlib before") echo 2.51 ;;
     "game pack zip" | "media pack zip") echo 0.25 ;;
     "game pack pigz" | "media pack pigz") echo 0.4 ;;
     "game pack size" | "media pack size") echo 1.01 ;;
@@ -451,6 +474,12 @@ report_corpus() {
         "$(target_of "$name $method again")"
     fi
   done
+  fastest_floor
+  judge "quorvane store / the floor ($(label_of_tool "$floor_tool"))" "quorvane store" \
+    "$floor_tool store" "$(target_of "$name store floor")"
+  judge "quorvane zlib / tar -xf, no slower than 2026-12-16" "quorvane zlib" "tar tar" \
+    "$(target_of "$name zlib before")"
+
   for entry in "${runs_list[@]}"; do
     [[ $entry == quorvane* ]] || continue
     judge_value "$(label_of_tool "${entry% *}") ${entry#* } peak RSS, MiB" "$(mebibytes "${rss[$entry]}")" 64
