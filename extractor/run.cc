@@ -7,10 +7,10 @@
 
 #include "console/shared_texts.h"
 #include "console/terminal_text.h"
+#include "core/entry_selection.h"
 #include "extract/archive_extractor.h"
 #include "extract/run_archives.h"
 #include "extractor/archive_search.h"
-#include "extractor/entry_filter.h"
 #include "extractor/failure_report.h"
 #include "extractor/listing.h"
 #include "extractor/options.h"
@@ -24,7 +24,6 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
-#include "text/code_page_1252.h"
 
 namespace extractor {
 
@@ -72,7 +71,7 @@ class Runner {
         console_(console),
         names_(names),
         report_(console, options.quiet || options.json || options.null_names),
-        filter_(options.includes, options.excludes),
+        selection_({options.includes, options.excludes, options.names_cp1252}),
         give_reasons_(options.mode == Mode::kTest || options.mode == Mode::kList) {}
 
   ExitCode Run() {
@@ -114,7 +113,7 @@ class Runner {
         not_found_.push_back(name);
       }
     }
-    const std::vector<std::string> unmatched = filter_.UnmatchedIncludes();
+    const std::vector<std::string> unmatched = selection_.UnmatchedIncludes();
     if (!unmatched.empty()) tally_.no_archive = true;
     if (options_.json) {
       EndJson(unmatched);
@@ -250,12 +249,7 @@ class Runner {
   }
 
   // The entry's name in the system's encoding; true when the patterns take it.
-  bool Take(pak::TPAKItem& item) {
-    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      item.Name = text::Cp1252ToUtf8(item.Name);
-    }
-    return filter_.TakesAll() || filter_.Takes(item.Name);
-  }
+  bool Take(pak::TPAKItem& item) { return selection_.Take(item); }
 
   LoadResult ExtractEntries(LoadedArchive& archive, const std::string& prefix) {
     extract::ExtractSettings settings;
@@ -415,7 +409,7 @@ class Runner {
   Console& console_;
   Console& names_;
   ProgressReport report_;
-  EntryFilter filter_;
+  core::EntrySelection selection_;
   const bool give_reasons_;  // -t and -l say why an archive is not read
   std::string output_root_;  // "" or the -C folder with a separator at its end
   extract::RunArchives run_archives_;

@@ -2,16 +2,15 @@
 // own code, rules and words.
 #include <new>
 
+#include "core/entry_selection.h"
 #include "extract/archive_extractor.h"
 #include "extract/run_archives.h"
-#include "extractor/entry_filter.h"
 #include "extractor/transcript.h"
 #include "library/archive_state.h"
 #include "platform/entry_names.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
 #include "quorvane/archive.h"
-#include "text/code_page_1252.h"
 
 namespace quorvane {
 
@@ -46,18 +45,16 @@ struct TakenEntries {
 };
 
 TakenEntries Take(const Archive::State& state, const ExtractOptions& options) {
-  extractor::EntryFilter filter(options.include, options.exclude);
+  core::EntrySelection selection(
+      {options.include, options.exclude, state.names == NameRule::kCodePage1252});
   TakenEntries taken;
   for (size_t i = 0; i < state.items.size(); ++i) {
     pak::TPAKItem item = state.items[i];
-    if (state.names == NameRule::kCodePage1252 && platform::FileNamesAreUtf8()) {
-      item.Name = text::Cp1252ToUtf8(item.Name);
-    }
-    if (!filter.TakesAll() && !filter.Takes(item.Name)) continue;
+    if (!selection.Take(item)) continue;
     taken.items.push_back(std::move(item));
     taken.indexes.push_back(i);
   }
-  taken.unmatched_patterns = filter.UnmatchedIncludes();
+  taken.unmatched_patterns = selection.UnmatchedIncludes();
   return taken;
 }
 

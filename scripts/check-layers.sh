@@ -21,14 +21,15 @@ allowed() {
     codec) echo "codec pak platform" ;;
     console) echo "console text pak platform" ;;
     extract) echo "extract codec pak platform" ;;
-    extractor) echo "extractor console text extract codec pak platform" ;;
-    packer) echo "packer console text codec pak platform" ;;
-    library) echo "library quorvane extractor packer console text extract codec pak platform" ;;
+    core) echo "core extract codec text pak platform" ;;
+    extractor) echo "extractor core console text extract codec pak platform" ;;
+    packer) echo "packer core console text codec pak platform" ;;
+    library) echo "library quorvane core extractor packer console text extract codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak text codec console extract extractor packer library; do
+for folder in platform pak text codec console extract core extractor packer library; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}
