@@ -19,12 +19,12 @@ allowed() {
     pak) echo "pak platform" ;;
     text) echo "text" ;;
     codec) echo "codec pak platform" ;;
-    console) echo "console text pak platform" ;;
+    console) echo "console core text pak platform" ;;
     extract) echo "extract codec pak platform" ;;
     core) echo "core extract codec text pak platform" ;;
     extractor) echo "extractor core console text extract codec pak platform" ;;
     packer) echo "packer core console text codec pak platform" ;;
-    library) echo "library quorvane core extractor packer console text extract codec pak platform" ;;
+    library) echo "library quorvane core packer console text extract codec pak platform" ;;
   esac
 }
 
