@@ -161,14 +161,14 @@ class Runner {
     const core::OpenOutcome opened = core::OpenArchive(folder + name, archive);
     switch (opened.end) {
       case core::OpenEnd::kCannotOpen:
-        ArchiveRefused(folder, name, kCannotOpen + opened.message);
+        ArchiveRefused(folder, name, std::string(kCannotOpen) + opened.message);
         return LoadResult::kIncomplete;
       case core::OpenEnd::kNotAFile:
-        ArchiveRefused(folder, name, kNotArchive, console::kNotAFile);
+        ArchiveRefused(folder, name, console::kNotArchive, console::kNotAFile);
         return LoadResult::kNotArchive;
       case core::OpenEnd::kNotArchive:
         ArchiveRefused(
-            folder, name, kNotArchive,
+            folder, name, console::kNotArchive,
             console::NotArchiveReason(archive.verdict, archive.header, archive.bytes->Size()));
         return LoadResult::kNotArchive;
       case core::OpenEnd::kOpened:
@@ -203,17 +203,17 @@ class Runner {
     return LoadResult::kLoaded;
   }
 
-  // An archive that is not read: the rest of its line (" not Dolmrath PAK
-  // archive", " cannot open. REASON"), or its record in the JSON; with -t
-  // and -l, `reason` follows the text (in the JSON, a field of its own).
+  // An archive that is not read: `text` ("not Dolmrath PAK archive",
+  // "cannot open. REASON") ends its line after a space, or is its record's
+  // error in the JSON; with -t and -l, `reason` follows the text (in the
+  // JSON, a field of its own).
   void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text,
                       const std::string& reason = "") {
     const std::string shown_reason = give_reasons_ ? reason : "";
     if (options_.json) {
-      JsonRecord(folder, name,
-                 "\"error\":" + JsonString(text.substr(1)) + ReasonField(shown_reason));
+      JsonRecord(folder, name, "\"error\":" + JsonString(text) + ReasonField(shown_reason));
     } else {
-      report_.EndArchiveLine(text + WithReason(shown_reason), false);
+      report_.EndArchiveLine(" " + text + WithReason(shown_reason), false);
     }
   }
 

@@ -11,7 +11,7 @@ namespace extractor {
 
 inline constexpr char kArchiveStart[] = "Archive: ";
 inline const std::string kNotArchive = std::string(" ") + console::kNotArchive;
-inline constexpr char kCannotOpen[] = " cannot open. ";
+inline constexpr char kCannotOpen[] = "cannot open. ";
 inline constexpr char kDamagedDirectory[] = "damaged directory. skip";
 
 std::string BannerLine();
