@@ -116,12 +116,7 @@ std::string LastComponent(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-EntryOutcome WriteError(std::string reason) {
-  EntryOutcome outcome;
-  outcome.kind = EntryOutcomeKind::kWriteError;
-  outcome.reason = std::move(reason);
-  return outcome;
-}
+EntryOutcome WriteError(std::string reason) { return {EntryEnd::kWriteError, std::move(reason)}; }
 
 // Tells the workers the writer is done with an entry, however it ends.
 class FinishedWith {
@@ -139,17 +134,15 @@ class FinishedWith {
 };
 
 EntryOutcome OutOfMemory(const CopyResult& copy) {
-  EntryOutcome outcome;
-  outcome.kind = EntryOutcomeKind::kFatal;
-  outcome.fault = {platform::FaultKind::kOutOfMemory, copy.fault_address};
+  EntryOutcome outcome{EntryEnd::kOutOfMemory};
+  outcome.fault_address = copy.fault_address;
   return outcome;
 }
 
 // Done or damaged, for a copy that neither failed nor ran out of memory.
 EntryOutcome CopiedOutcome(const CopyResult& copy) {
-  EntryOutcome outcome;
-  outcome.kind = copy.Is(CopyEnd::kComplete) ? EntryOutcomeKind::kDone : EntryOutcomeKind::kDamaged;
-  outcome.written = copy.bytes;
+  EntryOutcome outcome{copy.Is(CopyEnd::kComplete) ? EntryEnd::kDone : EntryEnd::kDamaged};
+  outcome.bytes = copy.bytes;
   return outcome;
 }
 
@@ -186,11 +179,8 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   const platform::Outcome<OutputFile::Opened> opened =
       file.Open(path, settings_.keep_existing, settings_.archives);
   switch (opened.end) {
-    case OutputFile::Opened::kKept: {
-      EntryOutcome outcome;
-      outcome.kind = EntryOutcomeKind::kExists;
-      return outcome;
-    }
+    case OutputFile::Opened::kKept:
+      return {EntryEnd::kExists};
     case OutputFile::Opened::kArchive:
       return WriteError(kRunArchiveReason);
     case OutputFile::Opened::kFailed:
@@ -213,13 +203,16 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   if (!copy.Is(CopyEnd::kComplete) && file.SomethingWasThere()) {
     file.Discard();
     EntryOutcome outcome = CopiedOutcome(copy);
-    outcome.old_kept = true;
+    outcome.end = EntryEnd::kDamagedOldKept;
     return outcome;
   }
   const platform::Status committed = file.Commit();
   if (!committed.ok()) return WriteError(committed.message);
   EntryOutcome outcome = CopiedOutcome(copy);
-  if (!file.backup_path().empty()) outcome.backup_name = LastComponent(file.backup_path());
+  if (outcome.Is(EntryEnd::kDone) && !file.backup_path().empty()) {
+    outcome.end = EntryEnd::kDoneBackedUp;
+    outcome.message = LastComponent(file.backup_path());
+  }
   return outcome;
 }
 
@@ -265,17 +258,10 @@ ArchiveExtractor::~ArchiveExtractor() = default;
 
 EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
   const pak::TPAKItem& item = items_[index];
-  EntryOutcome outcome;
-  if (platform::IsUnsafeEntryName(item.Name)) {
-    outcome.kind = EntryOutcomeKind::kUnsafePath;
-    return outcome;
-  }
+  if (platform::IsUnsafeEntryName(item.Name)) return {EntryEnd::kUnsafePath};
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
   if (settings_.destination != Destination::kFiles) {
-    if (pak::IsFolderEntry(item)) {
-      outcome.kind = EntryOutcomeKind::kFolder;
-      return outcome;
-    }
+    if (pak::IsFolderEntry(item)) return {EntryEnd::kFolder};
     return settings_.destination == Destination::kStdout ? WriteEntryToStdout(index)
                                                          : TestEntry(index, decode);
   }
@@ -283,8 +269,7 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
   const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
     if (!folders.standing) return WriteError(folders.error);
-    outcome.kind = EntryOutcomeKind::kFolder;
-    return outcome;
+    return {EntryEnd::kFolder};
   }
   if (!folders.standing) {
     if (decode != nullptr) decode->Finish(index);

@@ -13,33 +13,30 @@
 #include "extract/stdout_filter.h"
 #include "pak/byte_source.h"
 #include "pak/pak_types.h"
-#include "platform/fault.h"
 #include "platform/outcome.h"
 
 namespace extract {
 
-enum class EntryOutcomeKind {
-  kDone,        // all Size bytes written
-  kFolder,      // a folder entry: its folders stand (made, or there already), no file
-  kUnsafePath,  // the name reaches out of the output folder: nothing made
-  kDamaged,     // the data was short or broken; what could be had is written where
-                // nothing was, and whatever was there is kept
-  kWriteError,  // the output file, or a folder on its path, could not be made or written
-  kExists,      // something is at the entry's place, and existing files are kept
-  kFatal,       // memory ran out: the run ends
+// How extracting one entry ended. The facts an extraction gives beside the
+// end state are end states of their own (a backup made, the old file
+// kept), so that one value says all of it.
+enum class EntryEnd {
+  kDone,            // all Size bytes written
+  kDoneBackedUp,    // kDone, and the file or link that was at the entry's place was
+                    // renamed first: `message` is its new name (its last component)
+  kFolder,          // a folder entry: its folders stand (made, or there already), no file
+  kUnsafePath,      // the name reaches out of the output folder: nothing made
+  kDamaged,         // the data was short or broken; what could be had is written where
+                    // nothing was
+  kDamagedOldKept,  // the data was short or broken, and what was at the entry's place
+                    // stays as it was
+  kWriteError,      // the output file, or a folder on its path, could not be made or
+                    // written: `message` is the system's reason
+  kExists,          // something is at the entry's place, and existing files are kept
+  kOutOfMemory,     // memory ran out (`fault_address` says where): the run ends
 };
-
-struct EntryOutcome {
-  EntryOutcomeKind kind = EntryOutcomeKind::kDone;
-  uint64_t written = 0;     // bytes in the output file (or written or checked)
-  std::string reason;       // the system's message, for kWriteError
-  platform::Fault fault{};  // for kFatal
-  // For kDamaged: something was at the entry's place, and stays as it was.
-  bool old_kept = false;
-  // For kDone: the backup name (its last component) of the file or link
-  // that was at the entry's place, when one was made.
-  std::string backup_name;
-};
+// `bytes`: those in the output file (or written, or checked).
+using EntryOutcome = platform::Outcome<EntryEnd>;
 
 class FolderMaker;
 class ReadAhead;

@@ -39,7 +39,7 @@ struct ExtractCase {
   uint8_t method;
   // Builds the archive and returns the entry to extract.
   std::function<pak::TPAKItem(tools::ArchiveBuilder&)> entry;
-  EntryOutcomeKind kind;
+  EntryEnd kind;
   Bytes file;  // expected content of the output file
 };
 
@@ -54,53 +54,48 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
     };
   };
   const ExtractCase cases[] = {
-      {"stored, sizes equal", pak::kMethodStore, stored(5000, 5000), EntryOutcomeKind::kDone,
-       content},
-      {"stored, Size below PackedSize", pak::kMethodStore, stored(100, 5000),
-       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
-      {"stored, Size above PackedSize", pak::kMethodStore, stored(5000, 100),
-       EntryOutcomeKind::kDamaged, Bytes(content.begin(), content.begin() + 100)},
+      {"stored, sizes equal", pak::kMethodStore, stored(5000, 5000), EntryEnd::kDone, content},
+      {"stored, Size below PackedSize", pak::kMethodStore, stored(100, 5000), EntryEnd::kDone,
+       Bytes(content.begin(), content.begin() + 100)},
+      {"stored, Size above PackedSize", pak::kMethodStore, stored(5000, 100), EntryEnd::kDamaged,
+       Bytes(content.begin(), content.begin() + 100)},
       {"stored, PackedSize with the top bit set", pak::kMethodStore, stored(100, 0x80000000u),
-       EntryOutcomeKind::kDone, Bytes(content.begin(), content.begin() + 100)},
+       EntryEnd::kDone, Bytes(content.begin(), content.begin() + 100)},
       {"stored, data runs past the end", pak::kMethodStore,
        [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(content) + 4900, 5000, 5000);
        },
        // the last 100 bytes of data, then the 4 bytes of an empty directory
-       EntryOutcomeKind::kDamaged, tail_and_empty_directory},
+       EntryEnd::kDamaged, tail_and_empty_directory},
       {"stored, offset past the end",
        pak::kMethodStore,
        [&](tools::ArchiveBuilder&) { return pak::MakeItem("f.bin", 0xFFFFFFF0u, 10, 10); },
-       EntryOutcomeKind::kDamaged,
+       EntryEnd::kDamaged,
        {}},
       {"zlib, complete", pak::kMethodZlib,
        [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
                               static_cast<uint32_t>(stream.size()));
        },
-       EntryOutcomeKind::kDone, content},
+       EntryEnd::kDone, content},
       {"zlib, PackedSize past the end of the file", pak::kMethodZlib,
        [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000, ~0u);
        },
-       EntryOutcomeKind::kDone, content},
+       EntryEnd::kDone, content},
       {"zlib, Size larger than the content", pak::kMethodZlib,
        [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), ~0u,
                               static_cast<uint32_t>(stream.size()));
        },
-       EntryOutcomeKind::kDamaged, content},
+       EntryEnd::kDamaged, content},
       {"zlib, stream cut off", pak::kMethodZlib,
        [&](tools::ArchiveBuilder& b) {
          return pak::MakeItem("f.bin", b.AppendData(stream), 5000,
                               static_cast<uint32_t>(stream.size() - 4));
        },
-       EntryOutcomeKind::kDamaged, content},
-      {"zlib, not a zlib stream",
-       pak::kMethodZlib,
-       stored(5000, 5000),
-       EntryOutcomeKind::kDamaged,
-       {}},
+       EntryEnd::kDamaged, content},
+      {"zlib, not a zlib stream", pak::kMethodZlib, stored(5000, 5000), EntryEnd::kDamaged, {}},
   };
   for (const ExtractCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,8 +104,8 @@ TEST(ExtractEntryTest, WritesWhatTheDataHoldsAndSaysWhetherItWasAll) {
     const pak::TPAKItem item = c.entry(builder);
     pak::MemoryByteSource archive(builder.Finish());
     const EntryOutcome outcome = ExtractOne(archive, c.method, item, dir / "out/");
-    EXPECT_EQ(outcome.kind, c.kind);
-    EXPECT_EQ(outcome.written, c.file.size());
+    EXPECT_EQ(outcome.end, c.kind);
+    EXPECT_EQ(outcome.bytes, c.file.size());
     EXPECT_EQ(ReadBytes(dir / "out/f.bin"), c.file);
   }
 }
@@ -178,8 +173,7 @@ TEST(ExtractEntryTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
         ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
                                    way.limits);
         const EntryOutcome outcome = extractor.ExtractEntry(0);
-        EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
-        EXPECT_TRUE(outcome.old_kept);
+        EXPECT_EQ(outcome.end, EntryEnd::kDamagedOldKept);
         EXPECT_EQ(ReadBytes(path), old.old);
         EXPECT_EQ(fs::last_write_time(path), time);
         EXPECT_EQ(fs::status(path).permissions(), permissions);
@@ -191,11 +185,10 @@ TEST(ExtractEntryTest, ADamagedEntryLeavesWhatIsAtItsPlaceAsItWas) {
       ArchiveExtractor extractor(archive, entry.method, items, dir / "out/", way.workers,
                                  way.limits);
       const EntryOutcome outcome = extractor.ExtractEntry(0);
-      EXPECT_EQ(outcome.kind, EntryOutcomeKind::kDamaged);
-      EXPECT_FALSE(outcome.old_kept);
+      EXPECT_EQ(outcome.end, EntryEnd::kDamaged);
       EXPECT_EQ(ReadBytes(dir / "out/f.bin"),
-                Bytes(content.begin(), content.begin() + outcome.written));
-      EXPECT_GT(outcome.written, 0u);
+                Bytes(content.begin(), content.begin() + outcome.bytes));
+      EXPECT_GT(outcome.bytes, 0u);
     }
   }
 }
@@ -217,7 +210,7 @@ TEST(ExtractEntryTest, FolderEntriesMakeFoldersOnly) {
     pak::MemoryByteSource archive(Bytes(64, 0));
     const EntryOutcome outcome = ExtractOne(
         archive, pak::kMethodStore, pak::MakeItem(c.name, 5, c.size, c.packed), dir / "out/");
-    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kFolder) << c.name;
+    EXPECT_EQ(outcome.end, EntryEnd::kFolder) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder)) << c.name;
     if (c.absent != nullptr) {
       EXPECT_FALSE(Exists(dir / c.absent)) << c.name;
@@ -241,7 +234,7 @@ TEST(ExtractEntryTest, NamesThatClimbOutMakeNothing) {
     pak::MemoryByteSource archive(Bytes(64, 'z'));
     const EntryOutcome outcome =
         ExtractOne(archive, pak::kMethodStore, pak::MakeItem(name, 5, 4, 4), dir / "out/");
-    EXPECT_EQ(outcome.kind, EntryOutcomeKind::kUnsafePath) << name;
+    EXPECT_EQ(outcome.end, EntryEnd::kUnsafePath) << name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << name;
   }
 }
@@ -253,17 +246,17 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   pak::MemoryByteSource archive(Bytes(64, 'z'));
   const EntryOutcome not_a_folder =
       ExtractOne(archive, pak::kMethodStore, pak::MakeItem("x", 5, 4, 4), dir / "blocked/");
-  EXPECT_EQ(not_a_folder.kind, EntryOutcomeKind::kWriteError);
-  EXPECT_FALSE(not_a_folder.reason.empty());
+  EXPECT_EQ(not_a_folder.end, EntryEnd::kWriteError);
+  EXPECT_FALSE(not_a_folder.message.empty());
   if (!testing_support::RunningOnWindows()) {
-    EXPECT_EQ(not_a_folder.reason, "Not a directory");
+    EXPECT_EQ(not_a_folder.message, "Not a directory");
   }
   const EntryOutcome is_a_folder =
       ExtractOne(archive, pak::kMethodStore, pak::MakeItem("taken", 5, 4, 4), dir / "out/");
-  EXPECT_EQ(is_a_folder.kind, EntryOutcomeKind::kWriteError);
-  EXPECT_FALSE(is_a_folder.reason.empty());
+  EXPECT_EQ(is_a_folder.end, EntryEnd::kWriteError);
+  EXPECT_FALSE(is_a_folder.message.empty());
   if (!testing_support::RunningOnWindows()) {
-    EXPECT_EQ(is_a_folder.reason, "Is a directory");
+    EXPECT_EQ(is_a_folder.message, "Is a directory");
   }
 }
 

@@ -82,7 +82,7 @@ pak::Bytes MixedArchive(pak::TPAKDirectory& items) {
 }
 
 struct Result {
-  std::vector<std::pair<EntryOutcomeKind, uint64_t>> outcomes;
+  std::vector<std::pair<EntryEnd, uint64_t>> outcomes;
   std::map<std::string, Bytes> files;
 };
 
@@ -106,7 +106,7 @@ Result Extract(pak::ByteSource& archive, const pak::TPAKDirectory& items, size_t
     ArchiveExtractor extractor(archive, pak::kMethodZlib, items, dir / "out/", workers, limits);
     for (size_t i = 0; i < count; ++i) {
       const EntryOutcome outcome = extractor.ExtractEntry(i);
-      result.outcomes.emplace_back(outcome.kind, outcome.written);
+      result.outcomes.emplace_back(outcome.end, outcome.bytes);
     }
   }
   result.files = Tree(dir / "out/");

@@ -5,46 +5,38 @@
 #include <string_view>
 #include <utility>
 
+#include "console/entry_words.h"
 #include "console/shared_texts.h"
 #include "console/terminal_text.h"
-#include "extract/archive_extractor.h"
+#include "core/archive.h"
+#include "core/entry_selection.h"
+#include "core/extract_entries.h"
 #include "extract/run_archives.h"
 #include "extractor/archive_search.h"
-#include "extractor/entry_filter.h"
 #include "extractor/failure_report.h"
 #include "extractor/listing.h"
 #include "extractor/options.h"
 #include "extractor/output_prefix.h"
 #include "extractor/progress_report.h"
 #include "extractor/transcript.h"
-#include "pak/archive_file.h"
-#include "pak/directory_reader.h"
-#include "pak/header.h"
 #include "platform/entry_names.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/worker_thread.h"
-#include "text/code_page_1252.h"
 
 namespace extractor {
 
 namespace {
 
+using console::DamagedDirectoryReason;
 using console::MethodText;
 using console::ProgressText;
-using OpenStatus = platform::InputFile::OpenStatus;
+using console::WithReason;
 
 // What became of the archives and names of a run, for its exit code.
 struct Tally {
   bool incomplete = false;  // some archive or entry not handled in full
   bool no_archive = false;  // some name found no archive, or some -i pattern no entry
-};
-
-// An archive whose directory is loaded, with the entries the run takes.
-struct LoadedArchive {
-  pak::ArchiveFile file;
-  pak::TPAKHeader header;
-  pak::TPAKDirectory entries;
 };
 
 enum class LoadResult { kLoaded, kNotArchive, kIncomplete, kFatal };
@@ -72,7 +64,7 @@ class Runner {
         console_(console),
         names_(names),
         report_(console, options.quiet || options.json || options.null_names),
-        filter_(options.includes, options.excludes),
+        selection_({options.includes, options.excludes, options.names_cp1252}),
         give_reasons_(options.mode == Mode::kTest || options.mode == Mode::kList) {}
 
   ExitCode Run() {
@@ -114,7 +106,7 @@ class Runner {
         not_found_.push_back(name);
       }
     }
-    const std::vector<std::string> unmatched = filter_.UnmatchedIncludes();
+    const std::vector<std::string> unmatched = selection_.UnmatchedIncludes();
     if (!unmatched.empty()) tally_.no_archive = true;
     if (options_.json) {
       EndJson(unmatched);
@@ -151,61 +143,51 @@ class Runner {
   // `folder` is where the search found `name`; the output goes to the
   // working folder (or the -C folder) all the same.
   LoadResult ProcessArchive(const std::string& folder, const std::string& name) {
-    LoadedArchive archive;
+    core::Archive archive;
     const LoadResult loaded = Load(folder, name, archive);
     if (loaded != LoadResult::kLoaded) return loaded;
     if (options_.mode == Mode::kList) {
       if (options_.json) return ListJson(folder, name, archive);
       return options_.null_names ? ListNames(archive) : ListTable(archive);
     }
-    TakeEntries(archive);
     const bool in_output_folder = output_root_.empty()
                                       ? folder.empty() || platform::SameFile(folder + name, name)
                                       : platform::SameFile(folder + name, output_root_ + name);
     return ExtractEntries(archive, output_root_ + OutputPrefix(name, in_output_folder));
   }
 
-  LoadResult Load(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+  LoadResult Load(const std::string& folder, const std::string& name, core::Archive& archive) {
     if (!options_.json) report_.BeginArchive(console_.Shown(name));
-    const platform::Outcome<OpenStatus> opened = archive.file.Open(folder + name);
+    const core::OpenOutcome opened = core::OpenArchive(folder + name, archive);
     switch (opened.end) {
-      case OpenStatus::kFailed:
-        ArchiveRefused(folder, name, kCannotOpen + opened.message);
+      case core::OpenEnd::kCannotOpen:
+        ArchiveRefused(folder, name, std::string(kCannotOpen) + opened.message);
         return LoadResult::kIncomplete;
-      case OpenStatus::kNotAFile:
-        ArchiveRefused(folder, name, kNotArchive, "not a file");
+      case core::OpenEnd::kNotAFile:
+        ArchiveRefused(folder, name, console::kNotArchive, console::kNotAFile);
         return LoadResult::kNotArchive;
-      case OpenStatus::kOpened:
+      case core::OpenEnd::kNotArchive:
+        ArchiveRefused(
+            folder, name, console::kNotArchive,
+            console::NotArchiveReason(archive.verdict, archive.header, archive.bytes->Size()));
+        return LoadResult::kNotArchive;
+      case core::OpenEnd::kOpened:
         break;
-    }
-    const pak::HeaderVerdict verdict = pak::ExamineHeader(archive.file, archive.header);
-    if (verdict != pak::HeaderVerdict::kArchive) {
-      ArchiveRefused(folder, name, kNotArchive,
-                     NotArchiveReason(verdict, archive.header, archive.file.Size()));
-      return LoadResult::kNotArchive;
     }
     if (!options_.json) report_.EndArchiveLine(MethodText(archive.header.Method), true);
     // A listing looks at each entry once: it checks the directory here and
     // reads it entry by entry as it lists, so memory does not grow with it.
-    pak::DirectoryStatus status;
-    uint64_t missing_bytes = 0;
-    if (options_.mode == Mode::kList) {
-      status = pak::CheckDirectory(archive.file, archive.header, &missing_bytes);
-    } else {
-      pak::DirectoryResult directory = pak::ReadDirectory(archive.file, archive.header);
-      status = directory.status;
-      missing_bytes = directory.missing_bytes;
-      archive.entries = std::move(directory.items);
-    }
-    switch (status) {
+    const core::DirectoryOutcome directory =
+        options_.mode == Mode::kList ? core::CheckEntries(archive) : core::ReadEntries(archive);
+    switch (directory.end) {
       case pak::DirectoryStatus::kRangeError:
-        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        fault_ = {platform::FaultKind::kRangeError, directory.fault_address};
         return LoadResult::kFatal;
       case pak::DirectoryStatus::kOutOfMemory:
-        fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+        fault_ = {platform::FaultKind::kOutOfMemory, directory.fault_address};
         return LoadResult::kFatal;
       case pak::DirectoryStatus::kDamaged: {
-        const std::string reason = give_reasons_ ? DamagedDirectoryReason(missing_bytes) : "";
+        const std::string reason = give_reasons_ ? DamagedDirectoryReason(directory.bytes) : "";
         if (options_.json) {
           JsonRecord(folder, name,
                      MethodField(archive.header) + ",\"error\":" + JsonString(kDamagedDirectory) +
@@ -221,17 +203,17 @@ class Runner {
     return LoadResult::kLoaded;
   }
 
-  // An archive that is not read: the rest of its line (" not Dolmrath PAK
-  // archive", " cannot open. REASON"), or its record in the JSON; with -t
-  // and -l, `reason` follows the text (in the JSON, a field of its own).
+  // An archive that is not read: `text` ("not Dolmrath PAK archive",
+  // "cannot open. REASON") ends its line after a space, or is its record's
+  // error in the JSON; with -t and -l, `reason` follows the text (in the
+  // JSON, a field of its own).
   void ArchiveRefused(const std::string& folder, const std::string& name, const std::string& text,
                       const std::string& reason = "") {
     const std::string shown_reason = give_reasons_ ? reason : "";
     if (options_.json) {
-      JsonRecord(folder, name,
-                 "\"error\":" + JsonString(text.substr(1)) + ReasonField(shown_reason));
+      JsonRecord(folder, name, "\"error\":" + JsonString(text) + ReasonField(shown_reason));
     } else {
-      report_.EndArchiveLine(text + WithReason(shown_reason), false);
+      report_.EndArchiveLine(" " + text + WithReason(shown_reason), false);
     }
   }
 
@@ -240,72 +222,83 @@ class Runner {
     return reason.empty() ? std::string() : ",\"reason\":" + JsonString(reason);
   }
 
-  // Names in the system's encoding, then only the entries the patterns take.
-  void TakeEntries(LoadedArchive& archive) {
-    pak::TPAKDirectory taken;
-    for (pak::TPAKItem& item : archive.entries) {
-      if (Take(item)) taken.push_back(std::move(item));
-    }
-    archive.entries = std::move(taken);
-  }
+  // Each entry's line: its progress text, then the words for how it ended.
+  class EntryLines : public core::ExtractListener {
+   public:
+    EntryLines(Runner& runner, extract::Destination destination)
+        : runner_(runner), destination_(destination) {}
 
-  // The entry's name in the system's encoding; true when the patterns take it.
-  bool Take(pak::TPAKItem& item) {
-    if (options_.names_cp1252 && platform::FileNamesAreUtf8()) {
-      item.Name = text::Cp1252ToUtf8(item.Name);
+    void BeginEntry(const pak::TPAKItem& item, size_t number, size_t count) override {
+      runner_.report_.BeginEntry(ProgressText(static_cast<int64_t>(number),
+                                              static_cast<int64_t>(count),
+                                              runner_.console_.Shown(item.Name)));
     }
-    return filter_.TakesAll() || filter_.Takes(item.Name);
-  }
 
-  LoadResult ExtractEntries(LoadedArchive& archive, const std::string& prefix) {
-    extract::ExtractSettings settings;
+    bool EndEntry(const core::EntryRecord& record) override {
+      const extract::EntryOutcome& outcome = record.outcome;
+      // -p whose standard output failed: the run stops at once, and the
+      // closing line alone says why.
+      if (outcome.Is(extract::EntryEnd::kWriteError) &&
+          destination_ == extract::Destination::kStdout) {
+        throw console::OutputFailedError{outcome.message};
+      }
+      runner_.report_.EndEntry(Words(outcome, record.item.Size), core::WentThrough(outcome));
+      return true;
+    }
+
+   private:
+    std::string Words(const extract::EntryOutcome& outcome, uint64_t size) const {
+      if (destination_ == extract::Destination::kNowhere) {
+        return console::TestEntryWords(outcome, size);
+      }
+      const bool backed_up = outcome.Is(extract::EntryEnd::kDoneBackedUp);
+      return console::EntryWords(outcome, size,
+                                 backed_up ? runner_.console_.Shown(outcome.message) : "");
+    }
+
+    Runner& runner_;
+    const extract::Destination destination_;
+  };
+
+  LoadResult ExtractEntries(core::Archive& archive, const std::string& prefix) {
+    core::ExtractSettings settings;
     settings.destination = options_.mode == Mode::kToStdout ? extract::Destination::kStdout
                            : options_.mode == Mode::kTest   ? extract::Destination::kNowhere
                                                             : extract::Destination::kFiles;
+    settings.prefix = prefix;
     settings.keep_existing = options_.keep_existing;
     settings.back_up_old = options_.back_up_old;
+    settings.workers = platform::WorkerThreadCount();
     settings.archives = &run_archives_;
     TerminalStdoutFilter terminal_filter;
     if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {
       settings.stdout_filter = &terminal_filter;
     }
-    extract::ArchiveExtractor extractor(archive.file, archive.header.Method, archive.entries,
-                                        prefix, platform::WorkerThreadCount(), {}, settings);
-    bool complete = true;
-    const int64_t count = static_cast<int64_t>(archive.entries.size());
-    for (int64_t j = 0; j < count; ++j) {
-      const pak::TPAKItem& item = archive.entries[static_cast<size_t>(j)];
-      report_.BeginEntry(ProgressText(j + 1, count, console_.Shown(item.Name)));
-      const extract::EntryOutcome outcome = extractor.ExtractEntry(static_cast<size_t>(j));
-      if (outcome.kind == extract::EntryOutcomeKind::kFatal) {
-        fault_ = outcome.fault;
-        return LoadResult::kFatal;
-      }
-      // -p whose standard output failed: the run stops at once, and the
-      // closing line alone says why.
-      if (outcome.kind == extract::EntryOutcomeKind::kWriteError &&
-          settings.destination == extract::Destination::kStdout) {
-        throw console::OutputFailedError{outcome.reason};
-      }
-      const bool went_through = WentThrough(outcome);
-      report_.EndEntry(options_.mode == Mode::kTest
-                           ? TestOutcomeText(outcome, item.Size)
-                           : OutcomeText(outcome, item.Size, console_.Shown(outcome.backup_name)),
-                       went_through);
-      complete = complete && went_through;
+    EntryLines lines(*this, settings.destination);
+    const core::ExtractOutcome run =
+        core::ExtractEntries(*archive.bytes, archive.header.Method, std::move(archive.entries),
+                             selection_, settings, lines);
+    switch (run.end) {
+      case core::ExtractEnd::kDone:
+        return LoadResult::kLoaded;
+      case core::ExtractEnd::kIncomplete:
+      case core::ExtractEnd::kStopped:  // the lines never stop a run
+        return LoadResult::kIncomplete;
+      case core::ExtractEnd::kOutOfMemory:
+        break;
     }
-    return complete ? LoadResult::kLoaded : LoadResult::kIncomplete;
+    fault_ = {platform::FaultKind::kOutOfMemory, run.fault_address};
+    return LoadResult::kFatal;
   }
 
-  LoadResult ListTable(LoadedArchive& archive) {
+  LoadResult ListTable(core::Archive& archive) {
     console_.Line(ListingHead());
     console_.Line(ListingRule());
     uint64_t size = 0;
     uint64_t packed = 0;
     uint64_t entries = 0;
-    const pak::DirectoryStatus status =
-        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
-          if (!Take(item)) return;
+    const core::DirectoryOutcome listed_entries =
+        core::ListEntries(archive, selection_, [&](const pak::TPAKItem& item) {
           // The name written in pieces: a long one costs no copies.
           console_.Write(ListingColumns(item));
           console_.WriteShown(item.Name);
@@ -314,7 +307,7 @@ class Runner {
           packed += item.PackedSize;
           ++entries;
         });
-    const LoadResult listed = Listed(status);
+    const LoadResult listed = Listed(listed_entries);
     if (listed == LoadResult::kFatal) return listed;
     console_.Line(ListingRule());
     console_.Line(ListingTotal(size, packed, entries));
@@ -324,28 +317,26 @@ class Runner {
 
   // -0: each name taken, up to its first 0 byte (all a system sees of it),
   // and a 0 byte after it; a damaged directory's line goes to the transcript.
-  LoadResult ListNames(LoadedArchive& archive) {
-    const pak::DirectoryStatus status =
-        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
-          if (!Take(item)) return;
+  LoadResult ListNames(core::Archive& archive) {
+    const core::DirectoryOutcome listed_entries =
+        core::ListEntries(archive, selection_, [&](const pak::TPAKItem& item) {
           const std::string_view name(item.Name.data(),
                                       std::min(item.Name.size(), item.Name.find('\0')));
           names_.WriteShown(name);
           names_.Write(std::string_view("\0", 1));
           names_.FlushIfTerminal();
         });
-    const LoadResult listed = Listed(status);
+    const LoadResult listed = Listed(listed_entries);
     if (listed == LoadResult::kIncomplete) report_.ArchiveTrouble(kDamagedDirectory);
     return listed;
   }
 
   // The archive's record, written entry by entry.
-  LoadResult ListJson(const std::string& folder, const std::string& name, LoadedArchive& archive) {
+  LoadResult ListJson(const std::string& folder, const std::string& name, core::Archive& archive) {
     console_.Write(JsonRecordHead(folder, name) + MethodField(archive.header) + ",\"entries\":[");
     bool first = true;
-    const pak::DirectoryStatus status =
-        pak::VisitDirectory(archive.file, archive.header, [&](pak::TPAKItem& item) {
-          if (!Take(item)) return;
+    const core::DirectoryOutcome listed_entries =
+        core::ListEntries(archive, selection_, [&](const pak::TPAKItem& item) {
           console_.Write(first ? "" : ",");
           console_.Write(console_.LineEnd());
           WriteJsonEntry(item, item.Name,
@@ -353,7 +344,7 @@ class Runner {
           console_.FlushIfTerminal();
           first = false;
         });
-    const LoadResult listed = Listed(status);
+    const LoadResult listed = Listed(listed_entries);
     if (listed == LoadResult::kFatal) return listed;
     console_.Write("]");
     if (listed != LoadResult::kLoaded)
@@ -364,19 +355,19 @@ class Runner {
 
   // What became of a listing of a directory found sound before: a failure
   // now means the file changed since, or a name could not be had.
-  LoadResult Listed(pak::DirectoryStatus status) {
-    switch (status) {
+  LoadResult Listed(const core::DirectoryOutcome& listed) {
+    switch (listed.end) {
       case pak::DirectoryStatus::kLoaded:
         return LoadResult::kLoaded;
       case pak::DirectoryStatus::kDamaged:
         return LoadResult::kIncomplete;
       case pak::DirectoryStatus::kRangeError:
-        fault_ = {platform::FaultKind::kRangeError, platform::CallSiteAddress()};
+        fault_ = {platform::FaultKind::kRangeError, listed.fault_address};
         return LoadResult::kFatal;
       case pak::DirectoryStatus::kOutOfMemory:
         break;
     }
-    fault_ = {platform::FaultKind::kOutOfMemory, platform::CallSiteAddress()};
+    fault_ = {platform::FaultKind::kOutOfMemory, listed.fault_address};
     return LoadResult::kFatal;
   }
 
@@ -421,7 +412,7 @@ class Runner {
   Console& console_;
   Console& names_;
   ProgressReport report_;
-  EntryFilter filter_;
+  core::EntrySelection selection_;
   const bool give_reasons_;  // -t and -l say why an archive is not read
   std::string output_root_;  // "" or the -C folder with a separator at its end
   extract::RunArchives run_archives_;

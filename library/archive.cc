@@ -5,46 +5,54 @@
 #include <new>
 #include <utility>
 
-#include "extractor/transcript.h"
+#include "console/entry_words.h"
+#include "core/archive.h"
 #include "library/archive_state.h"
 #include "library/caller_source.h"
-#include "pak/archive_file.h"
-#include "pak/directory_reader.h"
-#include "pak/header.h"
 #include "text/code_page_1252.h"
 
 namespace quorvane {
 
 namespace {
 
-// "not Dolmrath PAK archive" without the space the transcript puts before it.
-const std::string kNotArchiveText = std::string(extractor::kNotArchive).substr(1);
 const std::string kDamagedDirectoryText = "damaged directory";
 
 std::string Described(const std::string& what, const std::string& text, const std::string& reason) {
-  return (what.empty() ? "" : what + ": ") + text + extractor::WithReason(reason);
+  return (what.empty() ? "" : what + ": ") + text + console::WithReason(reason);
 }
 
 std::string NameText(const std::string& bytes, NameRule rule) {
   return rule == NameRule::kCodePage1252 ? text::Cp1252ToUtf8(bytes) : bytes;
 }
 
-// Reads the header and the directory of `bytes`, `what` naming them in
-// what is thrown.
-std::shared_ptr<Archive::State> Load(std::unique_ptr<pak::ByteSource> bytes,
-                                     const std::string& what, const OpenOptions& options) {
-  pak::TPAKHeader header;
-  const pak::HeaderVerdict verdict = pak::ExamineHeader(*bytes, header);
-  if (verdict != pak::HeaderVerdict::kArchive) {
-    const std::string reason = extractor::NotArchiveReason(verdict, header, bytes->Size());
-    throw NotAnArchive(Described(what, kNotArchiveText, reason), reason, false);
+// Says why `archive` was refused, `what` naming it.
+[[noreturn]] void ThrowRefused(const core::OpenOutcome& opened, const core::Archive& archive,
+                               const std::string& what) {
+  switch (opened.end) {
+    case core::OpenEnd::kCannotOpen:
+      throw FileError(Described(what, "cannot open. " + opened.message, ""));
+    case core::OpenEnd::kNotAFile:
+      throw NotAnArchive(Described(what, console::kNotArchive, console::kNotAFile),
+                         console::kNotAFile, false);
+    case core::OpenEnd::kNotArchive:
+    case core::OpenEnd::kOpened:
+      break;
   }
-  pak::DirectoryResult directory = pak::ReadDirectory(*bytes, header);
-  switch (directory.status) {
+  const std::string reason =
+      console::NotArchiveReason(archive.verdict, archive.header, archive.bytes->Size());
+  throw NotAnArchive(Described(what, console::kNotArchive, reason), reason, false);
+}
+
+// Reads the directory of `archive`, whose header is sound, `what` naming
+// it in what is thrown.
+std::shared_ptr<Archive::State> Load(core::Archive archive, const std::string& what,
+                                     const OpenOptions& options) {
+  const core::DirectoryOutcome directory = core::ReadEntries(archive);
+  switch (directory.end) {
     case pak::DirectoryStatus::kLoaded:
       break;
     case pak::DirectoryStatus::kDamaged: {
-      const std::string reason = extractor::DamagedDirectoryReason(directory.missing_bytes);
+      const std::string reason = console::DamagedDirectoryReason(directory.bytes);
       throw NotAnArchive(Described(what, kDamagedDirectoryText, reason), reason, true);
     }
     case pak::DirectoryStatus::kRangeError: {
@@ -59,11 +67,11 @@ std::shared_ptr<Archive::State> Load(std::unique_ptr<pak::ByteSource> bytes,
   }
   try {
     auto state = std::make_shared<Archive::State>();
-    state->bytes = std::move(bytes);
-    state->method = header.Method;
+    state->bytes = std::move(archive.bytes);
+    state->method = archive.header.Method;
     state->names = options.names;
     state->path = what;
-    state->items = std::move(directory.items);
+    state->items = std::move(archive.entries);
     state->entries.reserve(state->items.size());
     for (size_t i = 0; i < state->items.size(); ++i) {
       const pak::TPAKItem& item = state->items[i];
@@ -86,22 +94,19 @@ std::shared_ptr<Archive::State> Load(std::unique_ptr<pak::ByteSource> bytes,
 }  // namespace
 
 Archive Archive::Open(const std::string& path, const OpenOptions& options) {
-  auto file = std::make_unique<pak::ArchiveFile>();
-  const platform::Outcome<platform::InputFile::OpenStatus> opened = file->Open(path);
-  switch (opened.end) {
-    case platform::InputFile::OpenStatus::kOpened:
-      break;
-    case platform::InputFile::OpenStatus::kNotAFile:
-      throw NotAnArchive(Described(path, kNotArchiveText, "not a file"), "not a file", false);
-    case platform::InputFile::OpenStatus::kFailed:
-      throw FileError(Described(path, "cannot open. " + opened.message, ""));
-  }
-  return Archive(Load(std::move(file), path, options));
+  core::Archive archive;
+  const core::OpenOutcome opened = core::OpenArchive(path, archive);
+  if (!opened.Is(core::OpenEnd::kOpened)) ThrowRefused(opened, archive, path);
+  return Archive(Load(std::move(archive), path, options));
 }
 
 Archive Archive::Open(std::shared_ptr<RandomAccessSource> source, const OpenOptions& options) {
   if (source == nullptr) throw Error("no source to open");
-  return Archive(Load(std::make_unique<CallerSource>(std::move(source)), "", options));
+  core::Archive archive;
+  const core::OpenOutcome opened =
+      core::ExamineArchive(std::make_unique<CallerSource>(std::move(source)), archive);
+  if (!opened.Is(core::OpenEnd::kOpened)) ThrowRefused(opened, archive, "");
+  return Archive(Load(std::move(archive), "", options));
 }
 
 Archive::Archive(std::shared_ptr<const State> state) : state_(std::move(state)) {}

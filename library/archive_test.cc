@@ -101,13 +101,13 @@ std::vector<ReadResult> ExtractorResults(const std::string& path, unsigned worke
     const std::string prefix = out / std::to_string(i) + "/";
     extract::ArchiveExtractor extractor(file, header.Method, one, prefix, workers);
     const extract::EntryOutcome outcome = extractor.ExtractEntry(0);
-    EXPECT_TRUE(outcome.kind == extract::EntryOutcomeKind::kDone ||
-                outcome.kind == extract::EntryOutcomeKind::kDamaged ||
-                outcome.kind == extract::EntryOutcomeKind::kFolder)
+    EXPECT_TRUE(outcome.end == extract::EntryEnd::kDone ||
+                outcome.end == extract::EntryEnd::kDamaged ||
+                outcome.end == extract::EntryEnd::kFolder)
         << "entry " << i;
     ReadResult result;
-    result.damaged = outcome.kind == extract::EntryOutcomeKind::kDamaged;
-    if (outcome.kind != extract::EntryOutcomeKind::kFolder) {
+    result.damaged = outcome.end == extract::EntryEnd::kDamaged;
+    if (outcome.end != extract::EntryEnd::kFolder) {
       result.bytes = ReadBytes(prefix + directory.items[i].Name);
     }
     results.push_back(result);

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "extractor/transcript.h"
+#include "console/entry_words.h"
 
 namespace quorvane {
 
@@ -22,10 +22,9 @@ uint64_t StoredBytesHeld(pak::ByteSource& archive, uint64_t offset, uint64_t len
 }
 
 void ThrowDamaged(const Entry& entry, std::vector<uint8_t> recovered, uint64_t recovered_size) {
-  extract::EntryOutcome outcome;
-  outcome.kind = extract::EntryOutcomeKind::kDamaged;
-  outcome.written = recovered_size;
-  const std::string text = extractor::TestOutcomeText(outcome, static_cast<uint32_t>(entry.size));
+  extract::EntryOutcome outcome{extract::EntryEnd::kDamaged};
+  outcome.bytes = recovered_size;
+  const std::string text = console::TestEntryWords(outcome, entry.size);
   throw DamagedEntry(entry.name + ": " + text, std::move(recovered), recovered_size, entry.size);
 }
 

@@ -1,109 +1,105 @@
-// Extracting and testing an open archive's entries, with the extractor's
-// own code, rules and words.
+// Extracting and testing an open archive's entries: the extractor's own
+// operation, its records turned into the library's reports, with the
+// transcript's words.
 #include <new>
 
-#include "extract/archive_extractor.h"
+#include "console/entry_words.h"
+#include "core/entry_selection.h"
+#include "core/extract_entries.h"
 #include "extract/run_archives.h"
-#include "extractor/entry_filter.h"
-#include "extractor/transcript.h"
 #include "library/archive_state.h"
 #include "platform/entry_names.h"
-#include "platform/process.h"
 #include "platform/worker_thread.h"
 #include "quorvane/archive.h"
-#include "text/code_page_1252.h"
 
 namespace quorvane {
 
 namespace {
 
-EntryOutcome OutcomeOf(extract::EntryOutcomeKind kind) {
-  using extract::EntryOutcomeKind;
-  switch (kind) {
-    case EntryOutcomeKind::kDone:
+EntryOutcome OutcomeOf(extract::EntryEnd end) {
+  using extract::EntryEnd;
+  switch (end) {
+    case EntryEnd::kDone:
+    case EntryEnd::kDoneBackedUp:
       return EntryOutcome::kDone;
-    case EntryOutcomeKind::kFolder:
+    case EntryEnd::kFolder:
       return EntryOutcome::kFolder;
-    case EntryOutcomeKind::kUnsafePath:
+    case EntryEnd::kUnsafePath:
       return EntryOutcome::kUnsafeName;
-    case EntryOutcomeKind::kDamaged:
+    case EntryEnd::kDamaged:
+    case EntryEnd::kDamagedOldKept:
       return EntryOutcome::kDamaged;
-    case EntryOutcomeKind::kWriteError:
+    case EntryEnd::kWriteError:
       return EntryOutcome::kWriteError;
-    case EntryOutcomeKind::kExists:
-    case EntryOutcomeKind::kFatal:
+    case EntryEnd::kExists:
+    case EntryEnd::kOutOfMemory:  // ends the run: never reported
       break;
   }
   return EntryOutcome::kExists;
 }
 
-// The entries the patterns take, named as this system names files, each
-// with its place in the directory.
-struct TakenEntries {
-  pak::TPAKDirectory items;
-  std::vector<size_t> indexes;
-  std::vector<std::string> unmatched_patterns;
-};
+// Each entry's record as the report's entry.
+class ReportEntries : public core::ExtractListener {
+ public:
+  ReportEntries(const Archive::State& state, bool testing, const ExtractOptions& options,
+                ExtractReport& report)
+      : state_(state), testing_(testing), options_(options), report_(report) {}
 
-TakenEntries Take(const Archive::State& state, const ExtractOptions& options) {
-  extractor::EntryFilter filter(options.include, options.exclude);
-  TakenEntries taken;
-  for (size_t i = 0; i < state.items.size(); ++i) {
-    pak::TPAKItem item = state.items[i];
-    if (state.names == NameRule::kCodePage1252 && platform::FileNamesAreUtf8()) {
-      item.Name = text::Cp1252ToUtf8(item.Name);
-    }
-    if (!filter.TakesAll() && !filter.Takes(item.Name)) continue;
-    taken.items.push_back(std::move(item));
-    taken.indexes.push_back(i);
+  void BeginEntry(const pak::TPAKItem&, size_t, size_t count) override {
+    if (report_.entries.empty()) report_.entries.reserve(count);
   }
-  taken.unmatched_patterns = filter.UnmatchedIncludes();
-  return taken;
-}
+
+  bool EndEntry(const core::EntryRecord& record) override {
+    using extract::EntryEnd;
+    const extract::EntryOutcome& outcome = record.outcome;
+    EntryReport entry;
+    entry.index = record.index;
+    entry.name_bytes = state_.items[record.index].Name;
+    entry.outcome = OutcomeOf(outcome.end);
+    entry.bytes = outcome.bytes;
+    entry.size = record.item.Size;
+    entry.old_kept = outcome.Is(EntryEnd::kDamagedOldKept);
+    if (outcome.Is(EntryEnd::kWriteError)) entry.reason = outcome.message;
+    if (outcome.Is(EntryEnd::kDoneBackedUp)) entry.backup_name = outcome.message;
+    entry.text = testing_ ? console::TestEntryWords(outcome, record.item.Size)
+                          : console::EntryWords(outcome, record.item.Size, outcome.message);
+    report_.entries.push_back(std::move(entry));
+    // The caller's listener may stop the run after any entry.
+    return !options_.on_entry || options_.on_entry(report_.entries.back());
+  }
+
+ private:
+  const Archive::State& state_;
+  const bool testing_;
+  const ExtractOptions& options_;
+  ExtractReport& report_;
+};
 
 // `folder` is "" when testing.
 ExtractReport Run(const Archive::State& state, const std::string& folder,
                   const ExtractOptions& options, extract::Destination destination) {
-  const TakenEntries taken = Take(state, options);
   extract::RunArchives run_archives;
   if (!state.path.empty()) run_archives.Add("", state.path);
-  extract::ExtractSettings settings;
+  core::ExtractSettings settings;
   settings.destination = destination;
+  settings.prefix = folder;
+  if (!folder.empty() && platform::PathSeparators().find(folder.back()) == std::string::npos) {
+    settings.prefix += '/';
+  }
   settings.keep_existing = options.keep_existing;
   settings.back_up_old = options.backup;
+  settings.workers = options.threads != 0 ? options.threads : platform::WorkerThreadCount();
   settings.archives = &run_archives;
-  std::string prefix = folder;
-  if (!prefix.empty() && platform::PathSeparators().find(prefix.back()) == std::string::npos) {
-    prefix += '/';
-  }
-  const unsigned workers = options.threads != 0 ? options.threads : platform::WorkerThreadCount();
   ExtractReport report;
-  report.unmatched_patterns = taken.unmatched_patterns;
   try {
-    extract::ArchiveExtractor extractor(*state.bytes, state.method, taken.items, prefix, workers,
-                                        {}, settings);
-    for (size_t j = 0; j < taken.items.size(); ++j) {
-      const pak::TPAKItem& item = taken.items[j];
-      const extract::EntryOutcome outcome = extractor.ExtractEntry(j);
-      if (outcome.kind == extract::EntryOutcomeKind::kFatal) throw std::bad_alloc();
-      EntryReport entry;
-      entry.index = taken.indexes[j];
-      entry.name_bytes = state.items[entry.index].Name;
-      entry.outcome = OutcomeOf(outcome.kind);
-      entry.bytes = outcome.written;
-      entry.size = item.Size;
-      entry.old_kept = outcome.old_kept;
-      entry.reason = outcome.reason;
-      entry.backup_name = outcome.backup_name;
-      entry.text = destination == extract::Destination::kNowhere
-                       ? extractor::TestOutcomeText(outcome, item.Size)
-                       : extractor::OutcomeText(outcome, item.Size, outcome.backup_name);
-      report.entries.push_back(std::move(entry));
-      if (options.on_entry && !options.on_entry(report.entries.back())) {
-        report.stopped = true;
-        break;
-      }
-    }
+    core::EntrySelection selection(
+        {options.include, options.exclude, state.names == NameRule::kCodePage1252});
+    ReportEntries entries(state, destination == extract::Destination::kNowhere, options, report);
+    const core::ExtractOutcome run =
+        core::ExtractEntries(*state.bytes, state.method, state.items, selection, settings, entries);
+    if (run.Is(core::ExtractEnd::kOutOfMemory)) throw std::bad_alloc();
+    report.stopped = run.Is(core::ExtractEnd::kStopped);
+    report.unmatched_patterns = selection.UnmatchedIncludes();
   } catch (const std::bad_alloc&) {
     throw OutOfMemory("out of memory");
   }

@@ -1,6 +1,7 @@
-// The library's Extract and Test against the extractor's own run on the
-// same archives: the same tree on disk, and for each entry the words that
-// end its line in the transcript.
+// The library's Extract and Test against the extractor's run on the same
+// archives: two fronts over core's one extract operation, each turning its
+// records into reports or transcript lines on its own, must give the same
+// tree on disk and, for each entry, the words that end its line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,6 +255,56 @@ TEST(ExtractTest, EachOutcomeIsReportedByItsKind) {
   EXPECT_FALSE(reports["blocked/file.txt"].reason.empty());
   EXPECT_EQ(ReadBytes(dir / "out/old/kept.bin"), Text("the old file"));
   EXPECT_FALSE(std::filesystem::exists(dir / "outside.txt"));
+}
+
+// Each entry's words follow from its own fields, as the transcript says
+// them: the library makes them from the record, never the other way round.
+TEST(ExtractTest, EachEntrysWordsSayItsOwnFields) {
+  TempDir dir;
+  WriteBytes(dir / "damaged.pak", DamagedArchive());
+  WriteBytes(dir / "unsafe.pak", UnsafeArchive());
+  WriteBytes(dir / "sound.pak", SoundArchive(pak::kMethodZlib));
+  std::filesystem::create_directories(dir / "out");
+  OldFiles(dir / "out/");
+  std::map<std::string, EntryReport> reports;
+  for (const char* archive : {"damaged.pak", "unsafe.pak", "sound.pak"}) {
+    for (EntryReport& entry : Archive::Open(dir / archive).Extract(dir / "out", Backup()).entries) {
+      reports[entry.name_bytes] = entry;
+    }
+  }
+  const auto damaged = [](const EntryReport& entry, const char* end) {
+    return "damaged data. " + std::to_string(entry.bytes) + " of " + std::to_string(entry.size) +
+           end;
+  };
+  const std::map<std::string, std::string> expected = {
+      {"before.txt", "done"},
+      {"cut.bin", damaged(reports["cut.bin"], " bytes written")},
+      {"old/kept.bin", damaged(reports["old/kept.bin"], " bytes. old file kept")},
+      {"after.txt", "done"},
+      {"../outside.txt", "unsafe path. skip"},
+      {"a/../../outside.txt", "unsafe path. skip"},
+      {"safe.txt", "done"},
+      {"sub/file.txt", "done"},
+      {"blocked/file.txt", "write error. " + reports["blocked/file.txt"].reason},
+      {"maps/", "directory. skip"},
+      {"maps/one.map", "done. old file renamed to " + reports["maps/one.map"].backup_name},
+      {"maps/deep/two.map", "done"},
+      // Held twice: the later one renames the earlier one's file.
+      {"readme.txt", "done. old file renamed to readme.txt~"},
+  };
+  ASSERT_EQ(reports.size(), expected.size());
+  for (const auto& [name, text] : expected) EXPECT_EQ(reports[name].text, text) << name;
+  EXPECT_EQ(reports["maps/one.map"].backup_name, "one.map~");
+  EXPECT_FALSE(reports["blocked/file.txt"].reason.empty());
+  EXPECT_TRUE(reports["cut.bin"].reason.empty());
+  EXPECT_TRUE(reports["maps/deep/two.map"].backup_name.empty());
+
+  std::map<std::string, std::string> tested;
+  for (const EntryReport& entry : Archive::Open(dir / "damaged.pak").Test().entries) {
+    tested[entry.name_bytes] = entry.text;
+  }
+  EXPECT_EQ(tested["before.txt"], "ok");
+  EXPECT_EQ(tested["cut.bin"], damaged(reports["cut.bin"], " bytes"));
 }
 
 // The archive being read is never replaced by one of its entries.

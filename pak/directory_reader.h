@@ -14,6 +14,10 @@ namespace pak {
 // readers keep 20 bytes per entry and cap a list at 2^31 - 1 bytes.
 inline constexpr int32_t kMaxEntryCount = 2147483647 / 20;
 
+// How reading the directory ended. The format's readers give it plain,
+// with the entries and the missing bytes beside it; core::ReadEntries and
+// its siblings make it the end state of a platform::Outcome, with the
+// code address a run's failure report gives.
 enum class DirectoryStatus {
   kLoaded,
   kDamaged,      // the directory runs past the end of the file

@@ -9,7 +9,9 @@
 
 namespace pak {
 
-// What the header test found.
+// What the header test found. A verdict, not an operation's Outcome: it has
+// no words, bytes or code address of its own; core::OpenArchive keeps it
+// beside its OpenEnd::kNotArchive, and the fronts' words say it.
 enum class HeaderVerdict {
   kArchive,
   kShorterThanHeader,  // the file has fewer bytes than a header

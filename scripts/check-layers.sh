@@ -27,7 +27,7 @@ allowed() {
     core) echo "core extract codec text pak platform" ;;
     extractor) echo "extractor core console text extract codec pak platform" ;;
     packer) echo "packer core console text codec pak platform" ;;
-    library) echo "library quorvane core console text extract extractor codec pak platform" ;;
+    library) echo "library quorvane core console text extract codec pak platform" ;;
   esac
 }
 

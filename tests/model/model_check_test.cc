@@ -17,7 +17,8 @@
 #include <map>
 #include <string>
 
-#include "quorvane/archive.h"
+#include "core/archive.h"
+#include "core/extract_entries.h"
 #include "tests/e2e/run_quorvane.h"
 #include "tests/e2e/tree.h"
 #include "tests/model/case_generator.h"
@@ -55,11 +56,19 @@ Identity IdentityOf(const std::string& path) {
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-// The library's Extract on the same case, where the command line is one
-// the library can be given: extracting one archive, named as it is (no
-// mask), from the working folder into its own folder there; its tree must
-// be the model's too. "" when it is, or when the case is none of these.
-std::string CheckLibrary(const Case& c, const Outcome& expected) {
+// The extract operation has no one to tell here.
+class NoListener : public core::ExtractListener {
+ public:
+  void BeginEntry(const pak::TPAKItem&, size_t, size_t) override {}
+  bool EndEntry(const core::EntryRecord&) override { return true; }
+};
+
+// The extract operation beneath the programs and the library on the same
+// case, where the command line is one the library can be given:
+// extracting one archive, named as it is (no mask), from the working
+// folder into its own folder there; its tree must be the model's too. ""
+// when it is, or when the case is none of these.
+std::string CheckCore(const Case& c, const Outcome& expected) {
   const Options options = ParseCommandLine(
       c.scene.arguments, [&](const std::string& name) { return c.scene.before.count(name) != 0; });
   if (!options.error.empty() || options.list || options.json || options.test || options.to_stdout ||
@@ -77,21 +86,26 @@ std::string CheckLibrary(const Case& c, const Outcome& expected) {
   if (stem.empty() || stem == "." || stem == ".." || stem == name) return "";
   TempDir dir;
   Materialize(c, dir.path());
-  quorvane::ExtractOptions extract;
-  extract.include = options.includes;
-  extract.exclude = options.excludes;
-  extract.keep_existing = options.keep;
-  extract.backup = options.backup;
-  quorvane::OpenOptions open;
-  if (options.cp1252) open.names = quorvane::NameRule::kCodePage1252;
-  try {
-    quorvane::Archive::Open(dir / name, open).Extract(dir / stem, extract);
-  } catch (const quorvane::Error&) {
-    // Not an archive, or a damaged directory: nothing is extracted.
+  core::ExtractSettings settings;
+  settings.prefix = (dir / stem) + "/";
+  settings.keep_existing = options.keep;
+  settings.back_up_old = options.backup;
+  settings.workers = 2;
+  extract::RunArchives run_archives;
+  run_archives.Add("", dir / name);
+  settings.archives = &run_archives;
+  core::EntrySelection selection({options.includes, options.excludes, options.cp1252});
+  NoListener listener;
+  // Not an archive, or a damaged directory: nothing is extracted.
+  core::Archive archive;
+  if (core::OpenArchive(dir / name, archive).Is(core::OpenEnd::kOpened) &&
+      core::ReadEntries(archive).Is(pak::DirectoryStatus::kLoaded)) {
+    (void)core::ExtractEntries(*archive.bytes, archive.header.Method, std::move(archive.entries),
+                               selection, settings, listener);
   }
   const e2e::Tree after = e2e::SnapshotTree(dir.path());
   if (after == expected.after) return "";
-  return c.description + "\n  the library's Extract: tree" + TreeDifference(expected.after, after);
+  return c.description + "\n  the core's extract: tree" + TreeDifference(expected.after, after);
 }
 
 // Runs one case: "" when the program did what the model says, else what
@@ -138,7 +152,7 @@ std::string CheckCase(uint64_t seed) {
       differences += "\n  " + Quoted(path) + " was not left alone (file, time or permissions)";
     }
   }
-  if (differences.empty()) return CheckLibrary(c, expected);
+  if (differences.empty()) return CheckCore(c, expected);
   std::string decisions;
   for (const std::string& d : expected.decisions) decisions += " " + d;
   return c.description +

@@ -1,4 +1,4 @@
-#include "extractor/entry_filter.h"
+#include "core/entry_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "tests/host_system.h"
 
-namespace extractor {
+namespace core {
 namespace {
 
 TEST(EntryFilterTest, PatternsMatchWholeNamesAcrossFolders) {
@@ -102,4 +102,4 @@ TEST(EntryFilterTest, TellsWhichIncludesMatchedNoEntry) {
 }
 
 }  // namespace
-}  // namespace extractor
+}  // namespace core

@@ -1,9 +1,9 @@
-#include "extractor/entry_filter.h"
+#include "core/entry_filter.h"
 
 #include "platform/entry_names.h"
 #include "platform/wildcard.h"
 
-namespace extractor {
+namespace core {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::vector<std::string> EntryFilter::UnmatchedIncludes() const {
   return unmatched;
 }
 
-}  // namespace extractor
+}  // namespace core

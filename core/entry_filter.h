@@ -1,13 +1,13 @@
 // Which entries of an archive a run takes, from the patterns given with
 // --include and --exclude.
-#ifndef QUORVANE_EXTRACTOR_ENTRY_FILTER_H_
-#define QUORVANE_EXTRACTOR_ENTRY_FILTER_H_
+#ifndef QUORVANE_CORE_ENTRY_FILTER_H_
+#define QUORVANE_CORE_ENTRY_FILTER_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace extractor {
+namespace core {
 
 // A pattern matches a whole place: "*" any run of bytes, "/" included, "?"
 // any one byte, every other byte itself, case and all. A pattern ending in
@@ -38,6 +38,6 @@ class EntryFilter {
   std::vector<std::string> excludes_;
 };
 
-}  // namespace extractor
+}  // namespace core
 
-#endif  // QUORVANE_EXTRACTOR_ENTRY_FILTER_H_
+#endif  // QUORVANE_CORE_ENTRY_FILTER_H_
