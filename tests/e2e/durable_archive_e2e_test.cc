@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,14 @@ bool StartsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
+// LeakSanitizer cannot run in a traced process (a sanitizer build): the
+// traced programs run without it.
+void NoLeakCheckInTracedPrograms() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string value = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+  ::setenv("ASAN_OPTIONS", value.c_str(), 1);
+}
+
 // The place of the first call that `matches`, or the list's size.
 size_t FirstCall(const std::vector<std::string>& calls,
                  const std::function<bool(const std::string&)>& matches) {
@@ -36,6 +45,7 @@ size_t FirstCall(const std::vector<std::string>& calls,
 
 TEST(DurableArchiveTest, TheArchiveIsSyncedThenRenamedThenItsFolderSynced) {
   SKIP_UNDER_WINE("ptrace");
+  NoLeakCheckInTracedPrograms();
   for (const bool old_archive : {false, true}) {
     SCOPED_TRACE(old_archive ? "over an old archive" : "a new archive");
     TempDir dir;
@@ -64,6 +74,7 @@ TEST(DurableArchiveTest, TheArchiveIsSyncedThenRenamedThenItsFolderSynced) {
 
 TEST(DurableArchiveTest, ASyncThatFailsLeavesTheOldArchive) {
   SKIP_UNDER_WINE("ptrace");
+  NoLeakCheckInTracedPrograms();
 #if !defined(__x86_64__)
   GTEST_SKIP() << "a system call made to fail: x86-64 only";
 #endif
@@ -91,6 +102,7 @@ TEST(DurableArchiveTest, ASyncThatFailsLeavesTheOldArchive) {
 
 TEST(DurableArchiveTest, ExtractedFilesAreNotSynced) {
   SKIP_UNDER_WINE("ptrace");
+  NoLeakCheckInTracedPrograms();
   TempDir dir;
   MakeTree(dir / "src/", {{"a.txt", AsBytes("a")}, {"b/c.raw", NoiseBytes(100000, 3)}});
   ASSERT_EQ(RunPacker(dir.path(), {"-q", "in.pak", "src"}).exit_code, 0);
