@@ -179,7 +179,9 @@ TEST(ExtractEntriesTest, WhatWasThereIsKeptBackedUpOrRefused) {
       EXPECT_EQ(run.recorder.seen[i].end, c.ends[i]) << i;
     }
     // The backup's new name, and the system's reason, travel in the record.
-    if (c.backup) EXPECT_EQ(run.recorder.seen[1].message, "changed.txt~");
+    if (c.backup) {
+      EXPECT_EQ(run.recorder.seen[1].message, "changed.txt~");
+    }
     EXPECT_FALSE(run.recorder.seen[3].message.empty());
     EXPECT_EQ(ReadBytes(dir / "out/cut.bin"), Text("old"));
   }

@@ -203,7 +203,9 @@ TEST_F(PackOperationsTest, ARunThatCannotWriteTheArchiveSaysWhyAndLeavesNothing)
     for (size_t i = 0; i < c.entries.size(); ++i) {
       EXPECT_EQ(recorder.entries[i].second.end, c.entries[i]);
     }
-    if (!c.base.empty()) EXPECT_EQ(recorder.base, BaseArchive::Status::kNotAnArchive);
+    if (!c.base.empty()) {
+      EXPECT_EQ(recorder.base, BaseArchive::Status::kNotAnArchive);
+    }
     // Neither the archive nor its temporary file is left.
     EXPECT_EQ(Listed(dir_.path()), std::vector<std::string>{"tree"});
   }
