@@ -17,7 +17,7 @@ namespace console {
 // What a file the header test refuses is called.
 inline constexpr char kNotArchive[] = "not Dolmrath PAK archive";
 // Why a file that is no file is not an archive.
-inline constexpr char kNotAFile[] = "not a file";
+inline constexpr char kArchiveNotAFile[] = "not a file";
 
 // Why a file is not an archive, from the header test's verdict.
 std::string NotArchiveReason(pak::HeaderVerdict verdict, const pak::TPAKHeader& header,

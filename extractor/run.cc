@@ -164,7 +164,7 @@ class Runner {
         ArchiveRefused(folder, name, std::string(kCannotOpen) + opened.message);
         return LoadResult::kIncomplete;
       case core::OpenEnd::kNotAFile:
-        ArchiveRefused(folder, name, console::kNotArchive, console::kNotAFile);
+        ArchiveRefused(folder, name, console::kNotArchive, console::kArchiveNotAFile);
         return LoadResult::kNotArchive;
       case core::OpenEnd::kNotArchive:
         ArchiveRefused(

@@ -32,8 +32,8 @@ std::string NameText(const std::string& bytes, NameRule rule) {
     case core::OpenEnd::kCannotOpen:
       throw FileError(Described(what, "cannot open. " + opened.message, ""));
     case core::OpenEnd::kNotAFile:
-      throw NotAnArchive(Described(what, console::kNotArchive, console::kNotAFile),
-                         console::kNotAFile, false);
+      throw NotAnArchive(Described(what, console::kNotArchive, console::kArchiveNotAFile),
+                         console::kArchiveNotAFile, false);
     case core::OpenEnd::kNotArchive:
     case core::OpenEnd::kOpened:
       break;
