@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "pak/pak_types.h"
 #include "platform/file_system.h"
@@ -165,6 +166,34 @@ FileOutcome CopyBaseEntry(const BaseEntry& base, const std::string& name,
   }
   AddFileItem(name, offset, item.Size, item.PackedSize, writer);
   return Outcome(FileOutcomeKind::kUnchanged);
+}
+
+EntryOutcome EntryOutcomeOf(FileOutcome outcome) {
+  switch (outcome.end) {
+    case FileOutcomeKind::kPacked:
+      return EntryOutcome(EntryEnd::kPacked);
+    case FileOutcomeKind::kUnchanged:
+      return EntryOutcome(EntryEnd::kUnchanged);
+    case FileOutcomeKind::kEmpty:
+      return EntryOutcome(EntryEnd::kEmpty);
+    case FileOutcomeKind::kTooLarge:
+      return EntryOutcome(EntryEnd::kTooLarge);
+    case FileOutcomeKind::kNotAFile:
+      return EntryOutcome(EntryEnd::kNotAFile);
+    case FileOutcomeKind::kCannotRead:
+      return EntryOutcome(EntryEnd::kCannotRead, std::move(outcome.message));
+    case FileOutcomeKind::kChangedWhileRead:
+      return EntryOutcome(EntryEnd::kChangedWhileRead);
+    case FileOutcomeKind::kOutOfMemory:
+      return EntryOutcome(EntryEnd::kOutOfMemory);
+    case FileOutcomeKind::kArchiveTooLarge:
+      return EntryOutcome(EntryEnd::kArchiveTooLarge);
+    case FileOutcomeKind::kArchiveError:
+    case FileOutcomeKind::kPending:  // PackFile settles every file
+    case FileOutcomeKind::kNeedsPieces:
+      break;
+  }
+  return EntryOutcome(EntryEnd::kWriteFailed, std::move(outcome.message));
 }
 
 }  // namespace core

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base_match.h"
+#include "core/pack_records.h"
 #include "pak/archive_writer.h"
 #include "platform/file_system.h"
 #include "platform/outcome.h"
@@ -77,6 +78,10 @@ void AddFileItem(const std::string& name, uint64_t offset, uint64_t size, uint64
 // A write to the archive that failed, as a file's outcome: kArchiveError
 // or kArchiveTooLarge.
 FileOutcome WriteFailure(pak::WriteOutcome written);
+
+// How packing a file ended, as the entry's record says it; kPending and
+// kNeedsPieces are never an end (the caller settles the file first).
+EntryOutcome EntryOutcomeOf(FileOutcome outcome);
 
 }  // namespace core
 

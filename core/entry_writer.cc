@@ -34,32 +34,6 @@ EntryOutcome AppendFailure(pak::WriteOutcome written) {
   return Ended(EntryEnd::kWriteFailed, std::move(written.message));
 }
 
-// A file's last step from bytes the caller gave: what a file read from
-// disk can meet besides (unreadable, no longer a file) never comes.
-EntryOutcome FromFileOutcome(FileOutcome outcome) {
-  switch (outcome.end) {
-    case FileOutcomeKind::kPacked:
-      return Ended(EntryEnd::kPacked);
-    case FileOutcomeKind::kUnchanged:
-      return Ended(EntryEnd::kUnchanged);
-    case FileOutcomeKind::kTooLarge:
-      return Ended(EntryEnd::kTooLarge);
-    case FileOutcomeKind::kArchiveTooLarge:
-      return Ended(EntryEnd::kArchiveTooLarge);
-    case FileOutcomeKind::kOutOfMemory:
-      return Ended(EntryEnd::kOutOfMemory);
-    case FileOutcomeKind::kArchiveError:
-    case FileOutcomeKind::kEmpty:
-    case FileOutcomeKind::kNotAFile:
-    case FileOutcomeKind::kCannotRead:
-    case FileOutcomeKind::kChangedWhileRead:
-    case FileOutcomeKind::kPending:
-    case FileOutcomeKind::kNeedsPieces:
-      break;
-  }
-  return Ended(EntryEnd::kWriteFailed, std::move(outcome.message));
-}
-
 CompressionLimits OneThread() {
   CompressionLimits limits;
   limits.worker_threads = 1;
@@ -147,7 +121,7 @@ EntryOutcome EntryWriter::AddBytes(const std::string& name, const uint8_t* data,
   if (unchanged.item != nullptr) {
     const FileOutcome copied = CopyBaseEntry(unchanged, name, writer_, buffers_);
     // kPending: the old bytes could not be read after all.
-    if (!copied.Is(FileOutcomeKind::kPending)) return FromFileOutcome(copied);
+    if (!copied.Is(FileOutcomeKind::kPending)) return EntryOutcomeOf(copied);
   }
   const uint64_t offset = writer_.position();
   if (method_ == pak::kMethodStore) {
@@ -159,7 +133,7 @@ EntryOutcome EntryWriter::AddBytes(const std::string& name, const uint8_t* data,
   if (size <= limits_.whole_file_bytes) {
     const CompressedFile compressed = CompressWholeBytes(data, size, compressor_);
     if (compressed.outcome.Is(FileOutcomeKind::kOutOfMemory)) return Ended(EntryEnd::kOutOfMemory);
-    return FromFileOutcome(AppendCompressedFile(compressed, name, writer_));
+    return EntryOutcomeOf(AppendCompressedFile(compressed, name, writer_));
   }
   size_t position = 0;
   return AddInParts(name,
@@ -206,7 +180,7 @@ EntryOutcome EntryWriter::AddInParts(const std::string& name, const ReadBytes& r
   };
   const FileOutcome appended = AppendFileInParts(name, compressor_.level, next_part, writer_);
   if (out_of_memory) return Ended(EntryEnd::kOutOfMemory);
-  return FromFileOutcome(appended);
+  return EntryOutcomeOf(appended);
 }
 
 // A stored entry read piece by piece.

@@ -37,34 +37,6 @@ uint64_t StoredArchiveSize(const std::vector<PackSource>& sources) {
 
 EntryOutcome Ended(EntryEnd end, std::string reason = {}) { return {end, std::move(reason)}; }
 
-EntryOutcome FromFileOutcome(FileOutcome outcome) {
-  switch (outcome.end) {
-    case FileOutcomeKind::kPacked:
-      return Ended(EntryEnd::kPacked);
-    case FileOutcomeKind::kUnchanged:
-      return Ended(EntryEnd::kUnchanged);
-    case FileOutcomeKind::kEmpty:
-      return Ended(EntryEnd::kEmpty);
-    case FileOutcomeKind::kTooLarge:
-      return Ended(EntryEnd::kTooLarge);
-    case FileOutcomeKind::kNotAFile:
-      return Ended(EntryEnd::kNotAFile);
-    case FileOutcomeKind::kCannotRead:
-      return Ended(EntryEnd::kCannotRead, std::move(outcome.message));
-    case FileOutcomeKind::kChangedWhileRead:
-      return Ended(EntryEnd::kChangedWhileRead);
-    case FileOutcomeKind::kOutOfMemory:
-      return Ended(EntryEnd::kOutOfMemory);
-    case FileOutcomeKind::kArchiveTooLarge:
-      return Ended(EntryEnd::kArchiveTooLarge);
-    case FileOutcomeKind::kArchiveError:
-    case FileOutcomeKind::kPending:  // PackFile settles every file
-    case FileOutcomeKind::kNeedsPieces:
-      break;
-  }
-  return Ended(EntryEnd::kWriteFailed, std::move(outcome.message));
-}
-
 // A write's failure as the run's end.
 PackOutcome RunEnd(pak::WriteOutcome written) {
   if (written.Is(pak::WriteEnd::kTooLarge)) return {PackEnd::kArchiveTooLarge};
@@ -265,7 +237,7 @@ class Packer {
       writer.AddItem(pak::MakeItem(source.name, 0, 0, 0));
       return Ended(EntryEnd::kFolder);
     }
-    return FromFileOutcome(PackFileOf(source, plan, writer));
+    return EntryOutcomeOf(PackFileOf(source, plan, writer));
   }
 
   PackResult NotWritten(PackOutcome outcome) {
