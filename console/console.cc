@@ -11,14 +11,14 @@ namespace console {
 bool StdoutSink::IsTerminal() const { return platform::StdoutIsTerminal(); }
 
 void StdoutSink::Write(const char* data, size_t count) {
-  if (!failure_.empty()) return;
-  platform::Status written = platform::WriteStdout(data, count);
-  if (!written.ok()) failure_ = written.message.empty() ? "unknown error" : written.message;
+  if (!failure_.ok()) return;
+  failure_ = platform::WriteStdout(data, count);
+  if (!failure_.ok() && failure_.message.empty()) failure_.message = "unknown error";
 }
 
-bool StdoutSink::Failed(std::string& reason) const {
-  if (failure_.empty()) return false;
-  reason = failure_;
+bool StdoutSink::Failed(platform::Status& failure) const {
+  if (failure_.ok()) return false;
+  failure = failure_;
   return true;
 }
 
@@ -74,10 +74,10 @@ void Console::Flush() {
   if (failed_ || used_ == 0) return;
   sink_.Write(buffer_.data(), used_);
   used_ = 0;
-  std::string reason;
-  if (sink_.Failed(reason)) {
+  platform::Status failure;
+  if (sink_.Failed(failure)) {
     failed_ = true;
-    throw OutputFailedError{reason};
+    throw OutputFailedError{failure.message, failure.error_number};
   }
 }
 

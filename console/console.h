@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace console {
 
 class ConsoleSink {
@@ -20,8 +22,9 @@ class ConsoleSink {
   // Failures are not reported here but by Failed.
   virtual void Write(const char* data, size_t count) = 0;
   // True once a write to the sink has failed (a pipe closed by its reader,
-  // a full disk, a file-size limit...), with the system's reason.
-  virtual bool Failed(std::string& /*reason*/) const { return false; }
+  // a full disk, a file-size limit...), with the system's reason and error
+  // number in `failure`.
+  virtual bool Failed(platform::Status& /*failure*/) const { return false; }
 };
 
 // Standard output of the process. After a write fails, the next ones are
@@ -30,16 +33,17 @@ class StdoutSink : public ConsoleSink {
  public:
   bool IsTerminal() const override;
   void Write(const char* data, size_t count) override;
-  bool Failed(std::string& reason) const override;
+  bool Failed(platform::Status& failure) const override;
 
  private:
-  std::string failure_;  // the system's reason, once a write failed
+  platform::Status failure_;  // the system's reason, once a write failed
 };
 
 // Thrown by Console when a write to its sink failed: the run stops at once,
 // and nothing more is written to that console.
 struct OutputFailedError {
-  std::string reason;  // the system's, e.g. "Broken pipe", "No space left on device"
+  std::string reason;    // the system's, e.g. "Broken pipe", "No space left on device"
+  int error_number = 0;  // its errno (EPIPE, ENOSPC...): what tells the failures apart
 };
 
 // Standard error, for the transcript when standard output carries data.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,12 @@ TEST(ConsoleTest, PassesZeroBytesThrough) {
   EXPECT_EQ(sink.writes, std::vector<std::string>{std::string("a\0b\r\n", 5)});
 }
 
-// A sink whose writes fail from the `fail_at`-th on, with `reason`.
+// A sink whose writes fail from the `fail_at`-th on, with `reason` and
+// `error_number`.
 class FailingSink : public RecordingSink {
  public:
-  FailingSink(size_t fail_at, std::string reason) : fail_at_(fail_at), reason_(std::move(reason)) {}
+  FailingSink(size_t fail_at, std::string reason, int error_number)
+      : fail_at_(fail_at), reason_(std::move(reason)), error_number_(error_number) {}
   void Write(const char* data, size_t count) override {
     if (writes.size() + 1 >= fail_at_) {
       failed_ = true;
@@ -59,21 +62,25 @@ class FailingSink : public RecordingSink {
     }
     RecordingSink::Write(data, count);
   }
-  bool Failed(std::string& reason) const override {
-    if (failed_) reason = reason_;
+  bool Failed(platform::Status& failure) const override {
+    if (failed_) {
+      failure = platform::Failed(reason_);
+      failure.error_number = error_number_;
+    }
     return failed_;
   }
 
  private:
   size_t fail_at_;
   std::string reason_;
+  int error_number_;
   bool failed_ = false;
 };
 
 // A write that fails, for any reason, stops the run: the console says so
-// once, with the reason, and takes nothing more.
+// once, with the reason and its error number, and takes nothing more.
 TEST(ConsoleTest, AFailedWriteThrowsOnceAndTheConsoleTakesNothingMore) {
-  FailingSink sink(2, "No space left on device");
+  FailingSink sink(2, "No space left on device", ENOSPC);
   Console console(sink);
   console.Write(std::string(128, 'a'));  // the first block goes out
   console.Write(std::string(100, 'b'));
@@ -82,6 +89,7 @@ TEST(ConsoleTest, AFailedWriteThrowsOnceAndTheConsoleTakesNothingMore) {
     ADD_FAILURE() << "the failed write was not reported";
   } catch (const OutputFailedError& failed) {
     EXPECT_EQ(failed.reason, "No space left on device");
+    EXPECT_EQ(failed.error_number, ENOSPC);
   }
   console.Line("more");
   console.Flush();  // nothing to write, nothing thrown again

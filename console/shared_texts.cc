@@ -13,15 +13,18 @@ std::string ProgressText(int64_t number, int64_t count, const std::string& name)
   return "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + name + "...";
 }
 
-std::string StdoutFailedLine(const std::string& program, const std::string& reason) {
-  if (platform::IsReaderGone(reason)) return program + ": standard output closed (" + reason + ")";
-  return program + ": cannot write to standard output (" + reason + ")";
+std::string StdoutFailedLine(const std::string& program, const OutputFailedError& failed) {
+  const std::string what = platform::IsReaderGone(failed.error_number)
+                               ? ": standard output closed ("
+                               : ": cannot write to standard output (";
+  return program + what + failed.reason + ")";
 }
 
-void ReportStdoutFailed(Console& errors, const std::string& program, const std::string& reason) {
+void ReportStdoutFailed(Console& errors, const std::string& program,
+                        const OutputFailedError& failed) {
   errors.Flush();
   if (!errors.AtLineStart()) errors.EndLine();
-  errors.Line(StdoutFailedLine(program, reason));
+  errors.Line(StdoutFailedLine(program, failed));
   errors.Flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace console {
@@ -20,10 +21,31 @@ TEST(SharedTextsTest, MethodNames) {
 }
 
 TEST(SharedTextsTest, AFailedStandardOutputIsNamedWithTheSystemsReason) {
-  EXPECT_EQ(StdoutFailedLine("quorvane", "No space left on device"),
+  EXPECT_EQ(StdoutFailedLine("quorvane", {"No space left on device", ENOSPC}),
             "quorvane: cannot write to standard output (No space left on device)");
-  EXPECT_EQ(StdoutFailedLine("quorvane-pack", "File too large"),
+  EXPECT_EQ(StdoutFailedLine("quorvane-pack", {"File too large", EFBIG}),
             "quorvane-pack: cannot write to standard output (File too large)");
+}
+
+// Whether the reader went away is the error number's to say, whatever the
+// words (which differ by system and language).
+TEST(SharedTextsTest, TheErrorNumberAloneSaysTheReaderHasGone) {
+  const struct {
+    OutputFailedError failed;
+    const char* line;
+  } cases[] = {
+      {{"Broken pipe", EPIPE}, "quorvane: standard output closed (Broken pipe)"},
+      {{"The pipe is being closed.", EPIPE},
+       "quorvane: standard output closed (The pipe is being closed.)"},
+      {{"Relais brise", EPIPE}, "quorvane: standard output closed (Relais brise)"},
+      {{"Broken pipe", ENOSPC}, "quorvane: cannot write to standard output (Broken pipe)"},
+      {{"Broken pipe", 0}, "quorvane: cannot write to standard output (Broken pipe)"},
+      {{"Bad file descriptor", EBADF},
+       "quorvane: cannot write to standard output (Bad file descriptor)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StdoutFailedLine("quorvane", c.failed), c.line) << c.failed.error_number;
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ OpenOutcome OpenArchive(const std::string& path, Archive& archive) {
   platform::Outcome<platform::InputFile::OpenStatus> opened = file->Open(path);
   switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return {OpenEnd::kCannotOpen, std::move(opened.message)};
+      return platform::WithReasonOf(OpenEnd::kCannotOpen, std::move(opened));
     case platform::InputFile::OpenStatus::kNotAFile:
       return {OpenEnd::kNotAFile};
     case platform::InputFile::OpenStatus::kOpened:

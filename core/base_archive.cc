@@ -17,7 +17,7 @@ platform::Outcome<BaseArchive::Status> BaseArchive::Open(const std::string& path
   platform::Outcome<platform::InputFile::OpenStatus> opened = file_.Open(path);
   switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return {Status::kCannotOpen, std::move(opened.message)};
+      return platform::WithReasonOf(Status::kCannotOpen, std::move(opened));
     case platform::InputFile::OpenStatus::kNotAFile:
       return {Status::kNotAnArchive};
     case platform::InputFile::OpenStatus::kOpened:

@@ -83,7 +83,7 @@ class Deflater {
 
 FileOutcome WriteFailure(pak::WriteOutcome written) {
   if (written.Is(pak::WriteEnd::kTooLarge)) return Outcome(FileOutcomeKind::kArchiveTooLarge);
-  return Outcome(FileOutcomeKind::kArchiveError, std::move(written.message));
+  return platform::WithReasonOf(FileOutcomeKind::kArchiveError, std::move(written));
 }
 
 PackBuffers::PackBuffers() : input(kInputChunk), output(kOutputChunk) {}
@@ -92,7 +92,7 @@ FileOutcome OpenToPack(const std::string& path, platform::InputFile& file) {
   platform::Outcome<platform::InputFile::OpenStatus> opened = file.Open(path);
   switch (opened.end) {
     case platform::InputFile::OpenStatus::kFailed:
-      return Outcome(FileOutcomeKind::kCannotRead, std::move(opened.message));
+      return platform::WithReasonOf(FileOutcomeKind::kCannotRead, std::move(opened));
     case platform::InputFile::OpenStatus::kNotAFile:
       return Outcome(FileOutcomeKind::kNotAFile);
     case platform::InputFile::OpenStatus::kOpened:
@@ -181,7 +181,7 @@ EntryOutcome EntryOutcomeOf(FileOutcome outcome) {
     case FileOutcomeKind::kNotAFile:
       return EntryOutcome(EntryEnd::kNotAFile);
     case FileOutcomeKind::kCannotRead:
-      return EntryOutcome(EntryEnd::kCannotRead, std::move(outcome.message));
+      return platform::WithReasonOf(EntryEnd::kCannotRead, std::move(outcome));
     case FileOutcomeKind::kChangedWhileRead:
       return EntryOutcome(EntryEnd::kChangedWhileRead);
     case FileOutcomeKind::kOutOfMemory:
@@ -193,7 +193,7 @@ EntryOutcome EntryOutcomeOf(FileOutcome outcome) {
     case FileOutcomeKind::kNeedsPieces:
       break;
   }
-  return EntryOutcome(EntryEnd::kWriteFailed, std::move(outcome.message));
+  return platform::WithReasonOf(EntryEnd::kWriteFailed, std::move(outcome));
 }
 
 }  // namespace core

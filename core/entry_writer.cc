@@ -31,7 +31,7 @@ EntryOutcome Ended(EntryEnd end, std::string reason = {}) { return {end, std::mo
 
 EntryOutcome AppendFailure(pak::WriteOutcome written) {
   if (written.Is(pak::WriteEnd::kTooLarge)) return Ended(EntryEnd::kArchiveTooLarge);
-  return Ended(EntryEnd::kWriteFailed, std::move(written.message));
+  return platform::WithReasonOf(EntryEnd::kWriteFailed, std::move(written));
 }
 
 CompressionLimits OneThread() {
@@ -89,7 +89,7 @@ pak::WriteOutcome EntryWriter::Finish() {
   pak::WriteOutcome done = writer_.Finish();
   if (!done.ok()) return done;
   platform::Status committed = file_.Commit();
-  if (!committed.ok()) return {pak::WriteEnd::kFailed, std::move(committed.message)};
+  if (!committed.ok()) return platform::WithReasonOf(pak::WriteEnd::kFailed, std::move(committed));
   return done;
 }
 

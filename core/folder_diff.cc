@@ -42,7 +42,7 @@ class Differ {
     if (!opened.Is(BaseArchive::Status::kOpened)) return Stopped({DiffEnd::kBaseRefused});
     platform::Status collected = CollectSources(options_.folder, sources_);
     if (!collected.ok()) {
-      return Stopped({DiffEnd::kFolderUnreadable, std::move(collected.message)});
+      return Stopped(platform::WithReasonOf(DiffEnd::kFolderUnreadable, std::move(collected)));
     }
     LeaveOutArchive(options_.archive, sources_);
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
@@ -189,7 +189,8 @@ class Differ {
       case FileOutcomeKind::kNotAFile:
         return LeftOut(row, EntryOutcome{EntryEnd::kNotAFile});
       case FileOutcomeKind::kCannotRead:
-        return Unreadable({EntryEnd::kCannotRead, std::move(compared.outcome.message)});
+        return Unreadable(
+            platform::WithReasonOf(EntryEnd::kCannotRead, std::move(compared.outcome)));
       case FileOutcomeKind::kChangedWhileRead:
         return Unreadable(EntryOutcome{EntryEnd::kChangedWhileRead});
     }

@@ -40,7 +40,7 @@ EntryOutcome Ended(EntryEnd end, std::string reason = {}) { return {end, std::mo
 // A write's failure as the run's end.
 PackOutcome RunEnd(pak::WriteOutcome written) {
   if (written.Is(pak::WriteEnd::kTooLarge)) return {PackEnd::kArchiveTooLarge};
-  return {PackEnd::kWriteFailed, std::move(written.message)};
+  return platform::WithReasonOf(PackEnd::kWriteFailed, std::move(written));
 }
 
 class Packer {
@@ -59,7 +59,7 @@ class Packer {
     }
     platform::Status collected = CollectSources(options_.folder, sources_);
     if (!collected.ok()) {
-      return NotWritten({PackEnd::kFolderUnreadable, std::move(collected.message)});
+      return NotWritten(platform::WithReasonOf(PackEnd::kFolderUnreadable, std::move(collected)));
     }
     LeaveOutArchive(options_.archive, sources_);
     if (options_.names_cp1252) StoreNamesInCodePage1252(sources_);
@@ -69,11 +69,15 @@ class Packer {
       return NotWritten({PackEnd::kArchiveTooLarge});
     }
     platform::Status created = archive_.Create(options_.archive);
-    if (!created.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(created.message)});
+    if (!created.ok()) {
+      return NotWritten(platform::WithReasonOf(PackEnd::kWriteFailed, std::move(created)));
+    }
     ReplacingFileSink sink(archive_);
     pak::ArchiveWriter writer(sink, options_.method, options_.most_archive_bytes);
     platform::Status begun = writer.Begin();
-    if (!begun.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(begun.message)});
+    if (!begun.ok()) {
+      return NotWritten(platform::WithReasonOf(PackEnd::kWriteFailed, std::move(begun)));
+    }
     StartCompressingAhead();
 
     PackCounts counts;
@@ -106,7 +110,9 @@ class Packer {
     pak::WriteOutcome finished = writer.Finish();
     if (!finished.ok()) return NotWritten(RunEnd(std::move(finished)));
     platform::Status committed = archive_.Commit();
-    if (!committed.ok()) return NotWritten({PackEnd::kWriteFailed, std::move(committed.message)});
+    if (!committed.ok()) {
+      return NotWritten(platform::WithReasonOf(PackEnd::kWriteFailed, std::move(committed)));
+    }
     PackResult result;
     counts.entries = sources_.size() - temporaries;
     result.counts = counts;

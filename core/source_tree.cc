@@ -55,6 +55,7 @@ platform::Status CollectSources(const std::string& folder, std::vector<PackSourc
     listed = platform::ListFolder(subfolder.path, listing);
     if (!listed.ok()) {
       subfolder.error = std::move(listed.message);
+      subfolder.error_number = listed.error_number;
       listing.clear();
     }
   }
@@ -105,7 +106,11 @@ EntryOutcome LeftOutBeforeReading(const PackSource& source) {
     case platform::EntryKind::kOther:
       return {EntryEnd::kNotAFile};
     case platform::EntryKind::kFolder:
-      if (!source.error.empty()) return {EntryEnd::kCannotRead, source.error};
+      if (!source.error.empty()) {
+        EntryOutcome unreadable{EntryEnd::kCannotRead, source.error};
+        unreadable.error_number = source.error_number;
+        return unreadable;
+      }
       break;
     case platform::EntryKind::kFile:
       break;

@@ -20,8 +20,10 @@ struct PackSource {
   std::string path;
   platform::EntryKind kind = platform::EntryKind::kOther;
   uint64_t size = 0;
-  // For a folder whose contents could not be listed: the system's reason.
+  // For a folder whose contents could not be listed: the system's reason,
+  // and its error number.
   std::string error;
+  int error_number = 0;
   // When the name is stored in another encoding than the system's: the
   // name as the system has it, for the transcript.
   std::string system_name;

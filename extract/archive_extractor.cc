@@ -30,7 +30,7 @@ class StdoutSink : public codec::EntrySink {
   }
   // Writes what the filter held back for the entry's end.
   bool End() { return filter_ == nullptr || WriteText(filter_->End()); }
-  const std::string& error() const { return error_; }
+  const platform::Status& error() const { return error_; }
 
  private:
   bool WriteText(const std::string& text) {
@@ -38,7 +38,7 @@ class StdoutSink : public codec::EntrySink {
   }
 
   StdoutFilter* filter_;
-  std::string error_;
+  platform::Status error_;
 };
 
 // Only checks: the bytes go nowhere.
@@ -116,7 +116,11 @@ std::string LastComponent(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-EntryOutcome WriteError(std::string reason) { return {EntryEnd::kWriteError, std::move(reason)}; }
+// The entry could not be written, for `reason` (the system's, with its
+// error number, where the system refused).
+EntryOutcome WriteError(platform::Status reason) {
+  return platform::WithReasonOf(EntryEnd::kWriteError, std::move(reason));
+}
 
 // Tells the workers the writer is done with an entry, however it ends.
 class FinishedWith {
@@ -182,9 +186,9 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     case OutputFile::Opened::kKept:
       return {EntryEnd::kExists};
     case OutputFile::Opened::kArchive:
-      return WriteError(kRunArchiveReason);
+      return WriteError(platform::Failed(kRunArchiveReason));
     case OutputFile::Opened::kFailed:
-      return WriteError(opened.message);
+      return WriteError(platform::WithReasonOf(platform::Ended::kFailed, opened));
     case OutputFile::Opened::kOpened:
       break;
   }
@@ -207,7 +211,7 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     return outcome;
   }
   const platform::Status committed = file.Commit();
-  if (!committed.ok()) return WriteError(committed.message);
+  if (!committed.ok()) return WriteError(committed);
   EntryOutcome outcome = CopiedOutcome(copy);
   if (outcome.Is(EntryEnd::kDone) && !file.backup_path().empty()) {
     outcome.end = EntryEnd::kDoneBackedUp;
@@ -268,12 +272,12 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
   const std::string path = prefix_ + platform::WrittenPath(item.Name);
   const FolderMaker::PathFolders folders = folders_->MakePathDirs(path);
   if (pak::IsFolderEntry(item)) {
-    if (!folders.standing) return WriteError(folders.error);
+    if (!folders.standing) return WriteError(folders.Failure());
     return {EntryEnd::kFolder};
   }
   if (!folders.standing) {
     if (decode != nullptr) decode->Finish(index);
-    return WriteError(folders.error);
+    return WriteError(folders.Failure());
   }
   if (compare_buffer_.empty()) compare_buffer_.resize(codec::ExtractBuffers::kOutputChunk);
   return WriteEntryFile(index, decode, path);

@@ -61,6 +61,7 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
     if (folder->result.Is(platform::FolderMade::kFailed)) {
       result.standing = false;
       result.error = folder->result.message;
+      result.error_number = folder->result.error_number;
       return result;
     }
     parent = folder->id;

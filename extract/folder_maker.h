@@ -19,6 +19,13 @@ class FolderMaker {
   struct PathFolders {
     bool standing = true;  // every folder along the path is a folder now
     std::string error;     // else the system's reason for the first that is not
+    int error_number = 0;  // and its error number (see platform/outcome.h)
+
+    platform::Status Failure() const {
+      platform::Status failed = platform::Failed(error);
+      failed.error_number = error_number;
+      return failed;
+    }
   };
 
   // Makes one folder; platform::MakeFolder but in tests.

@@ -19,7 +19,7 @@ platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, 
     case platform::ReplacingFile::InPlace::kCreated:
       return {Opened::kOpened};
     case platform::ReplacingFile::InPlace::kFailed:
-      return {Opened::kFailed, std::move(in_place.message)};
+      return platform::WithReasonOf(Opened::kFailed, std::move(in_place));
     case platform::ReplacingFile::InPlace::kTaken:
       break;
   }
@@ -37,7 +37,7 @@ platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, 
     return {Opened::kOpened};
   }
   platform::Status created = file_.Create(path);
-  if (!created.ok()) return {Opened::kFailed, std::move(created.message)};
+  if (!created.ok()) return platform::WithReasonOf(Opened::kFailed, std::move(created));
   return {Opened::kOpened};
 }
 
@@ -64,7 +64,7 @@ bool OutputFile::StartReplacing() {
     const size_t n =
         static_cast<size_t>(std::min<uint64_t>(compare_buffer_.size(), compared_ - at));
     if (old_.ReadAt(at, compare_buffer_.data(), n) != n) {
-      error_ = "the file there changed while it was read";
+      error_ = platform::Failed("the file there changed while it was read");
       return false;
     }
     if (!platform::KeepReason(file_.Write(compare_buffer_.data(), n), error_)) return false;
@@ -97,7 +97,9 @@ bool OutputFile::Restart() {
   // afresh beside it.
   file_.Discard();
   platform::Outcome<Opened> opened = Open(path_, false, nullptr);
-  if (!opened.Is(Opened::kOpened)) error_ = std::move(opened.message);
+  if (!opened.Is(Opened::kOpened)) {
+    error_ = platform::WithReasonOf(platform::Ended::kFailed, opened);
+  }
   return opened.Is(Opened::kOpened);
 }
 
@@ -109,7 +111,7 @@ platform::Status OutputFile::Commit() {
     }
     if (!StartReplacing()) {
       file_.Discard();
-      return platform::Failed(error_);
+      return error_;
     }
   }
   if (backup_due_) return file_.CommitWithBackup(backup_path_);

@@ -59,7 +59,7 @@ class OutputFile : public codec::EntrySink {
   // The path is left as it was (a file made in place is removed).
   void Discard();
   // Why Write or Restart failed.
-  const std::string& error() const { return error_; }
+  const platform::Status& error() const { return error_; }
   // Whether something was at the path when it was opened (or opened again
   // by Restart): then Discard leaves it exactly as it was.
   bool SomethingWasThere() const { return something_there_; }
@@ -87,7 +87,7 @@ class OutputFile : public codec::EntrySink {
   uint64_t old_size_ = 0;
   uint64_t compared_ = 0;  // bytes found the same as the old file's
   bool something_there_ = false;
-  std::string error_;
+  platform::Status error_;
 };
 
 }  // namespace extract

@@ -240,7 +240,7 @@ class Runner {
       // closing line alone says why.
       if (outcome.Is(extract::EntryEnd::kWriteError) &&
           destination_ == extract::Destination::kStdout) {
-        throw console::OutputFailedError{outcome.message};
+        throw console::OutputFailedError{outcome.message, outcome.error_number};
       }
       runner_.report_.EndEntry(Words(outcome, record.item.Size), core::WentThrough(outcome));
       return true;
@@ -452,7 +452,7 @@ ExitCode RunWithOptions(const std::vector<std::string>& arguments, Console& outp
     // as a write would. An extraction's transcript, not its product, goes
     // to nothing then.
     const platform::Status open = platform::StdoutOpenAtStart();
-    if (!open.ok()) throw console::OutputFailedError{open.message};
+    if (!open.ok()) throw console::OutputFailedError{open.message, open.error_number};
   }
   // Standard output carries the entries' bytes, or the names of a -0
   // listing: then the transcript goes to standard error.
@@ -475,7 +475,7 @@ ExitCode Run(const std::vector<std::string>& arguments, Console& output, Console
     return code;
   } catch (const console::OutputFailedError& failed) {
     errors.UseSystemLineEnd();
-    console::ReportStdoutFailed(errors, "quorvane", failed.reason);
+    console::ReportStdoutFailed(errors, "quorvane", failed);
     return kExitIncomplete;
   }
 }

@@ -138,6 +138,8 @@ typedef struct quorvane_entry_record {
   const char* backup_name; /* the old file's new name when backup renamed one, else "" */
   const char* reason;      /* the system's words for WRITE_ERROR, else "" */
   const char* text;        /* the words `quorvane` ends the entry's line with */
+  int system_error;        /* WRITE_ERROR: the system's error number (as
+                              quorvane_last_system_error's), else 0 */
 } quorvane_entry_record;
 
 typedef struct quorvane_pack_record {
@@ -145,6 +147,7 @@ typedef struct quorvane_pack_record {
   size_t name_length;
   quorvane_pack_outcome outcome;
   const char* text; /* the words `quorvane-pack` ends the line with */
+  int system_error; /* LEFT_OUT as unreadable: the system's error number, else 0 */
 } quorvane_pack_record;
 
 typedef struct quorvane_diff_row {
@@ -152,6 +155,7 @@ typedef struct quorvane_diff_row {
   size_t name_length;
   quorvane_change change;
   const char* text; /* the line `quorvane-pack --diff` prints for it */
+  int system_error; /* UNREADABLE: the system's error number, else 0 */
 } quorvane_diff_row;
 
 /* What a whole extract or test run did. */
@@ -192,9 +196,11 @@ QUORVANE_API unsigned quorvane_version_number(void);
 /* The message of the calling thread's last failed call ("" after one that
    succeeded); valid until the thread's next call. */
 QUORVANE_API const char* quorvane_last_message(void);
-/* The system's error number (errno; on Windows, the C runtime's errno)
-   of the calling thread's last failed call, or 0 where the library does
-   not know one. */
+/* The system's error number (errno; on Windows, the system's code as the
+   C runtime's errno: ENOENT, EACCES, EEXIST, ENOSPC, EPIPE, EBADF,
+   ENOTDIR, ENOMEM, ENAMETOOLONG, else EIO) of the calling thread's last
+   failed call, when the system refused it (FILE_ERROR); 0 after a call
+   that succeeded or failed for a reason of the library's own. */
 QUORVANE_API int quorvane_last_system_error(void);
 /* A status's name in words ("file error", "stopped", ...); never NULL. */
 QUORVANE_API const char* quorvane_status_text(quorvane_status status);

@@ -30,7 +30,7 @@ std::string NameText(const std::string& bytes, NameRule rule) {
                                const std::string& what) {
   switch (opened.end) {
     case core::OpenEnd::kCannotOpen:
-      throw FileError(Described(what, "cannot open. " + opened.message, ""));
+      throw FileError(Described(what, "cannot open. " + opened.message, ""), opened.error_number);
     case core::OpenEnd::kNotAFile:
       throw NotAnArchive(Described(what, console::kNotArchive, console::kArchiveNotAFile),
                          console::kArchiveNotAFile, false);

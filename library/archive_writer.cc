@@ -47,7 +47,7 @@ struct QUORVANE_HIDDEN_STATE ArchiveWriter::State {
         throw OutOfMemory(name + ": " + console::kOutOfMemory);
       case core::EntryEnd::kWriteFailed:
         failed = true;
-        throw FileError(path + ": " + outcome.message);
+        throw FileError(path + ": " + outcome.message, outcome.error_number);
       case core::EntryEnd::kArchiveTooLarge:
         throw WriteRefused(name + ": " + console::kArchiveTooLarge);
       // The entry cannot be.
@@ -81,7 +81,7 @@ ArchiveWriter::ArchiveWriter(const std::string& path, const PackOptions& options
     opening.ThrowIfRefused(options.base);
   }
   const platform::Status begun = state_->entries.Begin(path);
-  if (!begun.ok()) throw FileError(path + ": " + begun.message);
+  if (!begun.ok()) throw FileError(path + ": " + begun.message, begun.error_number);
 }
 
 ArchiveWriter::ArchiveWriter(ArchiveWriter&&) noexcept = default;
@@ -123,7 +123,7 @@ void ArchiveWriter::Finish() {
     if (done.Is(pak::WriteEnd::kTooLarge)) {
       throw WriteRefused(state_->path + ": " + console::kArchiveTooLarge);
     }
-    throw FileError(state_->path + ": " + done.message);
+    throw FileError(state_->path + ": " + done.message, done.error_number);
   }
   state_->finished = true;
 }

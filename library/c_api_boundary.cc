@@ -24,9 +24,10 @@ LastError& ThreadsLastError() {
 
 }  // namespace
 
-quorvane_status Fail(quorvane_status status, const std::string& message) noexcept {
+quorvane_status Fail(quorvane_status status, const std::string& message,
+                     int system_error) noexcept {
   LastError& last = ThreadsLastError();
-  last.system_error = 0;
+  last.system_error = system_error;
   try {
     last.message = message;
   } catch (const std::bad_alloc&) {
@@ -59,7 +60,7 @@ quorvane_status StatusOfCurrentException() noexcept {
   } catch (const CallbackFailed&) {
     return Fail(QUORVANE_CALLBACK_FAILED, "the caller's read callback failed");
   } catch (const FileError& error) {
-    return Fail(QUORVANE_FILE_ERROR, error.what());
+    return Fail(QUORVANE_FILE_ERROR, error.what(), error.system_error());
   } catch (const NotAnArchive& error) {
     return Fail(QUORVANE_NOT_AN_ARCHIVE, error.what());
   } catch (const DamagedEntry& error) {

@@ -18,8 +18,11 @@ namespace quorvane::c_api {
 struct StoppedByCaller {};
 struct CallbackFailed {};
 
-// Records a failure as the thread's last error and returns its status.
-quorvane_status Fail(quorvane_status status, const std::string& message) noexcept;
+// Records a failure as the thread's last error and returns its status;
+// `system_error` is the system's error number where the system refused,
+// else 0.
+quorvane_status Fail(quorvane_status status, const std::string& message,
+                     int system_error = 0) noexcept;
 // The same for a call refused before it began.
 quorvane_status BadArgument(const char* function, const char* what) noexcept;
 // Clears the thread's last error.

@@ -54,6 +54,7 @@ quorvane_status RunWithCallbacks(const quorvane_extract_options* c_options,
       record.backup_name = report.backup_name.c_str();
       record.reason = report.reason.c_str();
       record.text = report.text.c_str();
+      record.system_error = report.system_error;
       return callback(user, &record) == 0;
     };
     const ExtractReport report = run(options);

@@ -127,7 +127,8 @@ quorvane_status quorvane_pack(const char* archive_path, const char* folder,
       if (entry.outcome == quorvane::PackOutcome::kLeftOut) ++left_out;
       if (callback == nullptr) continue;
       const quorvane_pack_record record{entry.name.c_str(), entry.name.size(),
-                                        PackOutcomeOf(entry.outcome), entry.text.c_str()};
+                                        PackOutcomeOf(entry.outcome), entry.text.c_str(),
+                                        entry.system_error};
       callback(user, &record);
     }
     if (summary != nullptr) *summary = {report.entries.size(), left_out};
@@ -235,7 +236,7 @@ quorvane_status quorvane_diff(const char* archive_path, const char* folder, quor
     if (callback != nullptr) {
       for (const quorvane::DiffRow& row : report.rows) {
         const quorvane_diff_row c_row{row.name.c_str(), row.name.size(), ChangeOf(row.change),
-                                      row.text.c_str()};
+                                      row.text.c_str(), row.system_error};
         callback(user, &c_row);
       }
     }

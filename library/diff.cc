@@ -23,7 +23,8 @@ class ReportListener : public core::DiffListener {
 
   core::Next Compared(int64_t, int64_t, const std::string& name, const std::string&,
                       const core::ComparedName& compared) override {
-    report_.rows.push_back({name, ChangeOf(compared.change), console::ComparedWords(compared)});
+    report_.rows.push_back({name, ChangeOf(compared.change), console::ComparedWords(compared),
+                            compared.packing.error_number});
     return core::Next::kGoOn;
   }
 
@@ -88,7 +89,7 @@ DiffReport Diff(const std::string& archive_path, const std::string& folder, Name
     case core::DiffEnd::kStopped:  // never: the listener goes on
       break;
   }
-  throw FileError(not_compared);
+  throw FileError(not_compared, result.outcome.error_number);
 }
 
 }  // namespace quorvane

@@ -4,6 +4,9 @@
 
 namespace quorvane {
 
+FileError::FileError(const std::string& message, int system_error)
+    : Error(message), system_error_(system_error) {}
+
 NotAnArchive::NotAnArchive(const std::string& message, std::string reason, bool damaged_directory)
     : Error(message), reason_(std::move(reason)), damaged_directory_(damaged_directory) {}
 

@@ -59,7 +59,10 @@ class ReportEntries : public core::ExtractListener {
     entry.bytes = outcome.bytes;
     entry.size = record.item.Size;
     entry.old_kept = outcome.Is(EntryEnd::kDamagedOldKept);
-    if (outcome.Is(EntryEnd::kWriteError)) entry.reason = outcome.message;
+    if (outcome.Is(EntryEnd::kWriteError)) {
+      entry.reason = outcome.message;
+      entry.system_error = outcome.error_number;
+    }
     if (outcome.Is(EntryEnd::kDoneBackedUp)) entry.backup_name = outcome.message;
     entry.text = testing_ ? console::TestEntryWords(outcome, record.item.Size)
                           : console::EntryWords(outcome, record.item.Size, outcome.message);

@@ -27,7 +27,9 @@ class ReportListener : public core::PackListener {
     entry.name = source.name;
     entry.outcome = Outcome(outcome.end);
     entry.text = console::EntryWords(outcome);
+    entry.system_error = outcome.error_number;
     failed_entry_ = entry.text;
+    failed_entry_error_ = outcome.error_number;
     report_.entries.push_back(std::move(entry));
     return core::Next::kGoOn;
   }
@@ -36,6 +38,7 @@ class ReportListener : public core::PackListener {
   // The words of the last entry told: the one whose writing failed, when
   // one did.
   const std::string& failed_entry() const { return failed_entry_; }
+  int failed_entry_error() const { return failed_entry_error_; }
 
  private:
   static PackOutcome Outcome(core::EntryEnd end) {
@@ -49,6 +52,7 @@ class ReportListener : public core::PackListener {
   PackReport& report_;
   OldArchiveOpening base_;
   std::string failed_entry_;
+  int failed_entry_error_ = 0;
 };
 
 }  // namespace
@@ -87,13 +91,14 @@ PackReport Pack(const std::string& archive_path, const std::string& folder,
     case core::PackEnd::kArchiveTooLarge:
       throw WriteRefused(not_written);
     case core::PackEnd::kEntryFailed:
-      throw FileError(console::NotWrittenLine(archive_path, listener.failed_entry()));
+      throw FileError(console::NotWrittenLine(archive_path, listener.failed_entry()),
+                      listener.failed_entry_error());
     case core::PackEnd::kFolderUnreadable:
     case core::PackEnd::kWriteFailed:
     case core::PackEnd::kStopped:  // never: the listener goes on
       break;
   }
-  throw FileError(not_written);
+  throw FileError(not_written, outcome.error_number);
 }
 
 }  // namespace quorvane

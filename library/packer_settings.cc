@@ -37,7 +37,7 @@ void OldArchiveOpening::ThrowIfRefused(const std::string& path) const {
     case Status::kDamagedDirectory:
       throw NotAnArchive(refused, "", true);
     case Status::kCannotOpen:
-      throw FileError(refused);
+      throw FileError(refused, opened.error_number);
     case Status::kOutOfMemory:
       throw OutOfMemory(path + " out of memory reading the directory");
     case Status::kOpened:

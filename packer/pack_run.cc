@@ -107,7 +107,7 @@ int RunPackerOrOutputFails(const PackOptions& options, console::Console& console
       // Its rows are what was asked for: no standard output at all fails
       // as a write would.
       if (const platform::Status open = platform::StdoutOpenAtStart(); !open.ok()) {
-        throw console::OutputFailedError{open.message};
+        throw console::OutputFailedError{open.message, open.error_number};
       }
       return RunDiff(options, console, limits);
     case Action::kPack:
@@ -136,7 +136,7 @@ int RunPacker(const std::vector<std::string>& arguments, console::Console& conso
   } catch (const console::OutputFailedError& failed) {
     // An archive under way was discarded as the run unwound; one already
     // in place stays, and the exit code says which.
-    console::ReportStdoutFailed(errors, "quorvane-pack", failed.reason);
+    console::ReportStdoutFailed(errors, "quorvane-pack", failed);
     return if_output_fails;
   }
 }

@@ -16,7 +16,7 @@ uint64_t RecordSize(const std::string& name) { return kMinEntrySize + name.size(
 // The system's failure, as a write's outcome.
 WriteOutcome Written(platform::Status written) {
   if (written.ok()) return {WriteEnd::kDone};
-  return {WriteEnd::kFailed, std::move(written.message)};
+  return platform::WithReasonOf(WriteEnd::kFailed, std::move(written));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Status RenameToBackup(const std::string& path, std::string& backup_path) {
       case NoReplaceRename::kTaken:
         continue;
       case NoReplaceRename::kFailed:
-        return Failed(std::move(renamed.message));
+        return WithReasonOf(Ended::kFailed, std::move(renamed));
     }
   }
   return Failed("no backup name is free");

@@ -17,10 +17,10 @@ namespace {
 Outcome<NoReplaceRename> LinkThenUnlink(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) {
     if (errno == EEXIST) return {NoReplaceRename::kTaken};
-    return {NoReplaceRename::kFailed, SystemMessage(errno)};
+    return SystemEnd(NoReplaceRename::kFailed, errno);
   }
   if (::unlink(from.c_str()) != 0) {
-    Outcome<NoReplaceRename> failed{NoReplaceRename::kFailed, SystemMessage(errno)};
+    Outcome<NoReplaceRename> failed = SystemEnd(NoReplaceRename::kFailed, errno);
     ::unlink(to.c_str());
     return failed;
   }
@@ -40,7 +40,7 @@ Outcome<NoReplaceRename> RenameNoReplace(const std::string& from, const std::str
     case ENOSYS:  // nor the kernel
       return LinkThenUnlink(from, to);
     default:
-      return {NoReplaceRename::kFailed, SystemMessage(errno)};
+      return SystemEnd(NoReplaceRename::kFailed, errno);
   }
 }
 

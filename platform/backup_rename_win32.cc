@@ -15,7 +15,7 @@ Outcome<NoReplaceRename> RenameNoReplace(const std::string& from, const std::str
   if (refusal == ERROR_ALREADY_EXISTS || refusal == ERROR_FILE_EXISTS) {
     return {NoReplaceRename::kTaken};
   }
-  return {NoReplaceRename::kFailed, Win32Message(refusal)};
+  return Win32End(NoReplaceRename::kFailed, refusal);
 }
 
 }  // namespace platform

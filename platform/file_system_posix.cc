@@ -24,10 +24,10 @@ Outcome<InputFile::OpenStatus> InputFile::Open(const std::string& path) {
   // Non-blocking, so that a named pipe that matched the mask cannot stall
   // the run; it is turned away as not a file below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {OpenStatus::kFailed, SystemMessage(errno)};
+  if (fd < 0) return SystemEnd(OpenStatus::kFailed, errno);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    Outcome<OpenStatus> failed{OpenStatus::kFailed, SystemMessage(errno)};
+    Outcome<OpenStatus> failed = SystemEnd(OpenStatus::kFailed, errno);
     ::close(fd);
     return failed;
   }
@@ -60,9 +60,9 @@ void InputFile::Close() {
 
 Status IsFolder(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return Failed(SystemMessage(errno));
+  if (::stat(path.c_str(), &info) != 0) return SystemFailure(errno);
   if (S_ISDIR(info.st_mode)) return Done();
-  return Failed(SystemMessage(ENOTDIR));
+  return SystemFailure(ENOTDIR);
 }
 
 namespace {
@@ -96,25 +96,16 @@ std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
 }
 
 FolderResult MakeFolder(const std::string& path) {
-  FolderResult result{FolderMade::kFailed};
-  if (::mkdir(path.c_str(), 0777) == 0) {
-    result.end = FolderMade::kMade;
-    return result;
-  }
+  if (::mkdir(path.c_str(), 0777) == 0) return {FolderMade::kMade};
   const int refusal = errno;
   // Whatever the refusal, a folder already there will do.
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      result.end = FolderMade::kFound;
-    } else {
-      result.message = SystemMessage(ENOTDIR);
-    }
-    return result;
+    if (S_ISDIR(info.st_mode)) return {FolderMade::kFound};
+    return SystemEnd(FolderMade::kFailed, ENOTDIR);
   }
   // Something is there that leads nowhere: a link to nothing, or a loop.
-  result.message = SystemMessage(refusal == EEXIST ? errno : refusal);
-  return result;
+  return SystemEnd(FolderMade::kFailed, refusal == EEXIST ? errno : refusal);
 }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ Outcome<InputFile::OpenStatus> InputFile::Open(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return OpenStatus::kNotAFile;
     }
-    return {OpenStatus::kFailed, Win32Message(code)};
+    return Win32End(OpenStatus::kFailed, code);
   }
   // A device or pipe (say, a name like "nul") is nothing an archive can be.
   LARGE_INTEGER size;
@@ -94,9 +94,9 @@ FileIdentity Identity(const BY_HANDLE_FILE_INFORMATION& info) {
 
 Status IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(Win32Message(GetLastError()));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Win32Failure(GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Done();
-  return Failed(Win32Message(ERROR_DIRECTORY));
+  return Win32Failure(ERROR_DIRECTORY);
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
@@ -128,26 +128,17 @@ std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
 }
 
 FolderResult MakeFolder(const std::string& path) {
-  FolderResult result{FolderMade::kFailed};
-  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) {
-    result.end = FolderMade::kMade;
-    return result;
-  }
+  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return {FolderMade::kMade};
   const DWORD refusal = GetLastError();
   // Whatever the refusal, a folder already there will do.
   BY_HANDLE_FILE_INFORMATION info;
   const DWORD looked = ReadInformation(path, 0, info);
   if (looked == 0) {
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      result.end = FolderMade::kFound;
-    } else {
-      result.message = Win32Message(ERROR_DIRECTORY);
-    }
-    return result;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FolderMade::kFound};
+    return Win32End(FolderMade::kFailed, ERROR_DIRECTORY);
   }
   // Something is there that leads nowhere: a link to nothing, or a loop.
-  result.message = Win32Message(refusal == ERROR_ALREADY_EXISTS ? looked : refusal);
-  return result;
+  return Win32End(FolderMade::kFailed, refusal == ERROR_ALREADY_EXISTS ? looked : refusal);
 }
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/folder_listing.h"
+#include "platform/posix_support.h"
 
 namespace platform {
 
@@ -24,7 +24,7 @@ EntryKind KindOfMode(mode_t mode) {
 Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
   DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return Failed(std::strerror(errno));
+  if (listing == nullptr) return SystemFailure(errno);
   const int folder_fd = ::dirfd(listing);
   for (;;) {
     errno = 0;
@@ -43,7 +43,7 @@ Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) 
   }
   const int read_error = errno;
   ::closedir(listing);
-  if (read_error != 0) return Failed(std::strerror(read_error));
+  if (read_error != 0) return SystemFailure(read_error);
   return Done();
 }
 

@@ -25,7 +25,7 @@ Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) 
   const std::string pattern = folder + (ends_with_separator ? "*" : "\\*");
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(SystemPath(pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return Failed(Win32Message(GetLastError()));
+  if (search == INVALID_HANDLE_VALUE) return Win32Failure(GetLastError());
   do {
     const std::string name = AnsiName(found.cFileName);
     if (name == "." || name == "..") continue;
@@ -39,7 +39,7 @@ Status ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) 
   } while (FindNextFileW(search, &found));
   const DWORD end = GetLastError();
   FindClose(search);
-  if (end != ERROR_NO_MORE_FILES) return Failed(Win32Message(end));
+  if (end != ERROR_NO_MORE_FILES) return Win32Failure(end);
   return Done();
 }
 

@@ -41,9 +41,10 @@ void RemoveFile(const std::string& path);
 
 unsigned long CurrentProcessId();
 // The system's reason for refusing to create a file at a path that ends in
-// a separator, and for finding no fresh temporary name.
-std::string NamesAFolderMessage();
-std::string NoFreshNameMessage();
+// a separator (EISDIR on every system, the program deciding it), and for
+// finding no fresh temporary name (EEXIST).
+Status NamesAFolderRefusal();
+Status NoFreshNameRefusal();
 
 }  // namespace platform
 

@@ -22,7 +22,7 @@ Outcome<NewFileResult> CreateNewFile(const std::string& path, NativeHandle& hand
     return {NewFileResult::kCreated};
   }
   if (errno == EEXIST) return {NewFileResult::kExists};
-  return {NewFileResult::kFailed, SystemMessage(errno)};
+  return SystemEnd(NewFileResult::kFailed, errno);
 }
 
 Status WriteToFile(NativeHandle handle, const void* data, size_t count) {
@@ -35,7 +35,7 @@ Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, s
 
 Status SyncFile(NativeHandle handle) {
   while (::fsync(Fd(handle)) != 0) {
-    if (errno != EINTR) return Failed(SystemMessage(errno));
+    if (errno != EINTR) return SystemFailure(errno);
   }
   return Done();
 }
@@ -43,13 +43,13 @@ Status SyncFile(NativeHandle handle) {
 Status CloseFile(NativeHandle handle) {
   // After EINTR the descriptor is closed all the same on Linux.
   if (::close(Fd(handle)) == 0 || errno == EINTR) return Done();
-  return Failed(SystemMessage(errno));
+  return SystemFailure(errno);
 }
 
 Status RenameOver(const std::string& from, const std::string& to, bool) {
   // POSIX has no write-through rename: SyncFolderOf does its part.
   if (::rename(from.c_str(), to.c_str()) == 0) return Done();
-  return Failed(SystemMessage(errno));
+  return SystemFailure(errno);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -68,8 +68,8 @@ void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-std::string NamesAFolderMessage() { return SystemMessage(EISDIR); }
+Status NamesAFolderRefusal() { return SystemFailure(EISDIR); }
 
-std::string NoFreshNameMessage() { return SystemMessage(EEXIST); }
+Status NoFreshNameRefusal() { return SystemFailure(EEXIST); }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cerrno>
+
 #include "platform/native_file.h"
 #include "platform/win32_support.h"
 
@@ -20,7 +22,7 @@ Outcome<NewFileResult> CreateNewFile(const std::string& path, NativeHandle& hand
   }
   const DWORD code = GetLastError();
   if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return {NewFileResult::kExists};
-  return {NewFileResult::kFailed, Win32Message(code)};
+  return Win32End(NewFileResult::kFailed, code);
 }
 
 Status WriteToFile(NativeHandle handle, const void* data, size_t count) {
@@ -33,30 +35,30 @@ Status WriteToFileAt(NativeHandle handle, uint64_t position, const void* data, s
   LARGE_INTEGER none{};
   LARGE_INTEGER append_at{};
   if (!SetFilePointerEx(Handle(handle), none, &append_at, FILE_CURRENT)) {
-    return Failed(Win32Message(GetLastError()));
+    return Win32Failure(GetLastError());
   }
   Status written = WriteAll(handle, data, count, position);
   if (!written.ok()) return written;
   if (!SetFilePointerEx(Handle(handle), append_at, nullptr, FILE_BEGIN)) {
-    return Failed(Win32Message(GetLastError()));
+    return Win32Failure(GetLastError());
   }
   return written;
 }
 
 Status SyncFile(NativeHandle handle) {
   if (FlushFileBuffers(Handle(handle))) return Done();
-  return Failed(Win32Message(GetLastError()));
+  return Win32Failure(GetLastError());
 }
 
 Status CloseFile(NativeHandle handle) {
   if (CloseHandle(Handle(handle))) return Done();
-  return Failed(Win32Message(GetLastError()));
+  return Win32Failure(GetLastError());
 }
 
 Status RenameOver(const std::string& from, const std::string& to, bool write_through) {
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (write_through ? MOVEFILE_WRITE_THROUGH : 0);
   if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), flags)) return Done();
-  return Failed(Win32Message(GetLastError()));
+  return Win32Failure(GetLastError());
 }
 
 // The write-through rename has put the folder's entries on the disk.
@@ -66,8 +68,14 @@ void RemoveFile(const std::string& path) { DeleteFileW(SystemPath(path).c_str())
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 
-std::string NamesAFolderMessage() { return Win32Message(ERROR_INVALID_NAME); }
+// The system's words, but EISDIR, as on every system: the program decides
+// that a path ending in a separator names a folder.
+Status NamesAFolderRefusal() {
+  Status refused = Win32Failure(ERROR_INVALID_NAME);
+  refused.error_number = EISDIR;
+  return refused;
+}
 
-std::string NoFreshNameMessage() { return Win32Message(ERROR_FILE_EXISTS); }
+Status NoFreshNameRefusal() { return Win32Failure(ERROR_FILE_EXISTS); }
 
 }  // namespace platform

@@ -9,6 +9,15 @@
 // the failure report. A caller cannot drop it unread, and nothing is said
 // by an exception: running out of memory where the program can carry on
 // or report it is an end state too.
+//
+// Where the system gave the reason, the outcome carries the system's error
+// number beside its words, so that a caller can tell one refusal from
+// another (a missing file from a folder, a reader gone from a full disk)
+// without reading the words, which differ by system and by language. The
+// number is an errno value on every system: on Windows the system's code
+// is mapped to the C runtime's errno (ErrnoOfWindowsError in
+// windows_errors.h), so that the library's callers see the same numbers
+// on both.
 #ifndef QUORVANE_PLATFORM_OUTCOME_H_
 #define QUORVANE_PLATFORM_OUTCOME_H_
 
@@ -28,6 +37,7 @@ struct [[nodiscard]] Outcome {
 
   EndState end{};
   std::string message;                  // the system's reason, or the operation's words
+  int error_number = 0;                 // the system's errno behind `message`, else 0
   uint64_t bytes = 0;                   // the bytes done, where the operation counts them
   const void* fault_address = nullptr;  // where memory ran short, if it did
 
@@ -41,12 +51,23 @@ using Status = Outcome<Ended>;
 inline Status Done() { return {Ended::kDone}; }
 inline Status Failed(std::string message) { return {Ended::kFailed, std::move(message)}; }
 
+// An outcome that ends in `state` for the reason `cause` ended with: its
+// words and its error number, as an operation passes on the failure of a
+// step it took.
+template <typename EndState, typename CauseState>
+Outcome<EndState> WithReasonOf(EndState state, Outcome<CauseState> cause) {
+  Outcome<EndState> outcome(state, std::move(cause.message));
+  outcome.error_number = cause.error_number;
+  return outcome;
+}
+
 // For a caller that says only whether it went through and keeps the reason
 // apart (a sink of entry bytes, which the inflaters ask write by write):
-// true when done, else false with the message in `reason`.
-inline bool KeepReason(Status outcome, std::string& reason) {
-  if (!outcome.ok()) reason = std::move(outcome.message);
-  return outcome.ok();
+// true when done, else false with the failure in `reason`.
+inline bool KeepReason(Status outcome, Status& reason) {
+  const bool done = outcome.ok();
+  if (!done) reason = std::move(outcome);
+  return done;
 }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ Status WriteAll(int fd, const void* data, size_t count, std::optional<uint64_t> 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that takes nothing and reports no error means no room.
-      return Failed(SystemMessage(n < 0 ? errno : ENOSPC));
+      return SystemFailure(n < 0 ? errno : ENOSPC);
     }
     bytes += n;
     count -= static_cast<size_t>(n);

@@ -3,6 +3,7 @@
 #ifndef QUORVANE_PLATFORM_PROCESS_H_
 #define QUORVANE_PLATFORM_PROCESS_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,10 +49,11 @@ void WriteStderr(const char* data, size_t count);
 // Writes data (an entry's bytes) to standard output as they are, with no
 // text-mode translation; fails with the system's reason.
 Status WriteStdoutData(const void* data, size_t count);
-// Whether `error`, from a write to standard output, says that nothing reads
-// it any more (a pipe closed by its reader). SIGPIPE is ignored (see
+// Whether `error_number`, of a write to standard output that failed, says
+// that nothing reads it any more (a pipe closed by its reader): EPIPE, on
+// Windows too (see windows_errors.h). SIGPIPE is ignored (see
 // PrepareProcess), so such a write fails instead of ending the process.
-bool IsReaderGone(const std::string& error);
+inline bool IsReaderGone(int error_number) { return error_number == EPIPE; }
 
 // The running executable's file name without its folder.
 std::string ModuleFileName();

@@ -31,7 +31,7 @@ void PrepareProcess() {
   }
 }
 
-Status StdoutOpenAtStart() { return stdout_open_at_start ? Done() : Failed(SystemMessage(EBADF)); }
+Status StdoutOpenAtStart() { return stdout_open_at_start ? Done() : SystemFailure(EBADF); }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
@@ -56,8 +56,6 @@ void WriteStderr(const char* data, size_t count) { (void)WriteAll(STDERR_FILENO,
 Status WriteStdoutData(const void* data, size_t count) {
   return WriteAll(STDOUT_FILENO, data, count);
 }
-
-bool IsReaderGone(const std::string& error) { return error == SystemMessage(EPIPE); }
 
 std::string ModuleFileName() {
   char path[PATH_MAX];

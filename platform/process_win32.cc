@@ -39,7 +39,7 @@ void PrepareProcess() {
 }
 
 Status StdoutOpenAtStart() {
-  return stdout_open_at_start ? Done() : Failed(Win32Message(ERROR_INVALID_HANDLE));
+  return stdout_open_at_start ? Done() : Win32Failure(ERROR_INVALID_HANDLE);
 }
 
 std::vector<std::string> CommandLineArguments(int, char**) {
@@ -62,7 +62,7 @@ bool IsConsole(DWORD which) {
 Status WriteToStandard(DWORD which, const void* data, size_t count) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    return Failed(Win32Message(ERROR_INVALID_HANDLE));
+    return Win32Failure(ERROR_INVALID_HANDLE);
   }
   return WriteAll(reinterpret_cast<NativeHandle>(handle), data, count);
 }
@@ -89,12 +89,6 @@ void WriteStderr(const char* data, size_t count) {
 
 Status WriteStdoutData(const void* data, size_t count) {
   return WriteToStandard(STD_OUTPUT_HANDLE, data, count);
-}
-
-// A pipe whose reader has closed fails a write with ERROR_NO_DATA ("The
-// pipe is being closed"); ERROR_BROKEN_PIPE when the reader has ended.
-bool IsReaderGone(const std::string& error) {
-  return error == Win32Message(ERROR_NO_DATA) || error == Win32Message(ERROR_BROKEN_PIPE);
 }
 
 std::string ModuleFileName() {

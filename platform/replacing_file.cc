@@ -44,7 +44,7 @@ Status ReplacingFile::Create(const std::string& final_path) {
   // The system sees a path up to its first 0 byte; the temporary file must
   // sit in the folder of that path.
   std::string path(SeenBySystem(final_path));
-  if (NamesAFolder(path)) return Failed(NamesAFolderMessage());
+  if (NamesAFolder(path)) return NamesAFolderRefusal();
   // The program never forks, so its id is asked for once, not per file.
   static const unsigned long process_id = CurrentProcessId();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -62,16 +62,16 @@ Status ReplacingFile::Create(const std::string& final_path) {
       case NewFileResult::kExists:
         continue;
       case NewFileResult::kFailed:
-        return Failed(std::move(created.message));
+        return WithReasonOf(Ended::kFailed, std::move(created));
     }
   }
-  return Failed(NoFreshNameMessage());
+  return NoFreshNameRefusal();
 }
 
 Outcome<ReplacingFile::InPlace> ReplacingFile::CreateInPlace(const std::string& final_path) {
   Discard();
   std::string path(SeenBySystem(final_path));
-  if (NamesAFolder(path)) return {InPlace::kFailed, NamesAFolderMessage()};
+  if (NamesAFolder(path)) return WithReasonOf(InPlace::kFailed, NamesAFolderRefusal());
   const InterruptsHeld held;
   NativeHandle handle = kNoHandle;
   Outcome<NewFileResult> created = CreateNewFile(path, handle);
@@ -86,7 +86,7 @@ Outcome<ReplacingFile::InPlace> ReplacingFile::CreateInPlace(const std::string& 
     case NewFileResult::kFailed:
       break;
   }
-  return {InPlace::kFailed, std::move(created.message)};
+  return WithReasonOf(InPlace::kFailed, std::move(created));
 }
 
 Status ReplacingFile::Write(const void* data, size_t count) {

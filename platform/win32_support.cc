@@ -11,6 +11,16 @@ namespace platform {
 
 namespace {
 
+// windows_errors.cc names the codes by their numbers, to be tested on every
+// system: they must be the system's.
+static_assert(ERROR_FILE_NOT_FOUND == 2 && ERROR_PATH_NOT_FOUND == 3 && ERROR_ACCESS_DENIED == 5 &&
+                  ERROR_INVALID_HANDLE == 6 && ERROR_NOT_ENOUGH_MEMORY == 8 &&
+                  ERROR_OUTOFMEMORY == 14 && ERROR_HANDLE_DISK_FULL == 39 &&
+                  ERROR_FILE_EXISTS == 80 && ERROR_BROKEN_PIPE == 109 && ERROR_DISK_FULL == 112 &&
+                  ERROR_ALREADY_EXISTS == 183 && ERROR_FILENAME_EXCED_RANGE == 206 &&
+                  ERROR_NO_DATA == 232 && ERROR_DIRECTORY == 267,
+              "the Windows error codes of windows_errors.cc");
+
 std::wstring Wide(const std::string& bytes) {
   const int size = static_cast<int>(bytes.size());
   if (size == 0) return std::wstring();
@@ -93,9 +103,9 @@ Status WriteAll(NativeHandle handle, const void* data, size_t count,
     }
     if (!WriteFile(reinterpret_cast<HANDLE>(handle), bytes, want, &written,
                    position ? &at : nullptr)) {
-      return Failed(Win32Message(GetLastError()));
+      return Win32Failure(GetLastError());
     }
-    if (written == 0) return Failed(Win32Message(ERROR_DISK_FULL));
+    if (written == 0) return Win32Failure(ERROR_DISK_FULL);
     bytes += written;
     count -= written;
     if (position) *position += written;

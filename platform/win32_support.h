@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/outcome.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 
@@ -26,6 +27,16 @@ std::string AnsiName(const wchar_t* name);
 // The system's text for `error` (a GetLastError code) without its line
 // end, in the system's ANSI code page.
 std::string Win32Message(unsigned long error);
+
+// An outcome ending in `state` for the system's reason `error` (a
+// GetLastError code): its text, and its errno (see windows_errors.h).
+template <typename EndState>
+Outcome<EndState> Win32End(EndState state, unsigned long error) {
+  Outcome<EndState> outcome(state, Win32Message(error));
+  outcome.error_number = ErrnoOfWindowsError(error);
+  return outcome;
+}
+inline Status Win32Failure(unsigned long error) { return Win32End(Ended::kFailed, error); }
 
 // Writes all of `data` to the file `handle`, at `position` when one is
 // given, else at the file's position; or fails with the system's reason.

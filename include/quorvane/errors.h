@@ -21,7 +21,14 @@ class QUORVANE_API Error : public std::runtime_error {
 // reason.
 class QUORVANE_API FileError : public Error {
  public:
-  using Error::Error;
+  explicit FileError(const std::string& message, int system_error = 0);
+  // The system's error number for the failure (errno: ENOENT, EISDIR,
+  // ENOSPC...; on Windows the C runtime's errno for the system's code), or
+  // 0 where the library refused for a reason of its own.
+  int system_error() const { return system_error_; }
+
+ private:
+  int system_error_;
 };
 
 // The file is not a PAK archive, or its directory is damaged. reason() is

@@ -46,6 +46,7 @@ struct EntryReport {
   std::string backup_name;  // the old file's new name (its last part), when backup renamed one
   std::string reason;       // the system's words, for kWriteError
   std::string text;         // the words the transcript ends the entry's line with
+  int system_error = 0;     // kWriteError: the system's error number (as FileError's), or 0
 };
 
 struct QUORVANE_API ExtractReport {

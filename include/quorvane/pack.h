@@ -40,6 +40,9 @@ struct PackEntryReport {
   std::string name;  // the entry's name as the archive holds it
   PackOutcome outcome = PackOutcome::kPacked;
   std::string text;  // the words the transcript ends the entry's line with
+  // Left out because it could not be read: the system's error number (as
+  // FileError's); else 0.
+  int system_error = 0;
 };
 
 struct QUORVANE_API PackReport {
@@ -108,7 +111,8 @@ enum class Change {
 struct DiffRow {
   std::string name;
   Change change = Change::kSame;
-  std::string text;  // the line `quorvane-pack --diff` prints for it
+  std::string text;      // the line `quorvane-pack --diff` prints for it
+  int system_error = 0;  // kUnreadable: the system's error number (as FileError's), or 0
 };
 
 struct QUORVANE_API DiffReport {
