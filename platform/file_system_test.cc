@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
+#include "platform/folder_listing.h"
+#include "platform/replacing_file.h"
 #include "tests/host_system.h"
 #include "tests/temp_dir.h"
 
@@ -26,26 +30,28 @@ TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
     std::function<void(const TempDir&)> setup;  // puts something at "p"
     Made status;
     const char* linux_reason;  // for kFailed
+    int error_number;          // for kFailed, on every system
     bool needs_links = false;
   } cases[] = {
-      {"nothing there", [](const TempDir&) {}, Made::kMade, ""},
-      {"a folder", [](const TempDir& dir) { fs::create_directory(dir / "p"); }, Made::kFound, ""},
+      {"nothing there", [](const TempDir&) {}, Made::kMade, "", 0},
+      {"a folder", [](const TempDir& dir) { fs::create_directory(dir / "p"); }, Made::kFound, "",
+       0},
       {"a file", [](const TempDir& dir) { WriteBytes(dir / "p", {1}); }, Made::kFailed,
-       "Not a directory"},
+       "Not a directory", ENOTDIR},
       {"a link to a folder",
        [](const TempDir& dir) {
          fs::create_directory(dir / "real");
          fs::create_symlink("real", dir / "p");
        },
-       Made::kFound, "", true},
+       Made::kFound, "", 0, true},
       {"a link to a file",
        [](const TempDir& dir) {
          WriteBytes(dir / "real", {1});
          fs::create_symlink("real", dir / "p");
        },
-       Made::kFailed, "Not a directory", true},
+       Made::kFailed, "Not a directory", ENOTDIR, true},
       {"a link to nothing", [](const TempDir& dir) { fs::create_symlink("nowhere", dir / "p"); },
-       Made::kFailed, "No such file or directory", true},
+       Made::kFailed, "No such file or directory", ENOENT, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,6 +60,7 @@ TEST(MakeFolderTest, MakesFindsOrGivesTheReason) {
     c.setup(dir);
     const FolderResult result = MakeFolder(dir / "p");
     EXPECT_EQ(result.end, c.status);
+    EXPECT_EQ(result.error_number, c.error_number);
     if (c.status == Made::kFailed) {
       EXPECT_FALSE(result.message.empty());
       if (!RunningOnWindows()) {
@@ -74,6 +81,49 @@ TEST(MakeFolderTest, AFolderInsideAFileGivesTheSystemsReason) {
   if (!RunningOnWindows()) {
     EXPECT_EQ(result.message, "Not a directory");
   }
+}
+
+// Where the system refuses, the outcome carries its error number beside
+// its words: the same number on every system.
+TEST(SystemErrorNumberTest, EachRefusalCarriesTheSystemsNumber) {
+  TempDir dir;
+  WriteBytes(dir / "file", {1});
+  fs::create_directory(dir / "folder");
+  const struct {
+    const char* what;
+    std::function<Status()> call;
+    int error_number;
+  } cases[] = {
+      {"opening a missing file",
+       [&] {
+         InputFile file;
+         return WithReasonOf(Ended::kFailed, file.Open(dir / "missing"));
+       },
+       ENOENT},
+      {"a missing folder", [&] { return IsFolder(dir / "missing"); }, ENOENT},
+      {"a file taken for a folder", [&] { return IsFolder(dir / "file"); }, ENOTDIR},
+      {"listing a missing folder",
+       [&] {
+         std::vector<FolderEntry> entries;
+         return ListFolder(dir / "missing", entries);
+       },
+       ENOENT},
+      {"a file in a missing folder", [&] { return ReplacingFile().Create(dir / "missing/f"); },
+       ENOENT},
+      // Refused before the system is asked, with the number it would give.
+      {"a file named as a folder", [&] { return ReplacingFile().Create(dir / "folder/"); }, EISDIR},
+      {"a file named as a folder, in place",
+       [&] { return WithReasonOf(Ended::kFailed, ReplacingFile().CreateInPlace(dir / "new/")); },
+       EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Status outcome = c.call();
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.message.empty());
+    EXPECT_EQ(outcome.error_number, c.error_number) << outcome.message;
+  }
+  EXPECT_EQ(IsFolder(dir / "folder").error_number, 0);
 }
 
 // A file's identity is shared by all its names, a symbolic link to it
