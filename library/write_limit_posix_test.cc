@@ -1,7 +1,8 @@
 // Writing that fails part way, made by a file-size limit that stops root
 // too: in a child process, whose limit the test's own files do not share.
-// The library throws FileError, and neither the archive nor a temporary
-// file is left.
+// The library throws FileError with the system's number (EFBIG), the C
+// interface says FILE_ERROR with it, and neither the archive nor a
+// temporary file is left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "quorvane.h"
 #include "quorvane/pack.h"
 #include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
@@ -29,7 +32,8 @@ enum ChildExit {
   kFileErrorThrown = 0,
   kNothingThrown = 1,
   kOtherThrown = 2,
-  kWriteRefusedThrown = 3
+  kWriteRefusedThrown = 3,
+  kFileErrorOfAnotherNumber = 4,  // FileError, but not with EFBIG
 };
 
 // Runs `write` in a child under the limit; how it ended.
@@ -41,8 +45,8 @@ int UnderFileSizeLimit(const std::function<void()>& write) {
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
       write();
-    } catch (const FileError&) {
-      _exit(kFileErrorThrown);
+    } catch (const FileError& error) {
+      _exit(error.system_error() == EFBIG ? kFileErrorThrown : kFileErrorOfAnotherNumber);
     } catch (const WriteRefused&) {
       _exit(kWriteRefusedThrown);
     } catch (...) {
@@ -76,6 +80,14 @@ TEST(WriteLimitTest, AnArchivePastTheFileSizeLimitThrowsAndLeavesNothing) {
     ChildExit exit = kFileErrorThrown;
   } cases[] = {
       {"Pack", [&] { Pack(archive, dir / "tree"); }},
+      {"quorvane_pack",
+       [&] {
+         const quorvane_status status = quorvane_pack(archive.c_str(), (dir / "tree").c_str(),
+                                                      nullptr, nullptr, nullptr, nullptr);
+         if (status == QUORVANE_FILE_ERROR) {
+           throw FileError(quorvane_last_message(), quorvane_last_system_error());
+         }
+       }},
       {"ArchiveWriter::Add after a write failed",
        [&] {
          ArchiveWriter writer(archive);
