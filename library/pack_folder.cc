@@ -14,7 +14,8 @@ namespace {
 
 class ReportListener : public core::PackListener {
  public:
-  explicit ReportListener(PackReport& report) : report_(report) {}
+  ReportListener(PackReport& report, const PackOptions& options)
+      : report_(report), options_(options) {}
 
   void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened, uint8_t) override {
     base_.Heard(opened);
@@ -29,6 +30,8 @@ class ReportListener : public core::PackListener {
     entry.text = console::EntryWords(outcome);
     failed_entry_ = entry.text;
     report_.entries.push_back(std::move(entry));
+    // The caller may stop the run after any entry.
+    if (options_.on_entry && !options_.on_entry(report_.entries.back())) return core::Next::kStop;
     return core::Next::kGoOn;
   }
 
@@ -47,6 +50,7 @@ class ReportListener : public core::PackListener {
   }
 
   PackReport& report_;
+  const PackOptions& options_;
   OldArchiveOpening base_;
   std::string failed_entry_;
 };
@@ -66,7 +70,7 @@ PackReport Pack(const std::string& archive_path, const std::string& folder,
   settings.folder = folder;
   settings.archive = archive_path;
   PackReport report;
-  ReportListener listener(report);
+  ReportListener listener(report, options);
   core::PackResult result;
   try {
     result = core::PackFolder(settings, PackerLimits(options.threads), listener);
@@ -88,9 +92,11 @@ PackReport Pack(const std::string& archive_path, const std::string& folder,
       throw WriteRefused(not_written);
     case core::PackEnd::kEntryFailed:
       throw FileError(console::NotWrittenLine(archive_path, listener.failed_entry()));
+    case core::PackEnd::kStopped:
+      report.stopped = true;
+      return report;
     case core::PackEnd::kFolderUnreadable:
     case core::PackEnd::kWriteFailed:
-    case core::PackEnd::kStopped:  // never: the listener goes on
       break;
   }
   throw FileError(not_written);
