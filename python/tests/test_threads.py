@@ -8,7 +8,7 @@ from conftest import MOD_TREE
 def test_threads_reading_one_archive_each_get_every_entry(packed_mod):
     failures = []
     with quorvane.open(packed_mod) as archive:
-        files = [entry for entry in archive if not entry.is_dir]
+        files = [entry for entry in archive if not entry.is_dir()]
 
         def read_all(turn):
             for step in range(20):
