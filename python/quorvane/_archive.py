@@ -84,6 +84,9 @@ class Handle:
             if self._users:
                 return
         _native.lib.quorvane_archive_close(ctypes.byref(self.pointer))
+        if self.source is not None:
+            self.source.release()  # the caller's bytes are the caller's again
+            self.source = None
 
     def raise_kept(self) -> None:
         """Raises what the caller's source raised during the last call."""
@@ -448,7 +451,7 @@ class Archive:
         try:
             check(_native.lib.quorvane_archive_extracted_path(handle.pointer, entry.index, folder,
                                                               ctypes.byref(path)))
-            written = ctypes.string_at(path.value)
+            written = ctypes.string_at(path.value or 0)
         finally:
             _native.lib.quorvane_free(path)
             handle.release()

@@ -35,6 +35,9 @@ class Source:
     def copy(self, position: int, out: int, count: int) -> int:
         raise NotImplementedError
 
+    def release(self) -> None:
+        """Lets go of the caller's object, once nothing reads it."""
+
     def raise_kept(self) -> None:
         raised, self.raised = self.raised, None
         if raised is not None:
@@ -58,6 +61,12 @@ class MemorySource(Source):
             self._address = ctypes.addressof(self._pinned) if self._pinned is not None else 0
         super().__init__(len(view), f"<{type(data).__name__} of {len(view)} bytes>")
 
+    def release(self) -> None:
+        self._pinned = None
+        self._held = b""
+        self._address = 0
+        self.size = 0
+
     def copy(self, position: int, out: int, count: int) -> int:
         count = max(0, min(count, self.size - position))
         if count:
@@ -74,11 +83,14 @@ class FileSource(Source):
             raise TypeError("quorvane.open needs a binary file object, not a text one")
         if not file.seekable():
             raise ValueError("quorvane.open needs a seekable file object")
-        self._file = file
+        self._file: IO[bytes] = file
         self._lock = threading.Lock()
         size = file.seek(0, io.SEEK_END)
         name = getattr(file, "name", None)
         super().__init__(size, repr(name) if name is not None else repr(file))
+
+    def release(self) -> None:
+        self._file = io.BytesIO()
 
     def copy(self, position: int, out: int, count: int) -> int:
         with self._lock:
