@@ -83,7 +83,7 @@ def pack(archive: StrPath, folder: StrPath, method: str = "zlib", base: Optional
         check(_native.lib.quorvane_pack_options_on_entry(options, callback, None))
         with guard:
             status = _native.lib.quorvane_pack(archive_path, folder_path, options,
-                                               ctypes.cast(None, _native.PACK_CALLBACK), None,
+                                               _native.PACK_CALLBACK(0), None,
                                                None)
     finally:
         _native.lib.quorvane_pack_options_free(ctypes.byref(options))
