@@ -286,22 +286,20 @@ class Archive:
             handle.release()
 
     def _read_in_place(self, handle: Handle, entry: Entry) -> bytes:
+        # Straight into the bytes object given back, where CPython lets a
+        # new one be filled (as its own C code does); else into a bytearray,
+        # copied once.
         size = entry.size
-        buffer = bytearray(size)
-        target = ctypes.c_char.from_buffer(buffer) if size else None
+        data, address = _native.new_bytes(size)
         written = ctypes.c_size_t()
-        try:
-            status = _native.lib.quorvane_archive_read_into(
-                handle.pointer, entry.index, ctypes.addressof(target) if target is not None else None, size,
-                ctypes.byref(written))
-        finally:
-            del target
+        status = _native.lib.quorvane_archive_read_into(handle.pointer, entry.index, address, size,
+                                                        ctypes.byref(written))
         handle.raise_kept()
         if status == _native.DAMAGED_ENTRY:
-            recovered = bytes(buffer[:written.value])
+            recovered = bytes(data[:written.value])
             raise DamagedEntry(_native.last_message(), recovered, len(recovered), size)
         check(status)
-        return bytes(buffer)
+        return bytes(data) if isinstance(data, bytearray) else data
 
     def _read_growing(self, handle: Handle, entry: Entry) -> bytes:
         # A size no stored bytes of this length reach: the library reads

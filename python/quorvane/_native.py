@@ -14,7 +14,7 @@ import ctypes.util
 import glob
 import os
 import sys
-from typing import Iterator, List, Optional, Type
+from typing import Callable, Iterator, List, Optional, Tuple, Type, Union
 
 c_size_p = ctypes.POINTER(ctypes.c_size_t)
 
@@ -214,3 +214,36 @@ def last_message() -> str:
 def string_at(pointer: Optional[int], length: int) -> bytes:
     """`length` bytes at `pointer` (none for a null pointer)."""
     return ctypes.string_at(pointer, length) if pointer else b""
+
+
+def _bytes_filled_in_place() -> Optional[Callable[[int], Tuple[Union[bytes, bytearray], int]]]:
+    """CPython's way to make a bytes object of a size and fill it before
+    anyone sees it, or None where there is none."""
+    try:
+        from_size = ctypes.pythonapi.PyBytes_FromStringAndSize
+        address_of = ctypes.pythonapi.PyBytes_AsString
+    except AttributeError:
+        return None
+    from_size.restype = ctypes.py_object
+    from_size.argtypes = (ctypes.c_void_p, ctypes.c_ssize_t)
+    address_of.restype = ctypes.c_void_p
+    address_of.argtypes = (ctypes.py_object,)
+
+    def made(size: int) -> Tuple[Union[bytes, bytearray], int]:
+        data = from_size(None, size)
+        return data, address_of(data) or 0
+
+    return made
+
+
+_made_in_place = _bytes_filled_in_place() if sys.implementation.name == "cpython" else None
+
+
+def new_bytes(size: int) -> Tuple[Union[bytes, bytearray], int]:
+    """A new object of `size` bytes nothing else holds yet, and its
+    address, for the library to fill: bytes where CPython allows it, else a
+    bytearray (0 for an empty one)."""
+    if _made_in_place is not None:
+        return _made_in_place(size)
+    buffer = bytearray(size)
+    return buffer, ctypes.addressof(ctypes.c_char.from_buffer(buffer)) if size else 0

@@ -103,8 +103,8 @@ CLOSED_CALLS = {
 
 
 @pytest.mark.parametrize("call", CLOSED_CALLS.values(), ids=CLOSED_CALLS)
-def test_a_closed_archive_refuses_every_call(packed_mod, tmp_path, call):
-    os.chdir(tmp_path)
+def test_a_closed_archive_refuses_every_call(packed_mod, tmp_path, call, monkeypatch):
+    monkeypatch.chdir(tmp_path)
     archive = quorvane.open(packed_mod)
     archive.close()
     archive.close()

@@ -78,8 +78,9 @@ def test_extract_writes_one_entry_and_gives_its_path(odd_names, tmp_path):
     assert not (out / "a.txt").exists()
 
 
-def test_extract_without_a_folder_writes_to_the_working_folder(odd_names, tmp_path):
-    os.chdir(tmp_path)
+def test_extract_without_a_folder_writes_to_the_working_folder(odd_names, tmp_path,
+                                                              monkeypatch):
+    monkeypatch.chdir(tmp_path)
     with quorvane.open(odd_names) as archive:
         assert archive.extract("a.txt") == str(tmp_path / "a.txt")
     assert (tmp_path / "a.txt").read_bytes() == b"plain"
@@ -112,8 +113,9 @@ def test_extractall_takes_zipfiles_members(odd_names, tmp_path, members, expecte
     assert report.complete
 
 
-def test_extractall_without_a_folder_writes_to_the_working_folder(odd_names, tmp_path):
-    os.chdir(tmp_path)
+def test_extractall_without_a_folder_writes_to_the_working_folder(odd_names, tmp_path,
+                                                                 monkeypatch):
+    monkeypatch.chdir(tmp_path)
     with quorvane.open(odd_names) as archive:
         archive.extractall(members=["a.txt"])
     assert (tmp_path / "a.txt").read_bytes() == b"plain"
