@@ -166,7 +166,10 @@ class Archive:
 
     def __del__(self) -> None:
         if not getattr(self, "_closed", True):
-            self.close()
+            try:
+                self.close()
+            except Exception:  # noqa: BLE001 (the interpreter may be going away)
+                pass
 
     def __repr__(self) -> str:
         if self._closed:

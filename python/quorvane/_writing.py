@@ -283,7 +283,10 @@ class ArchiveWriter:
 
     def __del__(self) -> None:
         if not getattr(self, "_closed", True):
-            self.abandon()
+            try:
+                self.abandon()
+            except Exception:  # noqa: BLE001 (the interpreter may be going away)
+                pass
 
     def __repr__(self) -> str:
         state = " [closed]" if self._closed else ""
