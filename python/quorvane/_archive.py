@@ -13,7 +13,7 @@ from typing import (IO, Callable, Dict, Iterable, Iterator, List, Optional, Sequ
 from . import _native
 from ._entries import Entry
 from ._errors import (DamagedEntry, EntryNotFound, UnsafeName, check, error_number, file_error,
-                      raise_last)
+                      folder_not_archive, raise_last)
 from ._guard import CallGuard
 from ._reports import OUTCOMES, ExtractReport, Outcome, RawEntryRecord
 from ._sources import FileSource, MemorySource, Source
@@ -124,6 +124,9 @@ class Archive:
         if source is None:
             encoded = path_bytes(file, "file")  # type: ignore[arg-type]
             status = _native.lib.quorvane_archive_open(encoded, rule, ctypes.byref(pointer))
+            if status == _native.NOT_AN_ARCHIVE and os.path.isdir(encoded):
+                raise folder_not_archive(_native.last_message(), _native.last_reason(),
+                                         file)  # type: ignore[arg-type]
             check(status, file)  # type: ignore[arg-type]
             try:
                 self._size = os.stat(encoded).st_size

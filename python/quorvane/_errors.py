@@ -40,6 +40,26 @@ class NotAnArchive(Error):
         self.damaged_directory = damaged_directory
 
 
+class _FolderNotArchive(NotAnArchive, IsADirectoryError):
+    """A folder where an archive was asked for: NotAnArchive, as the
+    programs say, and IsADirectoryError, as zipfile raises."""
+
+    def __init__(self, message: str, reason: str, filename: "Filename"):
+        IsADirectoryError.__init__(self, errno_names.EISDIR, os.strerror(errno_names.EISDIR),
+                                   filename)
+        self.message = message
+        self.reason = reason
+        self.damaged_directory = False
+
+
+_FolderNotArchive.__name__ = _FolderNotArchive.__qualname__ = "IsADirectoryError"
+
+
+def folder_not_archive(message: str, reason: str, filename: "Filename") -> NotAnArchive:
+    """What opening a folder as an archive raises."""
+    return _FolderNotArchive(message, reason, filename)
+
+
 class DamagedEntry(Error):
     """An entry's data is short or broken.
 
@@ -125,8 +145,7 @@ def raise_last(status: int, filename: Filename = None) -> None:
     if status == _native.FILE_ERROR:
         raise file_error(message, _native.lib.quorvane_last_system_error(), filename)
     if status == _native.NOT_AN_ARCHIVE:
-        reason = (_native.lib.quorvane_last_reason() or b"").decode("utf-8", "surrogateescape")
-        raise NotAnArchive(message, reason, bool(_native.lib.quorvane_last_damaged_directory()))
+        raise NotAnArchive(message, _native.last_reason(), bool(_native.lib.quorvane_last_damaged_directory()))
     if status == _native.DAMAGED_ENTRY:
         raise DamagedEntry(message)
     if status == _native.ENTRY_NOT_FOUND:
@@ -152,4 +171,5 @@ def error_number(record: object) -> int:
 
 
 __all__ = ["DamagedEntry", "EntryNotFound", "Error", "FileError", "NotAnArchive", "OutOfMemory",
-           "UnsafeName", "WriteRefused", "check", "error_number", "file_error", "raise_last"]
+           "UnsafeName", "WriteRefused", "check", "error_number", "file_error",
+           "folder_not_archive", "raise_last"]

@@ -211,6 +211,11 @@ def last_message() -> str:
     return (lib.quorvane_last_message() or b"").decode("utf-8", "surrogateescape")
 
 
+def last_reason() -> str:
+    """Why this thread's last call found no archive."""
+    return (lib.quorvane_last_reason() or b"").decode("utf-8", "surrogateescape")
+
+
 def string_at(pointer: Optional[int], length: int) -> bytes:
     """`length` bytes at `pointer` (none for a null pointer)."""
     return ctypes.string_at(pointer, length) if pointer else b""

@@ -1,5 +1,6 @@
 """Reading archives: entries, whole reads, streams, and the exceptions, each
 against what the quorvane program does with the same archive."""
+import errno
 import io
 import os
 import shutil
@@ -158,6 +159,9 @@ def test_files_that_cannot_be_opened_raise_file_error(tmp_path):
     with pytest.raises(quorvane.NotAnArchive) as raised:
         quorvane.open(tmp_path)
     assert raised.value.reason == "not a file"
+    # zipfile raises IsADirectoryError there.
+    assert isinstance(raised.value, IsADirectoryError)
+    assert raised.value.errno == errno.EISDIR and raised.value.filename == tmp_path
 
 
 def test_a_closed_archive_reads_no_more_but_its_open_streams_do(packed_mod):
