@@ -3,8 +3,10 @@
 # bench/run.sh (--corpus python) once the game corpus, its zlib .pak and its
 # deflate-6 zip are made in WORK. Times (a) reading every entry through the
 # module (`for e in archive: archive.read(e.name)`) against Python's zipfile
-# doing the same over the zip of the same tree, the loops alone, and (b) a
-# script's `archive.extract(folder)` against `quorvane` on the same archive,
+# doing the same over the zip of the same tree, the loops alone, (b) the
+# lines of every text entry (.lua, .xml, .csv) iterated from a stream
+# (`for line in archive.open(e)`) against zipfile's, and (c) a script's
+# `archive.extractall(folder)` against `quorvane` on the same archive,
 # whole runs, with their peak memory. Prints medians, the ratios with their
 # targets and PASS or MISS, and writes the verdicts to
 # WORK/python-verdicts.txt. See bench/README.md.
@@ -24,7 +26,7 @@ source "$(dirname "$0")/common.sh"
 require "$corpus" "$pak" "$zip"
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$python" ] && [ -d "$build/python/quorvane" ] ||
-  fail "the Python module is not built in $build (python3-dev, pybind11-dev)"
+  fail "the Python module is not laid out in $build (cmake --build $build)"
 export PYTHONPATH=$build/python
 
 # The loops, timed inside the script: "SECONDS ENTRIES BYTES".
@@ -46,10 +48,34 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
         total += len(archive.read(info.filename))
     print(time.perf_counter() - start, len(archive.infolist()), total)
 '
+lines_module='
+import sys, time, quorvane
+with quorvane.open(sys.argv[1]) as archive:
+    start = time.perf_counter()
+    lines = 0
+    for e in archive:
+        if e.name.endswith((".lua", ".xml", ".csv")):
+            with archive.open(e) as stream:
+                for line in stream:
+                    lines += 1
+    print(time.perf_counter() - start, len(archive), lines)
+'
+lines_zipfile='
+import sys, time, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    start = time.perf_counter()
+    lines = 0
+    for info in archive.infolist():
+        if info.filename.endswith((".lua", ".xml", ".csv")):
+            with archive.open(info) as stream:
+                for line in stream:
+                    lines += 1
+    print(time.perf_counter() - start, len(archive.infolist()), lines)
+'
 extract_module='
 import sys, quorvane
 with quorvane.open(sys.argv[1]) as archive:
-    report = archive.extract(sys.argv[2])
+    report = archive.extractall(sys.argv[2])
 sys.exit(0 if report.complete else 1)
 '
 
@@ -69,7 +95,7 @@ timed() {
     { cat "$timing" >&2; fail "$*"; }
   read -r wall user system rss < <(tail -n 1 "$timing")
   # The read loops print the time of the loop alone.
-  [[ $kind == read-* ]] && read -r wall _ <"$here/printed.txt"
+  [[ $kind == read-* || $kind == lines-* ]] && read -r wall _ <"$here/printed.txt"
   round_walls+=" $(awk -v w="$wall" 'BEGIN { printf "%.2f", w }')"
   [ "$round" -eq 0 ] && return
   echo "$kind $round $wall $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $rss" >>"$results"
@@ -84,10 +110,14 @@ for round in $(seq 0 "$runs"); do
   [ "$round" -eq 1 ] && cp "$here/printed.txt" "$here/module-read.txt"
   timed read-zipfile "$round" "$python" -c "$read_zipfile" "$zip"
   [ "$round" -eq 1 ] && cp "$here/printed.txt" "$here/zipfile-read.txt"
+  timed lines-module "$round" "$python" -c "$lines_module" "$pak"
+  [ "$round" -eq 1 ] && cp "$here/printed.txt" "$here/module-lines.txt"
+  timed lines-zipfile "$round" "$python" -c "$lines_zipfile" "$zip"
+  [ "$round" -eq 1 ] && cp "$here/printed.txt" "$here/zipfile-lines.txt"
   timed extract-module "$round" "$python" -c "$extract_module" "$pak" game
   if [ "$round" -eq 1 ]; then
     diff -r --no-dereference -q "$corpus" "$out/game" >"$here/diff.txt" 2>&1 ||
-      { head -n 20 "$here/diff.txt" >&2; fail "archive.extract does not give the corpus"; }
+      { head -n 20 "$here/diff.txt" >&2; fail "archive.extractall does not give the corpus"; }
   fi
   rm -rf "$out"
   mkdir -p "$out"
@@ -106,12 +136,16 @@ read_kind_medians "$results"
 
 [ "$(cut -d' ' -f3 "$here/module-read.txt")" = "$(cut -d' ' -f3 "$here/zipfile-read.txt")" ] ||
   fail "the module and zipfile read different byte counts"
+[ "$(cut -d' ' -f3 "$here/module-lines.txt")" = "$(cut -d' ' -f3 "$here/zipfile-lines.txt")" ] ||
+  fail "the module and zipfile read different line counts"
 
 label() {
   case "$1" in
     read-module) echo "read every entry: quorvane module (the loop)" ;;
     read-zipfile) echo "read every entry: zipfile, deflate-6 zip (the loop)" ;;
-    extract-module) echo "archive.extract(\"game\"), whole script" ;;
+    lines-module) echo "lines of every text entry: quorvane module (the loop)" ;;
+    lines-zipfile) echo "lines of every text entry: zipfile (the loop)" ;;
+    extract-module) echo "archive.extractall(\"game\"), whole script" ;;
     extract-quorvane) echo "quorvane game.pak" ;;
     interpreter) echo "python3 -c 'import quorvane'" ;;
   esac
@@ -134,7 +168,8 @@ echo "  $(cut -d' ' -f2 "$here/module-read.txt") entries, $(cut -d' ' -f3 "$here
   "$("$python" --version)"
 echo
 printf '  %-52s %8s %8s %14s\n' run "wall s" "CPU s" "peak RSS MiB"
-for kind in read-module read-zipfile extract-module extract-quorvane interpreter; do
+for kind in read-module read-zipfile lines-module lines-zipfile extract-module extract-quorvane \
+  interpreter; do
   printf '  %-52s %8.2f %8.2f %14.1f\n' "$(label "$kind")" "${wall[$kind]}" "${cpu[$kind]}" \
     "$(mebibytes "${rss[$kind]}")"
 done
@@ -145,13 +180,17 @@ extract_rss=$((${rss[extract-module]} - ${rss[interpreter]}))
 printf '  %-64s %6s  %s\n' ratio value target
 judge "module read loop / zipfile read loop (wall)" \
   "$(ratio "${wall[read-module]}" "${wall[read-zipfile]}")" 0.5
-judge "archive.extract script / quorvane (wall)" \
+judge "module line loop / zipfile line loop (wall)" \
+  "$(ratio "${wall[lines-module]}" "${wall[lines-zipfile]}")" 1.0
+judge "archive.extractall script / quorvane (wall)" \
   "$(ratio "${wall[extract-module]}" "${wall[extract-quorvane]}")" 1.1
-judge "archive.extract peak RSS beyond the interpreter's / quorvane's" \
+judge "archive.extractall peak RSS beyond the interpreter's / quorvane's" \
   "$(ratio "$extract_rss" "${rss[extract-quorvane]}")" 1.1
 # The same ratios of CPU time, without targets: on a busy machine they say
 # more than wall times.
 printf '  %-64s %6s\n' "module read loop / zipfile read loop (CPU)" \
   "$(ratio "${cpu[read-module]}" "${cpu[read-zipfile]}")"
-printf '  %-64s %6s\n' "archive.extract script / quorvane (CPU)" \
+printf '  %-64s %6s\n' "module line loop / zipfile line loop (CPU)" \
+  "$(ratio "${cpu[lines-module]}" "${cpu[lines-zipfile]}")"
+printf '  %-64s %6s\n' "archive.extractall script / quorvane (CPU)" \
   "$(ratio "${cpu[extract-module]}" "${cpu[extract-quorvane]}")"

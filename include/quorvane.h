@@ -185,6 +185,10 @@ typedef int (*quorvane_entry_callback)(void* user, const quorvane_entry_record* 
 /* Told each include pattern that took no entry, once a run is over. */
 typedef void (*quorvane_pattern_callback)(void* user, const char* pattern);
 typedef void (*quorvane_pack_callback)(void* user, const quorvane_pack_record* record);
+/* Told each file's or folder's record as soon as it is packed. Returns 0
+   to go on; anything else stops the run there: no archive is written and
+   the run returns QUORVANE_STOPPED. */
+typedef int (*quorvane_pack_entry_callback)(void* user, const quorvane_pack_record* record);
 typedef void (*quorvane_diff_callback)(void* user, const quorvane_diff_row* row);
 
 /* ---- The library ---- */
@@ -204,6 +208,13 @@ QUORVANE_API const char* quorvane_last_message(void);
 QUORVANE_API int quorvane_last_system_error(void);
 /* A status's name in words ("file error", "stopped", ...); never NULL. */
 QUORVANE_API const char* quorvane_status_text(quorvane_status status);
+/* After a call that returned QUORVANE_NOT_AN_ARCHIVE: the reason
+   `quorvane -t` gives for the file in brackets ("" when it gives none);
+   "" after any other. Valid until the thread's next call. */
+QUORVANE_API const char* quorvane_last_reason(void);
+/* After a call that returned QUORVANE_NOT_AN_ARCHIVE: nonzero when the
+   header is sound and the directory is damaged; 0 after any other. */
+QUORVANE_API int quorvane_last_damaged_directory(void);
 
 /* Frees memory the library allocated for the caller; NULL is allowed. */
 QUORVANE_API void quorvane_free(void* memory);
@@ -284,6 +295,11 @@ QUORVANE_API quorvane_status quorvane_extract_options_backup(quorvane_extract_op
 /* Threads inflating ahead; 0: as the program chooses. */
 QUORVANE_API quorvane_status quorvane_extract_options_threads(quorvane_extract_options* options,
                                                               unsigned threads);
+/* Takes the entry at `index` whatever its name: once any entry is given
+   so, only those are taken (the patterns still apply to them), in
+   directory order. An index past the last makes the run ENTRY_NOT_FOUND. */
+QUORVANE_API quorvane_status quorvane_extract_options_entry(quorvane_extract_options* options,
+                                                            size_t index);
 QUORVANE_API quorvane_status quorvane_extract_options_on_unmatched(
     quorvane_extract_options* options, quorvane_pattern_callback callback, void* user);
 
@@ -300,6 +316,12 @@ QUORVANE_API quorvane_status quorvane_archive_extract(const quorvane_archive* ar
                                                       const quorvane_extract_options* options,
                                                       quorvane_entry_callback callback, void* user,
                                                       quorvane_extract_summary* summary);
+/* The path extracting into `folder` (NULL or "": the working folder)
+   writes the entry at `index` to, as this system names it, in *path,
+   freed with quorvane_free. */
+QUORVANE_API quorvane_status quorvane_archive_extracted_path(const quorvane_archive* archive,
+                                                             size_t index, const char* folder,
+                                                             char** path);
 /* Reads and inflates the chosen entries, writing nothing (keep and backup
    mean nothing here). */
 QUORVANE_API quorvane_status quorvane_archive_test(const quorvane_archive* archive,
@@ -325,12 +347,18 @@ QUORVANE_API quorvane_status quorvane_pack_options_names(quorvane_pack_options* 
                                                          quorvane_names names);
 QUORVANE_API quorvane_status quorvane_pack_options_threads(quorvane_pack_options* options,
                                                            unsigned threads);
+/* `callback` (NULL for none) is told each record as the run goes, and may
+   stop it; quorvane_writer_open does not use it. */
+QUORVANE_API quorvane_status quorvane_pack_options_on_entry(quorvane_pack_options* options,
+                                                            quorvane_pack_entry_callback callback,
+                                                            void* user);
 
 /* Packs `folder` into the archive at `archive_path` as quorvane-pack
    does; the archive is replaced only once the new one is complete. Once
    it is, `callback` (may be NULL) is told each file's and folder's
    record, in the packer's order. Returns OK when the archive was written,
-   even with files left out (the summary counts them). */
+   even with files left out (the summary counts them); STOPPED when the
+   options' entry callback stopped the run, nothing written. */
 QUORVANE_API quorvane_status quorvane_pack(const char* archive_path, const char* folder,
                                            const quorvane_pack_options* options,
                                            quorvane_pack_callback callback, void* user,

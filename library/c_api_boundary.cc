@@ -15,11 +15,26 @@ namespace {
 struct LastError {
   std::string message;
   int system_error = 0;
+  // A NOT_AN_ARCHIVE's reason in brackets, and whether the directory was
+  // damaged.
+  std::string reason;
+  int damaged_directory = 0;
 };
 
 LastError& ThreadsLastError() {
   thread_local LastError last;
   return last;
+}
+
+// Keeps why a file is no archive beside the message Fail kept.
+void RememberRefusal(const std::string& reason, bool damaged_directory) noexcept {
+  LastError& last = ThreadsLastError();
+  last.damaged_directory = damaged_directory ? 1 : 0;
+  try {
+    last.reason = reason;
+  } catch (const std::bad_alloc&) {
+    last.reason.clear();
+  }
 }
 
 }  // namespace
@@ -28,6 +43,8 @@ quorvane_status Fail(quorvane_status status, const std::string& message,
                      int system_error) noexcept {
   LastError& last = ThreadsLastError();
   last.system_error = system_error;
+  last.reason.clear();
+  last.damaged_directory = 0;
   try {
     last.message = message;
   } catch (const std::bad_alloc&) {
@@ -49,6 +66,8 @@ quorvane_status Succeed() noexcept {
   LastError& last = ThreadsLastError();
   last.message.clear();
   last.system_error = 0;
+  last.reason.clear();
+  last.damaged_directory = 0;
   return QUORVANE_OK;
 }
 
@@ -62,7 +81,9 @@ quorvane_status StatusOfCurrentException() noexcept {
   } catch (const FileError& error) {
     return Fail(QUORVANE_FILE_ERROR, error.what(), error.system_error());
   } catch (const NotAnArchive& error) {
-    return Fail(QUORVANE_NOT_AN_ARCHIVE, error.what());
+    const quorvane_status status = Fail(QUORVANE_NOT_AN_ARCHIVE, error.what());
+    RememberRefusal(error.reason(), error.damaged_directory());
+    return status;
   } catch (const DamagedEntry& error) {
     return Fail(QUORVANE_DAMAGED_ENTRY, error.what());
   } catch (const EntryNotFound& error) {
@@ -125,5 +146,13 @@ const char* quorvane_status_text(quorvane_status status) {
 }
 
 void quorvane_free(void* memory) { std::free(memory); }
+
+const char* quorvane_last_reason(void) {
+  return quorvane::c_api::ThreadsLastError().reason.c_str();
+}
+
+int quorvane_last_damaged_directory(void) {
+  return quorvane::c_api::ThreadsLastError().damaged_directory;
+}
 
 }  // extern "C"

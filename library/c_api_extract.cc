@@ -1,5 +1,11 @@
 // The C interface's extracting and testing: the options, and each entry's
 // record handed to the caller's callback as soon as the entry is done.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "library/c_api_boundary.h"
 #include "library/c_api_handles.h"
 
@@ -135,6 +141,14 @@ quorvane_status quorvane_extract_options_threads(quorvane_extract_options* optio
   return Succeed();
 }
 
+quorvane_status quorvane_extract_options_entry(quorvane_extract_options* options, size_t index) {
+  if (options == nullptr) return BadArgument(__func__, "options is NULL");
+  return Guarded([&] {
+    options->options.entries.push_back(index);
+    return Succeed();
+  });
+}
+
 quorvane_status quorvane_extract_options_on_unmatched(quorvane_extract_options* options,
                                                       quorvane_pattern_callback callback,
                                                       void* user) {
@@ -153,6 +167,26 @@ quorvane_status quorvane_archive_extract(const quorvane_archive* archive, const 
       options, callback, user, summary, [&](const quorvane::ExtractOptions& chosen) {
         return archive->archive.Extract(folder != nullptr ? folder : "", chosen);
       });
+}
+
+quorvane_status quorvane_archive_extracted_path(const quorvane_archive* archive, size_t index,
+                                                const char* folder, char** path) {
+  if (path == nullptr) return BadArgument(__func__, "path is NULL");
+  *path = nullptr;
+  if (archive == nullptr) return BadArgument(__func__, "archive is NULL");
+  return Guarded([&] {
+    const std::vector<quorvane::Entry>& entries = archive->archive.entries();
+    if (index >= entries.size()) {
+      return Fail(QUORVANE_ENTRY_NOT_FOUND, "no entry at index " + std::to_string(index) + " of " +
+                                                std::to_string(entries.size()));
+    }
+    const std::string written =
+        archive->archive.ExtractedPath(entries[index], folder != nullptr ? folder : "");
+    *path = static_cast<char*>(std::malloc(written.size() + 1));
+    if (*path == nullptr) throw std::bad_alloc();
+    std::memcpy(*path, written.c_str(), written.size() + 1);
+    return Succeed();
+  });
 }
 
 quorvane_status quorvane_archive_test(const quorvane_archive* archive,

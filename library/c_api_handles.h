@@ -47,6 +47,8 @@ struct quorvane_extract_options {
 
 struct quorvane_pack_options {
   quorvane::PackOptions options;
+  quorvane_pack_entry_callback on_entry = nullptr;
+  void* on_entry_user = nullptr;
 };
 
 #endif  // QUORVANE_LIBRARY_C_API_HANDLES_H_

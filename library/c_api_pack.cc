@@ -113,6 +113,14 @@ quorvane_status quorvane_pack_options_threads(quorvane_pack_options* options, un
   return Succeed();
 }
 
+quorvane_status quorvane_pack_options_on_entry(quorvane_pack_options* options,
+                                               quorvane_pack_entry_callback callback, void* user) {
+  if (options == nullptr) return BadArgument(__func__, "options is NULL");
+  options->on_entry = callback;
+  options->on_entry_user = user;
+  return Succeed();
+}
+
 quorvane_status quorvane_pack(const char* archive_path, const char* folder,
                               const quorvane_pack_options* options, quorvane_pack_callback callback,
                               void* user, quorvane_pack_summary* summary) {
@@ -120,8 +128,16 @@ quorvane_status quorvane_pack(const char* archive_path, const char* folder,
   if (archive_path == nullptr) return BadArgument(__func__, "archive_path is NULL");
   if (folder == nullptr) return BadArgument(__func__, "folder is NULL");
   return Guarded([&] {
-    const quorvane::PackReport report = quorvane::Pack(
-        archive_path, folder, options != nullptr ? options->options : quorvane::PackOptions{});
+    quorvane::PackOptions chosen = options != nullptr ? options->options : quorvane::PackOptions{};
+    if (options != nullptr && options->on_entry != nullptr) {
+      chosen.on_entry = [&](const quorvane::PackEntryReport& entry) {
+        const quorvane_pack_record record{entry.name.c_str(), entry.name.size(),
+                                          PackOutcomeOf(entry.outcome), entry.text.c_str()};
+        return options->on_entry(options->on_entry_user, &record) == 0;
+      };
+    }
+    const quorvane::PackReport report = quorvane::Pack(archive_path, folder, chosen);
+    if (report.stopped) return Fail(QUORVANE_STOPPED, "stopped by the caller");
     size_t left_out = 0;
     for (const quorvane::PackEntryReport& entry : report.entries) {
       if (entry.outcome == quorvane::PackOutcome::kLeftOut) ++left_out;

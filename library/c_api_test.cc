@@ -115,6 +115,7 @@ TEST(CApiTest, BadCallsAreRefused) {
   size_t size = 0;
   quorvane_entry entry;
   uint8_t* data = nullptr;
+  char* path = nullptr;
   uint8_t buffer[64];
   uint64_t position = 0;
   const auto read_at = [](void*, uint64_t, void*, size_t) -> size_t { return 0; };
@@ -192,6 +193,12 @@ TEST(CApiTest, BadCallsAreRefused) {
        [&] { return quorvane_extract_options_threads(nullptr, 1); }},
       {"quorvane_extract_options_on_unmatched",
        [&] { return quorvane_extract_options_on_unmatched(nullptr, nullptr, nullptr); }},
+      {"quorvane_extract_options_entry",
+       [&] { return quorvane_extract_options_entry(nullptr, 0); }},
+      {"quorvane_archive_extracted_path",
+       [&] { return quorvane_archive_extracted_path(nullptr, 0, "out", &path); }},
+      {"quorvane_archive_extracted_path",
+       [&] { return quorvane_archive_extracted_path(archive, 0, "out", nullptr); }},
       {"quorvane_archive_extract",
        [&] {
          return quorvane_archive_extract(nullptr, "out", nullptr, nullptr, nullptr, nullptr);
@@ -213,6 +220,8 @@ TEST(CApiTest, BadCallsAreRefused) {
        [&] { return quorvane_pack_options_names(nullptr, QUORVANE_NAMES_UTF8); }},
       {"quorvane_pack_options_names", [&] { return SetNoNames(pack_options); }},
       {"quorvane_pack_options_threads", [&] { return quorvane_pack_options_threads(nullptr, 1); }},
+      {"quorvane_pack_options_on_entry",
+       [&] { return quorvane_pack_options_on_entry(nullptr, nullptr, nullptr); }},
       {"quorvane_pack",
        [&] {
          return quorvane_pack(nullptr, dir.path().c_str(), nullptr, nullptr, nullptr, nullptr);
@@ -260,6 +269,7 @@ TEST(CApiTest, BadCallsAreRefused) {
   EXPECT_EQ(no_stream, nullptr);
   EXPECT_EQ(no_writer, nullptr);
   EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(path, nullptr);
   // Nothing was added, and the writer still takes entries.
   EXPECT_EQ(quorvane_writer_add(writer, "a", 1, "x", 1), QUORVANE_OK);
   EXPECT_STREQ(quorvane_last_message(), "");
@@ -337,6 +347,48 @@ TEST(CApiTest, OpeningFailsWithTheExceptionsWords) {
     EXPECT_EQ(quorvane_archive_open(c.path.c_str(), QUORVANE_NAMES_UTF8, &archive), c.status);
     EXPECT_EQ(archive, nullptr);
     EXPECT_EQ(quorvane_last_message(), words);
+  }
+}
+
+// Why a file is no archive: the C++ exception's reason and kind, kept
+// until the thread's next call.
+TEST(CApiTest, ARefusedFileSaysWhy) {
+  TempDir dir;
+  WriteBytes(dir / "short.pak", Text("PAK"));
+  WriteBytes(dir / "cut.pak", Bytes{0, 5, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0});
+  const struct {
+    std::string path;
+    quorvane_status status;
+    bool damaged_directory;
+  } cases[] = {
+      {dir / "missing.pak", QUORVANE_FILE_ERROR, false},
+      {dir / "short.pak", QUORVANE_NOT_AN_ARCHIVE, false},
+      {dir / "cut.pak", QUORVANE_NOT_AN_ARCHIVE, true},
+      {dir.path(), QUORVANE_NOT_AN_ARCHIVE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string reason;
+    bool damaged_directory = false;
+    try {
+      Archive::Open(c.path);
+    } catch (const NotAnArchive& error) {
+      reason = error.reason();
+      damaged_directory = error.damaged_directory();
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(damaged_directory, c.damaged_directory);
+    quorvane_archive* archive = nullptr;
+    EXPECT_EQ(quorvane_archive_open(c.path.c_str(), QUORVANE_NAMES_UTF8, &archive), c.status);
+    EXPECT_EQ(quorvane_last_reason(), reason);
+    EXPECT_NE(reason.empty(), c.status == QUORVANE_NOT_AN_ARCHIVE);
+    EXPECT_EQ(quorvane_last_damaged_directory() != 0, c.damaged_directory);
+    EXPECT_EQ(quorvane_version_number(), QUORVANE_VERSION_NUMBER);  // no failure: kept
+    EXPECT_EQ(quorvane_last_reason(), reason);
+    size_t count = 0;
+    EXPECT_EQ(quorvane_archive_entry_count(nullptr, &count), QUORVANE_BAD_ARGUMENT);
+    EXPECT_STREQ(quorvane_last_reason(), "");
+    EXPECT_EQ(quorvane_last_damaged_directory(), 0);
   }
 }
 
@@ -678,6 +730,65 @@ TEST(CApiTest, TheCallbackStopsTheRun) {
   EXPECT_EQ(tested.names, (std::vector<std::string>{"one.txt"}));
 }
 
+// Entries chosen by index are extracted whatever their names, in
+// directory order, each to the path the archive says.
+TEST(CApiTest, EntriesChosenByIndexAreExtractedWhereTheirPathSays) {
+  TempDir dir;
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
+  builder.AddFile("a*[b].txt", Text("a name like a pattern"));
+  builder.AddFile("x/y.txt", Text("below a folder"));
+  builder.AddFile("caf\xE9.txt", Text("code page 1252"));
+  builder.AddFile("last.txt", Text("not chosen"));
+  WriteBytes(dir / "a.pak", builder.Finish());
+  OpenArchive archive(dir / "a.pak", QUORVANE_NAMES_CP1252);
+  quorvane_extract_options* options = nullptr;
+  ASSERT_EQ(quorvane_extract_options_new(&options), QUORVANE_OK);
+  for (const size_t index : {2u, 0u, 1u, 2u}) {
+    ASSERT_EQ(quorvane_extract_options_entry(options, index), QUORVANE_OK);
+  }
+  Heard heard;
+  const std::string out = dir / "out";
+  const std::string out_slash = out + "/";
+  ASSERT_EQ(
+      quorvane_archive_extract(archive.handle, out.c_str(), options, HearEntry, &heard, nullptr),
+      QUORVANE_OK)
+      << quorvane_last_message();
+  EXPECT_EQ(heard.names, (std::vector<std::string>{"a*[b].txt", "x/y.txt", "caf\xE9.txt"}));
+  const struct {
+    size_t index;
+    const char* folder;
+    std::string path;
+    std::string content;
+  } cases[] = {
+      {0, out.c_str(), out + "/a*[b].txt", "a name like a pattern"},
+      {1, out_slash.c_str(), out + "/x/y.txt", "below a folder"},
+      {2, out.c_str(), out + "/caf\xC3\xA9.txt", "code page 1252"},
+      {3, nullptr, "./last.txt", ""},
+      {3, "", "./last.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    char* path = nullptr;
+    ASSERT_EQ(quorvane_archive_extracted_path(archive.handle, c.index, c.folder, &path),
+              QUORVANE_OK);
+    EXPECT_EQ(std::string(path), c.path);
+    if (!c.content.empty()) {
+      EXPECT_EQ(ReadBytes(path), Text(c.content));
+    }
+    quorvane_free(path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(out + "/last.txt"));
+
+  char* path = nullptr;
+  EXPECT_EQ(quorvane_archive_extracted_path(archive.handle, 4, "out", &path),
+            QUORVANE_ENTRY_NOT_FOUND);
+  EXPECT_EQ(path, nullptr);
+  ASSERT_EQ(quorvane_extract_options_entry(options, 4), QUORVANE_OK);
+  EXPECT_EQ(quorvane_archive_test(archive.handle, options, nullptr, nullptr, nullptr),
+            QUORVANE_ENTRY_NOT_FOUND);
+  quorvane_extract_options_free(&options);
+}
+
 // A folder of files to pack, with one the packer leaves out (empty).
 void MakeTree(const std::string& folder) {
   std::filesystem::create_directories(folder + "/maps/empty");
@@ -749,6 +860,49 @@ TEST(CApiTest, PackMakesTheCppApisArchive) {
             QUORVANE_FILE_ERROR);
   EXPECT_EQ(summary.entries, 0u);
   EXPECT_FALSE(std::filesystem::exists(dir / "none.pak"));
+}
+
+int StopAfterOne(void* user, const quorvane_pack_record* record) {
+  static_cast<std::vector<std::string>*>(user)->emplace_back(record->name, record->name_length);
+  return 1;
+}
+
+int GoOn(void* user, const quorvane_pack_record* record) {
+  static_cast<std::vector<std::string>*>(user)->emplace_back(record->name, record->name_length);
+  return 0;
+}
+
+// The entry callback hears each record as the run goes, and may stop it:
+// then nothing is written, no temporary file stays, and an old archive
+// stays as it was.
+TEST(CApiTest, TheEntryCallbackStopsPacking) {
+  TempDir dir;
+  MakeTree(dir / "tree");
+  WriteBytes(dir / "p.pak", Text("the old archive"));
+  quorvane_pack_options* options = nullptr;
+  ASSERT_EQ(quorvane_pack_options_new(&options), QUORVANE_OK);
+  std::vector<std::string> heard_going, heard_after;
+  ASSERT_EQ(quorvane_pack_options_on_entry(options, GoOn, &heard_going), QUORVANE_OK);
+  ASSERT_EQ(quorvane_pack((dir / "all.pak").c_str(), (dir / "tree").c_str(), options, HearPacked,
+                          &heard_after, nullptr),
+            QUORVANE_OK);
+  EXPECT_EQ(heard_going.size(), heard_after.size());
+  EXPECT_EQ(heard_going.size(), 5u);
+
+  std::vector<std::string> heard;
+  ASSERT_EQ(quorvane_pack_options_on_entry(options, StopAfterOne, &heard), QUORVANE_OK);
+  quorvane_pack_summary summary{9, 9};
+  EXPECT_EQ(quorvane_pack((dir / "p.pak").c_str(), (dir / "tree").c_str(), options, HearPacked,
+                          &heard_after, &summary),
+            QUORVANE_STOPPED);
+  EXPECT_STREQ(quorvane_last_message(), "stopped by the caller");
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_EQ(summary.entries, 0u);
+  EXPECT_EQ(ReadBytes(dir / "p.pak"), Text("the old archive"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3u);  // tree, all.pak, p.pak
+  quorvane_pack_options_free(&options);
 }
 
 struct Pieces {

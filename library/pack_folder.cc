@@ -14,7 +14,8 @@ namespace {
 
 class ReportListener : public core::PackListener {
  public:
-  explicit ReportListener(PackReport& report) : report_(report) {}
+  ReportListener(PackReport& report, const PackOptions& options)
+      : report_(report), options_(options) {}
 
   void BaseOpened(const platform::Outcome<core::BaseArchive::Status>& opened, uint8_t) override {
     base_.Heard(opened);
@@ -31,6 +32,8 @@ class ReportListener : public core::PackListener {
     failed_entry_ = entry.text;
     failed_entry_error_ = outcome.error_number;
     report_.entries.push_back(std::move(entry));
+    // The caller may stop the run after any entry.
+    if (options_.on_entry && !options_.on_entry(report_.entries.back())) return core::Next::kStop;
     return core::Next::kGoOn;
   }
 
@@ -50,6 +53,7 @@ class ReportListener : public core::PackListener {
   }
 
   PackReport& report_;
+  const PackOptions& options_;
   OldArchiveOpening base_;
   std::string failed_entry_;
   int failed_entry_error_ = 0;
@@ -70,7 +74,7 @@ PackReport Pack(const std::string& archive_path, const std::string& folder,
   settings.folder = folder;
   settings.archive = archive_path;
   PackReport report;
-  ReportListener listener(report);
+  ReportListener listener(report, options);
   core::PackResult result;
   try {
     result = core::PackFolder(settings, PackerLimits(options.threads), listener);
@@ -93,9 +97,11 @@ PackReport Pack(const std::string& archive_path, const std::string& folder,
     case core::PackEnd::kEntryFailed:
       throw FileError(console::NotWrittenLine(archive_path, listener.failed_entry()),
                       listener.failed_entry_error());
+    case core::PackEnd::kStopped:
+      report.stopped = true;
+      return report;
     case core::PackEnd::kFolderUnreadable:
     case core::PackEnd::kWriteFailed:
-    case core::PackEnd::kStopped:  // never: the listener goes on
       break;
   }
   throw FileError(not_written, outcome.error_number);

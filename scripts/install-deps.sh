@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev
   # The Python module and its tests.
-  python3-dev pybind11-dev python3-pytest
+  python3 python3-pytest
   # pkg-config, with which the package test builds a C program against the
   # installed library.
   pkgconf)

@@ -33,8 +33,8 @@ expected="./bin/quorvane
 ./share/man/man1/quorvane.1"
 python_dir=$(sed -n 's/^QUORVANE_PYTHON_INSTALL_DIR:STRING=//p' "$1/CMakeCache.txt")
 if [ -n "$python_dir" ] && [ -d "$1/python/quorvane" ]; then
-  native=$(cd "$1/python/quorvane" && ls _quorvane*.so)
-  for file in __init__.py _errors.py _quorvane.pyi "$native" py.typed; do
+  # The package's files, and the library beside them.
+  for file in $(cd "$1/python/quorvane" && ls -- *.py py.typed libquorvane*); do
     expected+=$'\n'"./$python_dir/quorvane/$file"
   done
   expected=$(LC_ALL=C sort <<<"$expected")

@@ -111,6 +111,9 @@ class QUORVANE_API Archive {
   ExtractReport Extract(const std::string& folder, const ExtractOptions& options = {}) const;
   // Reads and inflates the chosen entries, writing nothing.
   ExtractReport Test(const ExtractOptions& options = {}) const;
+  // The path Extract writes `entry` to below `folder`, as this system
+  // names it ("" for the working folder).
+  std::string ExtractedPath(const Entry& entry, const std::string& folder) const;
 
   // What an open archive holds: the library's own, named here so that its
   // parts can share it.

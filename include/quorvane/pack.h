@@ -17,6 +17,8 @@
 
 namespace quorvane {
 
+struct PackEntryReport;
+
 struct PackOptions {
   Method method = Method::kZlib;
   int level = 6;  // zlib's level, 0 to 9
@@ -26,6 +28,10 @@ struct PackOptions {
   std::string base;
   NameRule names = NameRule::kUtf8;  // kCodePage1252: --names=cp1252
   unsigned threads = 0;              // compressing ahead; 0: as the program chooses
+  // Told each file's and folder's report as soon as it is packed; returning
+  // false stops the run there: no archive is written, and the report says
+  // stopped.
+  std::function<bool(const PackEntryReport&)> on_entry;
 };
 
 enum class PackOutcome {
@@ -47,6 +53,7 @@ struct PackEntryReport {
 
 struct QUORVANE_API PackReport {
   std::vector<PackEntryReport> entries;
+  bool stopped = false;  // on_entry stopped the run: no archive was written
   // Every file and folder is in the archive.
   bool complete() const;
 };

@@ -1,5 +1,6 @@
 """Reading archives: entries, whole reads, streams, and the exceptions, each
 against what the quorvane program does with the same archive."""
+import errno
 import io
 import os
 import shutil
@@ -24,29 +25,29 @@ def test_every_entry_reads_as_the_program_writes_it(sample, tmp_path):
     written = extracted_by_program(SAMPLES / sample, tmp_path)
     with quorvane.open(SAMPLES / sample) as archive:
         assert archive.method == sample[len("sample-"):-len(".pak")]
-        files = [entry for entry in archive if not entry.is_dir]
+        files = [entry for entry in archive if not entry.is_dir()]
         assert {entry.name_bytes for entry in files} == set(written)
         for entry in files:
             assert archive.read(entry.name) == written[entry.name_bytes]
             assert archive.read(entry.name_bytes) == written[entry.name_bytes]
             with archive.open(entry.name) as stream:
-                assert isinstance(stream, io.RawIOBase)
+                assert isinstance(stream, io.BufferedReader)
                 assert stream.readable()
                 assert stream.read() == written[entry.name_bytes]
 
 
 def test_entries_carry_the_directory(packed_mod):
     with quorvane.open(packed_mod) as archive:
-        files = {entry.name_bytes: entry for entry in archive if not entry.is_dir}
+        files = {entry.name_bytes: entry for entry in archive if not entry.is_dir()}
         assert set(files) == set(MOD_TREE)
         for name, content in MOD_TREE.items():
             entry = files[name]
             assert entry.size == len(content)
             assert 0 < entry.packed_size
             assert entry.name == name.decode("utf-8", "surrogateescape")
-            assert archive[entry.name] == entry == archive.entry(name)
-        assert [e.name for e in archive] == archive.names()
-        assert [e for e in archive if e.is_dir]  # the folders are entries too
+            assert archive[entry.name] == entry == archive.getinfo(name)
+        assert [e.name for e in archive] == archive.namelist()
+        assert [e for e in archive if e.is_dir()]  # the folders are entries too
         with pytest.raises(quorvane.EntryNotFound):
             archive["absent"]
         with pytest.raises(KeyError):  # as zipfile's
@@ -62,7 +63,7 @@ def test_names_that_are_not_utf8_keep_their_bytes(packed_mod):
         assert archive.read("scripts/\udcff\udcfe odd.lua") == b"print('odd')\n"
     with quorvane.open(packed_mod, names="cp1252") as archive:
         assert archive.read("textures/café.raw") == MOD_TREE[b"textures/caf\xe9.raw"]
-        assert "scripts/ÿþ odd.lua" in archive.names()
+        assert "scripts/ÿþ odd.lua" in archive.namelist()
 
 
 @pytest.mark.parametrize("piece", [1, 7, 4096, 1 << 20])
@@ -83,7 +84,7 @@ def damaged_copy(archive, tmp_path, entry_name, damage):
     `damage` (the packer writes the first entry's data right after the
     header)."""
     with quorvane.open(archive) as opened:
-        first = next(e for e in opened if not e.is_dir)
+        first = next(e for e in opened if not e.is_dir())
         assert first.name_bytes == entry_name
         packed = first.packed_size
     data = bytearray(archive.read_bytes())
@@ -158,6 +159,9 @@ def test_files_that_cannot_be_opened_raise_file_error(tmp_path):
     with pytest.raises(quorvane.NotAnArchive) as raised:
         quorvane.open(tmp_path)
     assert raised.value.reason == "not a file"
+    # zipfile raises IsADirectoryError there.
+    assert isinstance(raised.value, IsADirectoryError)
+    assert raised.value.errno == errno.EISDIR and raised.value.filename == tmp_path
 
 
 def test_a_closed_archive_reads_no_more_but_its_open_streams_do(packed_mod):

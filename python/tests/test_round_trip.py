@@ -12,12 +12,12 @@ from conftest import MOD_TREE, files_below, run
 
 def test_an_archive_packed_by_the_program_reads_back_as_the_folder(packed_mod):
     with quorvane.open(packed_mod) as archive:
-        got = {e.name_bytes: archive.read(e) for e in archive if not e.is_dir}
+        got = {e.name_bytes: archive.read(e) for e in archive if not e.is_dir()}
     assert got == MOD_TREE
 
 
 def test_an_archive_packed_by_the_module_extracts_to_the_folder(tmp_path, mod_folder):
-    report = quorvane.pack(mod_folder, tmp_path / "m.pak")
+    report = quorvane.pack(tmp_path / "m.pak", mod_folder)
     assert report.complete
     work = tmp_path / "out"
     work.mkdir()
@@ -30,7 +30,7 @@ def test_an_archive_packed_by_the_module_extracts_to_the_folder(tmp_path, mod_fo
 
 @pytest.mark.parametrize("method", ["zlib", "store"])
 def test_the_module_packs_as_the_program_does(tmp_path, mod_folder, method):
-    quorvane.pack(mod_folder, tmp_path / "m.pak", method=method)
+    quorvane.pack(tmp_path / "m.pak", mod_folder, method=method)
     code, transcript = run("quorvane-pack", f"--{method}", tmp_path / "p.pak", mod_folder)
     assert code == 0, transcript
     assert (tmp_path / "m.pak").read_bytes() == (tmp_path / "p.pak").read_bytes()
@@ -38,7 +38,7 @@ def test_the_module_packs_as_the_program_does(tmp_path, mod_folder, method):
 
 def test_extract_gives_the_programs_tree_and_words(tmp_path, packed_mod):
     with quorvane.open(packed_mod) as archive:
-        report = archive.extract(tmp_path / "by-module")
+        report = archive.extractall(tmp_path / "by-module")
     assert report.complete
     work = tmp_path / "by-program"
     work.mkdir()
@@ -53,12 +53,12 @@ def test_extract_gives_the_programs_tree_and_words(tmp_path, packed_mod):
 
 def test_extract_takes_the_programs_patterns_and_keep(tmp_path, packed_mod):
     with quorvane.open(packed_mod) as archive:
-        report = archive.extract(tmp_path / "out", include="data/", exclude="*.bin")
+        report = archive.extractall(tmp_path / "out", include="data/", exclude="*.bin")
         assert [r.name for r in report] == ["data/", "data/items.csv"]
-        report = archive.extract(tmp_path / "out", include=["absent*"])
+        report = archive.extractall(tmp_path / "out", include=["absent*"])
         assert report.unmatched_patterns == ["absent*"]
         (tmp_path / "out" / "data" / "items.csv").write_bytes(b"mine")
-        report = archive.extract(tmp_path / "out", include="data/items.csv", keep=True)
+        report = archive.extractall(tmp_path / "out", include="data/items.csv", keep=True)
         assert [r.outcome for r in report] == ["exists"]
     assert (tmp_path / "out" / "data" / "items.csv").read_bytes() == b"mine"
 
@@ -66,7 +66,7 @@ def test_extract_takes_the_programs_patterns_and_keep(tmp_path, packed_mod):
 def test_test_reports_every_entry(packed_mod):
     with quorvane.open(packed_mod) as archive:
         report = archive.test()
-        assert [r.name for r in report] == archive.names()
+        assert [r.name for r in report] == archive.namelist()
         assert all(r.text == "ok" for r in report)
         assert report.complete
 
