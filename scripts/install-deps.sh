@@ -9,6 +9,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev
   # The Python module and its tests.
   python3 python3-pytest
+  # pip and venv, with which the package test builds the wheel and installs
+  # it into fresh environments.
+  python3-pip python3-venv
   # pkg-config, with which the package test builds a C program against the
   # installed library.
   pkgconf)

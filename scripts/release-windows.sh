@@ -2,7 +2,10 @@
 # Builds the two Windows programs and the library, and nothing else, and
 # packs them into
 # dist/quorvane-VERSION-win64.zip: what a Windows user downloads (see
-# scripts/make-release-zip.sh for what it holds).
+# scripts/make-release-zip.sh for what it holds); and beside it the Python
+# module's wheel for Windows, dist/quorvane-VERSION-py3-none-win_amd64.whl
+# (the pure-Python package with the same quorvane.dll), which a Windows
+# user installs with pip, with no compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +18,4 @@ version=$(sed -n 's/^project(quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 
 mkdir -p dist
 scripts/make-release-zip.sh "$folder" "dist/quorvane-$version-win64.zip"
+python3 python/packaging/make_windows_wheel.py "$folder/quorvane.dll" dist

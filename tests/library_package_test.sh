@@ -5,7 +5,7 @@
 # and runs the example on a sample archive: its listing, and the one entry
 # it extracts, byte for byte as quorvane extracts it. Then builds the C
 # example (examples/c_tour.c) as strict C99 with the flags pkg-config gives
-# and runs it (tests/c_tour_test.sh), and the README's C example.
+# and runs it (tests/c_tour_test.sh), and the C example of docs/library.md.
 set -euo pipefail
 build=$1
 source=$2
@@ -59,21 +59,21 @@ cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/c_tour" "$source/examp
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir quorvane) \
   "$source/tests/c_tour_test.sh" "$source/samples/sample-zlib.pak" "$scratch/c_tour"
 
-# The README's C example, as written.
-sed -n '/^## Using the library/,/^## Where/p' "$source/README.md" | sed -n '/^```c$/,/^```$/p' |
+# The C example of docs/library.md, as written.
+sed -n '/^## The C interface/,/^### /p' "$source/docs/library.md" | sed -n '/^```c$/,/^```$/p' |
   sed '1d;$d' >"$scratch/readme.c"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$scratch/readme" "$scratch/readme.c" \
   $(pkg-config --cflags --libs quorvane)
 listed=$(LD_LIBRARY_PATH=$(pkg-config --variable=libdir quorvane) \
   "$scratch/readme" "$source/samples/sample-zlib.pak")
-expected='readme.txt
-data/
-data/items.csv
-scripts/intro.lua
-textures/stone.raw
-sounds/ambient/'
+expected='        29 readme.txt
+         0 data/
+        67 data/items.csv
+       113 scripts/intro.lua
+      1024 textures/stone.raw
+         0 sounds/ambient/'
 if [ "$listed" != "$expected" ]; then
-  printf "the README's C example listed:\n%s\nexpected:\n%s\n" "$listed" "$expected"
+  printf "the C example of docs/library.md listed:\n%s\nexpected:\n%s\n" "$listed" "$expected"
   exit 1
 fi
