@@ -33,14 +33,24 @@ text = ctypes.string_at(data, size.value)
 library.quorvane_free(data)
 library.quorvane_archive_close(ctypes.byref(archive))
 assert text.startswith(b"Sample archive of quorvane."), text
-# The program's version is MAJOR.MINOR, the library's MAJOR.MINOR.PATCH.
-assert library.quorvane_version().decode().startswith(version + "."), library.quorvane_version()
+
+
+def release(text):
+    """A version's numbers as PEP 440 compares them: 1.0 is 1.0.0."""
+    numbers = [int(part) for part in text.split(".")]
+    while numbers and numbers[-1] == 0:
+        numbers.pop()
+    return numbers
+
+
+# The programs say MAJOR.MINOR, the library MAJOR.MINOR.PATCH.
+assert release(library.quorvane_version().decode()) == release(version), library.quorvane_version()
 
 if os.path.exists(os.path.join(folder, "_native.py")):
     import quorvane
 
     assert os.path.realpath(quorvane.__file__).startswith(folder), quorvane.__file__
-    assert quorvane.__version__ == library.quorvane_version().decode(), quorvane.__version__
+    assert release(quorvane.__version__) == release(version), quorvane.__version__
     with quorvane.open(sample) as opened:
         assert opened.read("readme.txt") == text
     print("%s: the package reads %s" % (sys.version.split()[0], os.path.basename(sample)))

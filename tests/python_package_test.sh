@@ -3,8 +3,8 @@
 # gets it, with no network. `pip wheel SOURCE` makes one wheel, tagged for
 # every Python 3 of this platform, that carries the library and every
 # shared object it needs beyond the system's own; it installs into a fresh
-# venv of every Python 3.9 or later found here (python3, /usr/bin/python3,
-# pyenv's), where it is that Python's, has the programs' version, loads
+# venv of each Python version 3.9 or later found here (python3,
+# /usr/bin/python3, pyenv's), where it is that Python's, has the programs' version, loads
 # and reads an archive, is listed by pip and uninstalled by it. Then plain
 # `pip install SOURCE`, with pip's build isolation, into a venv; and the
 # source archive holds the source and no build folder.
@@ -53,7 +53,8 @@ for carried in "$package"/lib*.so.*; do
     { echo "the wheel carries $(basename "$carried"), which the library does not load"; exit 1; }
 done
 
-# Every Python 3 at hand that the wheel is for, each once.
+# One Python 3 of each version at hand that the wheel is for, the one
+# that built it first.
 candidates=("$python" /usr/bin/python3)
 if command -v pyenv >/dev/null; then
   candidates+=("$(pyenv root)"/versions/*/bin/python3)
@@ -61,13 +62,14 @@ fi
 seen=" "
 for candidate in "${candidates[@]}"; do
   [ -x "$candidate" ] || continue
-  interpreter=$("$candidate" -c 'import os, sys; print(os.path.realpath(sys.executable))' 2>/dev/null) ||
-    continue
+  minor=$("$candidate" -c 'import sys; print("%d.%d" % sys.version_info[:2])' 2>/dev/null) || continue
   "$candidate" -c 'import sys; sys.exit(sys.version_info < (3, 9))' || continue
-  case "$seen" in *" $interpreter "*) continue ;; esac
-  seen+="$interpreter "
+  case "$seen" in *" $minor "*) continue ;; esac
+  seen+="$minor "
+  interpreter=$candidate
 
-  venv=$scratch/venv-${#seen}
+  venv=$scratch/venv-$minor
+  [ -n "${first_venv:-}" ] || first_venv=$venv
   "$candidate" -m venv "$venv"
   "$venv/bin/python" -m pip install "${offline[@]}" "$wheel"
   "$venv/bin/python" "$tests/python_package_probe.py" "$sample" "$version"
@@ -82,10 +84,10 @@ for candidate in "${candidates[@]}"; do
 done
 
 # What a user runs in the source folder, build isolation included: it
-# needs nothing downloaded.
-"$python" -m venv "$scratch/from-source"
-(cd "$source_dir" && "$scratch/from-source/bin/python" -m pip install "${offline[@]}" "${build_dir[@]}" .)
-"$scratch/from-source/bin/python" "$tests/python_package_probe.py" "$sample" "$version"
+# needs nothing downloaded. Into the first venv, where the wheel was
+# installed and uninstalled.
+(cd "$source_dir" && "$first_venv/bin/python" -m pip install "${offline[@]}" "${build_dir[@]}" .)
+"$first_venv/bin/python" "$tests/python_package_probe.py" "$sample" "$version"
 
 # The source archive (PEP 517's other build) holds the source as git
 # knows it, and no build folder.
