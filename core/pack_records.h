@@ -1,8 +1,8 @@
 // What packing a folder, or comparing it with an archive, reports: per
 // entry how it ended, per run why it stopped, each a typed end state with
-// the system's reason where there is one. The words the packer's
-// transcript and the library's reports give them are the fronts' (see
-// console/pack_words.h); nothing here is ever read back from them.
+// the system's reason and error number where there is one. The words the
+// packer's transcript and the library's reports give them are the fronts'
+// (see console/pack_words.h); nothing here is ever read back from them.
 #ifndef QUORVANE_CORE_PACK_RECORDS_H_
 #define QUORVANE_CORE_PACK_RECORDS_H_
 
@@ -37,7 +37,8 @@ enum class EntryEnd {
   kOutOfMemory,
 };
 
-// The message is the system's reason for kCannotRead and kWriteFailed;
+// The message is the system's reason for kCannotRead and kWriteFailed,
+// and `error_number` its error number (0 where the program decided);
 // `bytes` the entry's packed size for kPacked and kUnchanged.
 using EntryOutcome = platform::Outcome<EntryEnd>;
 

@@ -31,7 +31,8 @@ enum class EntryEnd {
   kDamagedOldKept,  // the data was short or broken, and what was at the entry's place
                     // stays as it was
   kWriteError,      // the output file, or a folder on its path, could not be made or
-                    // written: `message` is the system's reason
+                    // written: `message` is the system's reason, `error_number`
+                    // its number (0 for a refusal of the program's own)
   kExists,          // something is at the entry's place, and existing files are kept
   kOutOfMemory,     // memory ran out (`fault_address` says where): the run ends
 };
