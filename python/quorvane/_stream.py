@@ -150,30 +150,35 @@ class EntryReader(io.BufferedReader):
             raise DamagedEntry(str(damage), gathered, damage.recovered_size, damage.size)
 
     def read(self, size: Optional[int] = -1, /) -> bytes:
+        """Up to ``size`` bytes (all the rest for -1 or None); b"" at the end."""
         data = super().read(size)
         if size is None or size < 0 or (not data and size != 0):
             self._raise_damage(data)
         return data
 
     def read1(self, size: int = -1, /) -> bytes:
+        """Up to ``size`` bytes, from the buffer or one read of the entry."""
         data = super().read1(size)
         if not data and size != 0:
             self._raise_damage()
         return data
 
     def readinto(self, buffer: "memoryview | bytearray", /) -> int:  # type: ignore[override]
+        """Fills ``buffer`` with the next bytes; how many (0 at the end)."""
         count = super().readinto(buffer)
         if not count and len(memoryview(buffer)):
             self._raise_damage()
         return count
 
     def readinto1(self, buffer: "memoryview | bytearray", /) -> int:  # type: ignore[override]
+        """``readinto``, with at most one read of the entry."""
         count = super().readinto1(buffer)
         if not count and len(memoryview(buffer)):
             self._raise_damage()
         return count
 
     def readline(self, size: Optional[int] = -1, /) -> bytes:
+        """The next line, with its b"\\n"; b"" at the end."""
         line = super().readline(size)
         if not line and size != 0:
             self._raise_damage()

@@ -11,7 +11,7 @@ import pytest
 
 import quorvane
 
-pytest.importorskip("mypy")
+
 
 PACKAGE_DIR = pathlib.Path(quorvane.__file__).resolve().parent
 ALLOWLIST = pathlib.Path(__file__).resolve().parents[1] / "stubtest-allowlist.txt"
@@ -41,12 +41,17 @@ SCRIPT = textwrap.dedent("""
 """)
 
 
+needs_mypy = pytest.mark.skipif(
+    __import__("importlib").util.find_spec("mypy") is None, reason="mypy is not installed")
+
+
 def mypy(*args, cwd):
     env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR.parent), MYPYPATH=str(PACKAGE_DIR.parent))
     return subprocess.run([sys.executable, "-m", "mypy", *args], cwd=cwd, env=env,
                           capture_output=True, text=True)
 
 
+@needs_mypy
 def test_mypy_strict_takes_the_package_and_a_script_using_it(tmp_path):
     (tmp_path / "script.py").write_text(SCRIPT)
     for target in (["-p", "quorvane"], ["script.py"]):
@@ -54,6 +59,7 @@ def test_mypy_strict_takes_the_package_and_a_script_using_it(tmp_path):
         assert done.returncode == 0, done.stdout + done.stderr
 
 
+@needs_mypy
 def test_mypy_strict_refuses_a_wrong_use(tmp_path):
     (tmp_path / "wrong.py").write_text("import quorvane\nquorvane.pack(1, 'folder')\n"
                                        "x: int = quorvane.open('a.pak').read('a')\n")
@@ -62,6 +68,7 @@ def test_mypy_strict_refuses_a_wrong_use(tmp_path):
     assert done.stdout.count("error:") == 2, done.stdout
 
 
+@needs_mypy
 def test_stubtest_finds_the_annotations_true(tmp_path):
     done = mypy("--version", cwd=tmp_path)  # stubtest is mypy's
     assert done.returncode == 0
@@ -70,3 +77,24 @@ def test_stubtest_finds_the_annotations_true(tmp_path):
                            str(ALLOWLIST)], cwd=tmp_path, env=env, capture_output=True,
                           text=True)
     assert done.returncode == 0, done.stdout + done.stderr
+
+
+def public_callables():
+    """Every public class and function of the package, and the public
+    methods and properties of its classes."""
+    import inspect
+    found = {"open": quorvane.open}
+    for name in quorvane.__all__:
+        thing = getattr(quorvane, name)
+        found[name] = thing
+        if inspect.isclass(thing) and not issubclass(thing, BaseException):
+            for member, value in vars(thing).items():
+                if not member.startswith("_") and (inspect.isfunction(value) or
+                                                   isinstance(value, property)):
+                    found[f"{name}.{member}"] = value
+    return found
+
+
+@pytest.mark.parametrize("name", sorted(public_callables()))
+def test_every_public_class_and_function_says_what_it_does(name):
+    assert (public_callables()[name].__doc__ or "").strip(), name
