@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev
   # The Python module and its tests.
   python3 python3-pytest
+  # mypy, whose --strict and stubtest the type tests run.
+  mypy
   # pip and venv, with which the package test builds the wheel and installs
   # it into fresh environments.
   python3-pip python3-venv

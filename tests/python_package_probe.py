@@ -46,14 +46,11 @@ def release(text):
 # The programs say MAJOR.MINOR, the library MAJOR.MINOR.PATCH.
 assert release(library.quorvane_version().decode()) == release(version), library.quorvane_version()
 
-if os.path.exists(os.path.join(folder, "_native.py")):
-    import quorvane
+# The package itself, from this venv, at the programs' version.
+import quorvane  # noqa: E402  (the library is checked by hand first)
 
-    assert os.path.realpath(quorvane.__file__).startswith(folder), quorvane.__file__
-    assert release(quorvane.__version__) == release(version), quorvane.__version__
-    with quorvane.open(sample) as opened:
-        assert opened.read("readme.txt") == text
-    print("%s: the package reads %s" % (sys.version.split()[0], os.path.basename(sample)))
-else:
-    print("%s: the library reads %s (the package is not yet the one over the C interface)"
-          % (sys.version.split()[0], os.path.basename(sample)))
+assert os.path.realpath(quorvane.__file__).startswith(folder), quorvane.__file__
+assert quorvane.__version__ == version, quorvane.__version__
+with quorvane.open(sample) as opened:
+    assert opened.read("readme.txt") == text
+print("%s: the package reads %s" % (sys.version.split()[0], os.path.basename(sample)))

@@ -78,18 +78,9 @@ class Entry(ctypes.Structure):
                 ("packed_size", ctypes.c_uint64), ("is_folder", ctypes.c_int)]
 
 
-def _system_error_known() -> bool:
-    """Whether the library gives the system's error numbers, and with them
-    the records' system_error field: opening a file that is not there says."""
-    archive = ctypes.c_void_p()
-    missing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "no such archive.pak")
-    lib.quorvane_archive_open(os.fsencode(missing), NAMES_UTF8, ctypes.byref(archive))
-    lib.quorvane_archive_close(ctypes.byref(archive))
-    return bool(lib.quorvane_last_system_error())
-
-
 def _with_system_error(fields: list) -> list:  # type: ignore[type-arg]
-    return fields + ([("system_error", ctypes.c_int)] if SYSTEM_ERRORS_KNOWN else [])
+    """The records end with the system's error number (0 where none)."""
+    return fields + [("system_error", ctypes.c_int)]
 
 
 class ExtractSummary(ctypes.Structure):
@@ -115,6 +106,7 @@ _c_char_p = ctypes.c_char_p
 _c_void_p = ctypes.c_void_p
 
 _declare("quorvane_version", _c_char_p)
+_declare("quorvane_version_number", ctypes.c_uint)
 _declare("quorvane_last_message", _c_char_p)
 _declare("quorvane_last_system_error", _c_int)
 _declare("quorvane_last_reason", _c_char_p)
@@ -123,7 +115,6 @@ _declare("quorvane_free", None, _c_void_p)
 _declare("quorvane_archive_open", _c_int, _c_char_p, _c_int, _void_pp)
 _declare("quorvane_archive_close", None, _void_pp)
 
-SYSTEM_ERRORS_KNOWN = _system_error_known()
 
 
 class EntryRecord(ctypes.Structure):
@@ -202,8 +193,11 @@ _declare("quorvane_diff", _c_int, _c_char_p, _c_char_p, _c_int, DIFF_CALLBACK, _
 
 
 def version() -> str:
-    """The loaded library's version, e.g. "1.0.0"."""
-    return (lib.quorvane_version() or b"").decode("ascii")
+    """The loaded library's version as the programs' --version gives it:
+    major.minor, and .patch only where there is one ("1.0", "1.0.1")."""
+    number = lib.quorvane_version_number()
+    major, minor, patch = number // 10000, number // 100 % 100, number % 100
+    return f"{major}.{minor}.{patch}" if patch else f"{major}.{minor}"
 
 
 def last_message() -> str:

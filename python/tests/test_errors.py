@@ -14,12 +14,6 @@ import quorvane
 from quorvane import _native
 from conftest import run
 
-needs_errno = pytest.mark.xfail(
-    not _native.SYSTEM_ERRORS_KNOWN, strict=False,
-    reason="this library does not give the system's error numbers yet")
-
-
-@needs_errno
 @pytest.mark.parametrize("where, kind, number", [
     ("absent.pak", FileNotFoundError, errno.ENOENT),
     ("file.txt/x.pak", NotADirectoryError, errno.ENOTDIR),
@@ -36,7 +30,6 @@ def test_a_file_that_cannot_be_opened_is_its_oserror(tmp_path, where, kind, numb
     assert raised.value.filename == path
 
 
-@needs_errno
 def test_a_writer_where_a_folder_is_missing_is_file_not_found(tmp_path):
     with pytest.raises(FileNotFoundError) as raised:
         quorvane.open(tmp_path / "missing" / "w.pak", "w")

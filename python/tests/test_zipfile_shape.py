@@ -168,4 +168,4 @@ def test_outcomes_are_enums_that_compare_as_their_words(packed_mod, tmp_path):
 def test_the_version_is_the_librarys_and_the_programs():
     code, transcript = run("quorvane", "--version")
     shown = transcript.split()[1].decode()  # "quorvane 1.0"
-    assert quorvane.__version__ == shown or quorvane.__version__.startswith(shown + ".")
+    assert quorvane.__version__ == shown
