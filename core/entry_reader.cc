@@ -10,11 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/entry_cursor.h"
+#include "codec/entry_cursor.h"
 #include "platform/mutex.h"
 
 namespace core {
 namespace {
+
+using codec::Checkpoint;
+using codec::CursorEnd;
+using codec::EntryCursor;
 
 // Inflated bytes are kept in pieces of this many, by entry and number.
 constexpr uint64_t kPieceBytes = 256 * 1024;
