@@ -213,7 +213,10 @@ void EntryReaders::State::LetGo(size_t index, EntryRecord& entry) {
     held -= entry.held;
     recency.erase(entry.place);
     entries.erase(index);
+    return;
   }
+  // What it holds may have stayed past the budget while it was in use.
+  Trim();
 }
 
 void EntryReaders::State::Charge(EntryRecord& entry, int64_t bytes) {
