@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -24,7 +25,8 @@ using codec::EntryCursor;
 constexpr uint64_t kPieceBytes = 256 * 1024;
 // What an entry's own record costs beyond its checkpoints and cursor.
 constexpr uint64_t kEntryRecordBytes = 256;
-constexpr uint64_t kCheckpointRecordBytes = 128;
+// What each kept piece or checkpoint costs beyond its bytes.
+constexpr uint64_t kBookkeepingBytes = 128;
 // Output skipped on the way to the first piece wanted goes here.
 constexpr size_t kSkipBytes = 64 * 1024;
 
@@ -232,7 +234,7 @@ PiecePtr EntryReaders::State::FindPiece(size_t index, uint64_t number) {
 }
 
 void EntryReaders::State::KeepPiece(size_t index, uint64_t number, PiecePtr piece) {
-  const uint64_t bytes = piece->bytes.size() + kCheckpointRecordBytes;
+  const uint64_t bytes = piece->bytes.size() + kBookkeepingBytes;
   if (pieces.count({index, number}) != 0) return;  // another read kept it first
   recency.push_front({true, index, number});
   try {
@@ -271,7 +273,7 @@ void EntryReaders::State::Trim() {
 void EntryReaders::State::Forget(const Holding& holding) {
   if (holding.is_piece) {
     const auto found = pieces.find({holding.entry, holding.piece});
-    held -= found->second.piece->bytes.size() + kCheckpointRecordBytes;
+    held -= found->second.piece->bytes.size() + kBookkeepingBytes;
     pieces.erase(found);
     return;
   }
@@ -349,7 +351,7 @@ bool EntryReaders::State::MaybeCheckpoint(EntryRecord& entry, const EntryCursor&
   auto checkpoint = std::make_shared<Checkpoint>();
   if (!cursor.TakeCheckpoint(*checkpoint)) return false;
   platform::MutexLock lock(mutex);
-  const uint64_t bytes = checkpoint->window.size() + kCheckpointRecordBytes;
+  const uint64_t bytes = checkpoint->window.size() + kBookkeepingBytes;
   entry.checkpoints.emplace(number, std::move(checkpoint));
   Charge(entry, static_cast<int64_t>(bytes));
   recency.splice(recency.begin(), recency, entry.place);
