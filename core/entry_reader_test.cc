@@ -129,6 +129,7 @@ std::vector<Stream> StreamsOf(const Bytes& content) {
           {"zlib stored blocks", tools::CompressZlib(content, 0)},
           {"zlib, full flushes",
            testing_support::ZlibDeflate(content, 6, Z_DEFAULT_STRATEGY, 15, 100000, Z_FULL_FLUSH)},
+          {"zlib, 1 KiB window", testing_support::ZlibDeflate(content, 6, Z_DEFAULT_STRATEGY, 10)},
           {"packer, in parts", PackedInParts(content, 512 * 1024, 6)}};
 }
 
