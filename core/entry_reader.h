@@ -1,0 +1,71 @@
+// Any byte of any entry, read at once: what a mounted archive serves. A
+// stored entry is read straight from the archive. A compressed one is
+// inflated from the nearest checkpoint before the bytes asked for (the
+// inflater's input position and its 32 KiB window, taken every few MiB of
+// output the first time the entry is inflated that far), so that a read
+// anywhere costs at most about one span of inflating once the entry has
+// been passed over; recently inflated pieces are kept for the reads that
+// follow. Pieces and checkpoints share one bounded budget.
+#ifndef QUORVANE_CORE_ENTRY_READER_H_
+#define QUORVANE_CORE_ENTRY_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pak/byte_source.h"
+#include "pak/pak_types.h"
+#include "platform/outcome.h"
+
+namespace core {
+
+// How reading some of an entry's bytes ended.
+enum class ReadEnd {
+  kDone,         // all asked for, or fewer only because the entry ends
+  kDamaged,      // the entry's data is short or broken where the bytes stop
+  kCannotRead,   // the archive could not be read
+  kOutOfMemory,  // no memory for the inflater or a piece
+};
+
+// `bytes` is how many bytes were copied out. kDamaged: the entry is short or
+// broken at entry offset `offset + bytes`, and the bytes copied before it are
+// those extracting the entry recovers (a read at or past the entry's size
+// says kDamaged too, with no bytes, when the entry is damaged anywhere, so
+// that a reader going to the end learns it). kCannotRead: `message` is the
+// system's reason where known.
+using ReadOutcome = platform::Outcome<ReadEnd>;
+
+struct ReaderLimits {
+  uint64_t checkpoint_span = 4u << 20;  // output bytes between checkpoints
+  uint64_t cache_bytes = 64u << 20;     // inflated pieces and checkpoints together
+};
+
+// The entries of one archive, read at any offset. Thread-safe: any number of
+// threads may call ReadAt at once, for the same entry or others.
+class EntryReaders {
+ public:
+  // `archive` must outlive this, and its ReadAt be safe from several threads
+  // at once (pak::ArchiveFile's and the memory sources' are).
+  EntryReaders(pak::ByteSource& archive, ReaderLimits limits);
+  ~EntryReaders();
+  EntryReaders(const EntryReaders&) = delete;
+  EntryReaders& operator=(const EntryReaders&) = delete;
+
+  // Copies up to `count` bytes of entry `entry_index` (whose directory
+  // record is `item`, in an archive of `method`, pak::kMethodStore or
+  // pak::kMethodZlib) from `offset` into `out`. The entry holds at most
+  // item.Size bytes: those extracting it writes.
+  ReadOutcome ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
+                     uint8_t* out, size_t count);
+
+  // The bytes held now for pieces, checkpoints and parked inflaters.
+  uint64_t MemoryHeld() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace core
+
+#endif  // QUORVANE_CORE_ENTRY_READER_H_
