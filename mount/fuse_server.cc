@@ -166,10 +166,8 @@ void Read(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position, fus
       fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.data()), read.bytes);
       return;
     case core::ReadEnd::kDamaged:
-      // The words of the extractor's test for the same entry.
-      context.report.Say(node.entry, context.served.tree.PathOf(id),
-                         "damaged data. " + std::to_string(position + read.bytes) + " of " +
-                             std::to_string(node.size) + " bytes");
+      // Where the damage lies, a read that starts past it cannot tell.
+      context.report.Say(node.entry, context.served.tree.PathOf(id), "damaged data");
       fuse_reply_err(request, EIO);
       return;
     case core::ReadEnd::kCannotRead:
