@@ -1,62 +1,421 @@
 #include "core/entry_reader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <map>
 #include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "codec/entry_data.h"
-#include "codec/entry_inflater.h"
+#include "core/entry_cursor.h"
+#include "platform/mutex.h"
 
 namespace core {
+namespace {
 
-struct EntryReaders::State {
-  explicit State(pak::ByteSource& source) : archive(source) {}
-  pak::ByteSource& archive;
+// Inflated bytes are kept in pieces of this many, by entry and number.
+constexpr uint64_t kPieceBytes = 256 * 1024;
+// What an entry's own record costs beyond its checkpoints and cursor.
+constexpr uint64_t kEntryRecordBytes = 256;
+constexpr uint64_t kCheckpointRecordBytes = 128;
+// Output skipped on the way to the first piece wanted goes here.
+constexpr size_t kSkipBytes = 64 * 1024;
+
+struct Piece {
+  std::vector<uint8_t> bytes;
+  bool ends_entry = false;  // no bytes follow (the room is used, or the stream ended)
+  bool clean = false;       // ends_entry: the stream ended well, at the declared size
+};
+using PiecePtr = std::shared_ptr<const Piece>;
+using CheckpointPtr = std::shared_ptr<const Checkpoint>;
+
+// What one read has copied so far, and what it learned of the entry's end.
+struct Reading {
+  uint64_t offset;
+  uint64_t stop;  // offset + count, cut at the entry's size
+  uint8_t* out;   // where byte `offset` goes; null for a read that copies nothing
+  uint64_t position;
+  bool ended = false;
+  bool clean = false;
+
+  bool wants_more() const { return position < stop && !ended; }
+  void Take(uint64_t number, const Piece& piece) {
+    const uint64_t start = number * kPieceBytes;
+    const uint64_t end = start + piece.bytes.size();
+    if (position >= start && position < end) {
+      const uint64_t n = std::min(end, stop) - position;
+      if (out != nullptr) {
+        std::memcpy(out + (position - offset), piece.bytes.data() + (position - start), n);
+      }
+      position += n;
+    }
+    if (piece.ends_entry && position >= end) {
+      ended = true;
+      clean = piece.clean;
+    }
+  }
 };
 
-EntryReaders::EntryReaders(pak::ByteSource& archive, ReaderLimits)
-    : state_(std::make_unique<State>(archive)) {}
+// What a read-only entry of the reader ends as, from what it copied.
+ReadOutcome EndOf(const Reading& reading, uint64_t size) {
+  ReadOutcome outcome{ReadEnd::kDone};
+  outcome.bytes = reading.position - reading.offset;
+  const bool all = reading.position >= reading.stop;
+  if (!all || (reading.stop == size && !(reading.ended && reading.clean))) {
+    outcome.end = ReadEnd::kDamaged;
+  }
+  return outcome;
+}
+
+// An entry stored as it is: its first Size bytes, as far as the archive
+// and PackedSize hold them.
+ReadOutcome ReadStored(pak::ByteSource& archive, const pak::TPAKItem& item, uint64_t offset,
+                       uint8_t* out, size_t count) {
+  const uint64_t size = item.Size;
+  const uint64_t stop = std::min<uint64_t>(size, offset + count);
+  const uint64_t archive_size = archive.Size();
+  uint64_t held = std::min<uint64_t>(item.Size, item.PackedSize);
+  held = item.Offset >= archive_size ? 0 : std::min(held, archive_size - item.Offset);
+  Reading reading{offset, stop, out, offset};
+  if (offset < std::min(stop, held)) {
+    const size_t wanted = static_cast<size_t>(std::min(stop, held) - offset);
+    const size_t got = archive.ReadAt(item.Offset + offset, out, wanted);
+    reading.position += got;
+    if (got < wanted) {
+      ReadOutcome failed{ReadEnd::kCannotRead};
+      failed.bytes = got;
+      return failed;
+    }
+  }
+  reading.ended = reading.position >= held;
+  reading.clean = held == size;
+  return EndOf(reading, size);
+}
+
+}  // namespace
+
+struct EntryReaders::State {
+  // What the budget holds, most recently used first: a piece, or an entry's
+  // record with its checkpoints and parked cursor.
+  struct Holding {
+    bool is_piece;
+    size_t entry;
+    uint64_t piece;
+  };
+  using Place = std::list<Holding>::iterator;
+
+  struct EntryRecord {
+    // By span number: the first block start found in each span.
+    std::map<uint64_t, CheckpointPtr> checkpoints;
+    std::unique_ptr<EntryCursor> cursor;  // parked at a piece's start
+    uint64_t held = kEntryRecordBytes;
+    uint64_t broken_at = UINT64_MAX;  // where the entry's bytes stop short, once known
+    Place place;
+    bool busy = false;  // a thread is inflating the entry
+    int users = 0;      // threads that have it in hand
+  };
+
+  struct HeldPiece {
+    PiecePtr piece;
+    Place place;
+  };
+
+  State(pak::ByteSource& source, ReaderLimits given)
+      : archive(source), limits(given), span(std::max<uint64_t>(given.checkpoint_span, 1)) {}
+
+  pak::ByteSource& archive;
+  const ReaderLimits limits;
+  const uint64_t span;
+  mutable platform::Mutex mutex;
+  std::condition_variable inflated;  // an entry stopped being busy
+  std::unordered_map<size_t, EntryRecord> entries GUARDED_BY(mutex);
+  std::map<std::pair<size_t, uint64_t>, HeldPiece> pieces GUARDED_BY(mutex);
+  std::list<Holding> recency GUARDED_BY(mutex);
+  uint64_t held GUARDED_BY(mutex) = 0;
+
+  EntryRecord& Use(size_t index) REQUIRES(mutex);
+  void LetGo(size_t index, EntryRecord& entry) REQUIRES(mutex);
+  void Charge(EntryRecord& entry, int64_t bytes) REQUIRES(mutex);
+  PiecePtr FindPiece(size_t index, uint64_t number) REQUIRES(mutex);
+  void KeepPiece(size_t index, uint64_t number, PiecePtr piece) REQUIRES(mutex);
+  void Trim() REQUIRES(mutex);
+  void Forget(const Holding& holding) REQUIRES(mutex);
+
+  ReadOutcome ReadCompressed(size_t index, const pak::TPAKItem& item, Reading& reading)
+      EXCLUDES(mutex);
+  ReadOutcome Inflate(size_t index, const pak::TPAKItem& item, EntryRecord& entry,
+                      std::unique_ptr<EntryCursor>& cursor, Reading& reading) EXCLUDES(mutex);
+  bool MaybeCheckpoint(EntryRecord& entry, const EntryCursor& cursor, uint64_t& last_span)
+      EXCLUDES(mutex);
+  std::unique_ptr<EntryCursor> StartFor(const pak::TPAKItem& item, EntryRecord& entry,
+                                        uint64_t target) REQUIRES(mutex);
+};
+
+EntryReaders::State::EntryRecord& EntryReaders::State::Use(size_t index) {
+  auto found = entries.find(index);
+  if (found != entries.end()) {
+    recency.splice(recency.begin(), recency, found->second.place);
+  } else {
+    recency.push_front({false, index, 0});
+    try {
+      found = entries.try_emplace(index).first;
+    } catch (const std::bad_alloc&) {
+      recency.pop_front();
+      throw;
+    }
+    held += found->second.held;
+  }
+  EntryRecord& entry = found->second;
+  entry.place = recency.begin();
+  ++entry.users;
+  return entry;
+}
+
+void EntryReaders::State::LetGo(size_t index, EntryRecord& entry) {
+  --entry.users;
+  // A record that holds nothing worth keeping goes with its last user.
+  if (entry.users == 0 && !entry.busy && entry.checkpoints.empty() && entry.cursor == nullptr &&
+      entry.broken_at == UINT64_MAX) {
+    held -= entry.held;
+    recency.erase(entry.place);
+    entries.erase(index);
+  }
+}
+
+void EntryReaders::State::Charge(EntryRecord& entry, int64_t bytes) {
+  entry.held += bytes;
+  held += bytes;
+}
+
+PiecePtr EntryReaders::State::FindPiece(size_t index, uint64_t number) {
+  const auto found = pieces.find({index, number});
+  if (found == pieces.end()) return nullptr;
+  recency.splice(recency.begin(), recency, found->second.place);
+  return found->second.piece;
+}
+
+void EntryReaders::State::KeepPiece(size_t index, uint64_t number, PiecePtr piece) {
+  const uint64_t bytes = piece->bytes.size() + kCheckpointRecordBytes;
+  if (pieces.count({index, number}) != 0) return;  // another read kept it first
+  recency.push_front({true, index, number});
+  try {
+    pieces.emplace(std::make_pair(index, number), HeldPiece{std::move(piece), recency.begin()});
+  } catch (const std::bad_alloc&) {
+    recency.pop_front();
+    throw;
+  }
+  held += bytes;
+  Trim();
+}
+
+void EntryReaders::State::Trim() {
+  // Each holding is looked at once at most: records in use stay.
+  for (size_t left = recency.size(); held > limits.cache_bytes && left != 0; --left) {
+    const Place oldest = std::prev(recency.end());
+    const Holding holding = *oldest;
+    Forget(holding);
+    if (holding.is_piece) {
+      recency.erase(oldest);
+      continue;
+    }
+    // A record in use stays, holding nothing more, as the most recent.
+    EntryRecord& entry = entries.at(holding.entry);
+    if (entry.users != 0 || entry.busy) {
+      recency.splice(recency.begin(), recency, oldest);
+    } else {
+      held -= entry.held;
+      recency.erase(oldest);
+      entries.erase(holding.entry);
+    }
+  }
+}
+
+void EntryReaders::State::Forget(const Holding& holding) {
+  if (holding.is_piece) {
+    const auto found = pieces.find({holding.entry, holding.piece});
+    held -= found->second.piece->bytes.size() + kCheckpointRecordBytes;
+    pieces.erase(found);
+    return;
+  }
+  EntryRecord& entry = entries.at(holding.entry);
+  entry.checkpoints.clear();
+  entry.cursor.reset();
+  Charge(entry, -static_cast<int64_t>(entry.held - kEntryRecordBytes));
+}
+
+std::unique_ptr<EntryCursor> EntryReaders::State::StartFor(const pak::TPAKItem& item,
+                                                           EntryRecord& entry, uint64_t target) {
+  CheckpointPtr checkpoint;
+  for (auto it = entry.checkpoints.upper_bound(target / span); it != entry.checkpoints.begin();) {
+    --it;
+    if (it->second->output <= target) {
+      checkpoint = it->second;
+      break;
+    }
+  }
+  const uint64_t from = checkpoint != nullptr ? checkpoint->output : 0;
+  if (entry.cursor != nullptr && entry.cursor->position() <= target &&
+      entry.cursor->position() >= from) {
+    Charge(entry, -static_cast<int64_t>(EntryCursor::kHeldBytes));
+    return std::move(entry.cursor);
+  }
+  auto cursor = std::make_unique<EntryCursor>(archive, item.Offset, item.PackedSize, item.Size);
+  if (checkpoint != nullptr) {
+    cursor->BeginAt(*checkpoint);
+  } else {
+    cursor->BeginAtStart();
+  }
+  return cursor;
+}
+
+bool EntryReaders::State::MaybeCheckpoint(EntryRecord& entry, const EntryCursor& cursor,
+                                          uint64_t& last_span) {
+  if (!cursor.at_block_end()) return true;
+  const uint64_t number = cursor.position() / span;
+  if (number == 0 || number == last_span) return true;
+  last_span = number;
+  {
+    platform::MutexLock lock(mutex);
+    if (entry.checkpoints.count(number) != 0) return true;
+  }
+  auto checkpoint = std::make_shared<Checkpoint>();
+  if (!cursor.TakeCheckpoint(*checkpoint)) return false;
+  platform::MutexLock lock(mutex);
+  const uint64_t bytes = checkpoint->window.size() + kCheckpointRecordBytes;
+  entry.checkpoints.emplace(number, std::move(checkpoint));
+  Charge(entry, static_cast<int64_t>(bytes));
+  recency.splice(recency.begin(), recency, entry.place);
+  Trim();
+  return true;
+}
+
+// Inflates from where `cursor` stands to the pieces `reading` wants, keeping
+// each and taking checkpoints on the way.
+ReadOutcome EntryReaders::State::Inflate(size_t index, const pak::TPAKItem& item,
+                                         EntryRecord& entry, std::unique_ptr<EntryCursor>& cursor,
+                                         Reading& reading) {
+  const uint64_t first = reading.position / kPieceBytes;
+  uint64_t last_span = 0;
+  std::vector<uint8_t> skipped(kSkipBytes);
+  while (!cursor->ended() && cursor->position() < first * kPieceBytes) {
+    const uint64_t left = first * kPieceBytes - cursor->position();
+    (void)cursor->Next(skipped.data(), static_cast<size_t>(std::min<uint64_t>(left, kSkipBytes)));
+    if (!MaybeCheckpoint(entry, *cursor, last_span)) return {ReadEnd::kOutOfMemory};
+  }
+  for (uint64_t number = first; reading.wants_more(); ++number) {
+    if (cursor->end() == CursorEnd::kCannotRead) return {ReadEnd::kCannotRead};
+    if (cursor->end() == CursorEnd::kOutOfMemory) return {ReadEnd::kOutOfMemory};
+    if (cursor->ended() && cursor->position() < number * kPieceBytes) {
+      reading.ended = true;  // the entry's bytes stopped before this piece
+      break;
+    }
+    auto piece = std::make_shared<Piece>();
+    piece->bytes.resize(std::min<uint64_t>(kPieceBytes, item.Size - number * kPieceBytes));
+    size_t filled = 0;
+    while (filled < piece->bytes.size() && !cursor->ended()) {
+      filled += cursor->Next(piece->bytes.data() + filled, piece->bytes.size() - filled);
+      if (!MaybeCheckpoint(entry, *cursor, last_span)) return {ReadEnd::kOutOfMemory};
+    }
+    if (cursor->position() == item.Size) cursor->ReadToEnd();
+    if (cursor->end() == CursorEnd::kCannotRead) return {ReadEnd::kCannotRead};
+    if (cursor->end() == CursorEnd::kOutOfMemory) return {ReadEnd::kOutOfMemory};
+    piece->bytes.resize(filled);
+    piece->ends_entry = cursor->ended();
+    piece->clean = cursor->end() == CursorEnd::kClean && cursor->position() == item.Size;
+    reading.Take(number, *piece);
+    platform::MutexLock lock(mutex);
+    KeepPiece(index, number, std::move(piece));
+  }
+  return {ReadEnd::kDone};
+}
+
+ReadOutcome EntryReaders::State::ReadCompressed(size_t index, const pak::TPAKItem& item,
+                                                Reading& reading) {
+  platform::MutexLock lock(mutex);
+  EntryRecord& entry = Use(index);
+  ReadOutcome failed{ReadEnd::kDone};
+  while (reading.wants_more() && failed.ok()) {
+    if (reading.position >= entry.broken_at) {
+      reading.ended = true;
+      break;
+    }
+    const uint64_t number = reading.position / kPieceBytes;
+    if (const PiecePtr piece = FindPiece(index, number)) {
+      lock.Unlock();
+      reading.Take(number, *piece);
+      lock.Lock();
+      continue;
+    }
+    if (entry.busy) {
+      lock.Wait(inflated);
+      continue;
+    }
+    entry.busy = true;
+    std::unique_ptr<EntryCursor> cursor;
+    try {
+      cursor = StartFor(item, entry, number * kPieceBytes);
+    } catch (const std::bad_alloc&) {
+      failed = ReadOutcome{ReadEnd::kOutOfMemory};
+    }
+    lock.Unlock();
+    if (cursor != nullptr) {
+      try {
+        failed = Inflate(index, item, entry, cursor, reading);
+      } catch (const std::bad_alloc&) {
+        failed = ReadOutcome{ReadEnd::kOutOfMemory};
+      }
+    }
+    lock.Lock();
+    if (cursor != nullptr && cursor->end() == CursorEnd::kBroken) {
+      entry.broken_at = std::min(entry.broken_at, cursor->position());
+    } else if (cursor != nullptr && !cursor->ended() && failed.ok()) {
+      // Parked where it stopped, for the read that follows on.
+      if (entry.cursor == nullptr) Charge(entry, EntryCursor::kHeldBytes);
+      entry.cursor = std::move(cursor);
+      recency.splice(recency.begin(), recency, entry.place);
+    }
+    entry.busy = false;
+    inflated.notify_all();
+    Trim();
+  }
+  LetGo(index, entry);
+  if (!failed.ok()) {
+    failed.bytes = reading.position - reading.offset;
+    return failed;
+  }
+  return EndOf(reading, item.Size);
+}
+
+EntryReaders::EntryReaders(pak::ByteSource& archive, ReaderLimits limits)
+    : state_(std::make_unique<State>(archive, limits)) {}
 
 EntryReaders::~EntryReaders() = default;
 
-uint64_t EntryReaders::MemoryHeld() const { return 0; }
+uint64_t EntryReaders::MemoryHeld() const {
+  platform::MutexLock lock(state_->mutex);
+  return state_->held;
+}
 
-ReadOutcome EntryReaders::ReadAt(size_t, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
-                                 uint8_t* out, size_t count) {
-  ReadOutcome outcome{ReadEnd::kDone};
-  if (pak::IsFolderEntry(item) || count == 0) return outcome;
+ReadOutcome EntryReaders::ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method,
+                                 uint64_t offset, uint8_t* out, size_t count) {
+  if (pak::IsFolderEntry(item) || count == 0) return {ReadEnd::kDone};
+  if (method != pak::kMethodZlib) return ReadStored(state_->archive, item, offset, out, count);
   const uint64_t size = item.Size;
-  const uint64_t end = std::min<uint64_t>(size, offset + count);
-  const uint64_t stored_length =
-      method == pak::kMethodZlib ? item.PackedSize : std::min(item.Size, item.PackedSize);
-  codec::EntryData data(state_->archive, item.Offset, stored_length);
-  std::vector<uint8_t> input(64 << 10);
-  std::vector<uint8_t> piece(256 << 10);
-  std::unique_ptr<codec::EntryInflater> inflater;
-  if (method == pak::kMethodZlib)
-    inflater = std::make_unique<codec::EntryInflater>(data, size, input);
-  uint64_t position = 0;
-  for (;;) {
-    const size_t made = inflater ? inflater->Next(piece.data(), piece.size())
-                                 : data.Next(piece.data(), piece.size());
-    if (made == 0) break;
-    const uint64_t from = std::max(position, offset);
-    const uint64_t to = std::min(position + made, end);
-    if (from < to) {
-      std::copy_n(piece.data() + (from - position), to - from, out + (from - offset));
-      outcome.bytes += to - from;
-    }
-    position += made;
-    if (position >= end && end < size) return outcome;
-  }
-  if (inflater && inflater->outcome().Is(codec::InflateEnd::kOutOfMemory)) {
+  // At or past the end nothing is copied, but a reader going to the end
+  // learns there whether the entry is whole: its last byte is read for it.
+  const bool past_end = offset >= size;
+  const uint64_t from = past_end ? size - 1 : offset;
+  Reading reading{from, std::min<uint64_t>(size, from + count), past_end ? nullptr : out, from};
+  try {
+    ReadOutcome outcome = state_->ReadCompressed(entry_index, item, reading);
+    if (past_end) outcome.bytes = 0;
+    return outcome;
+  } catch (const std::bad_alloc&) {
     return {ReadEnd::kOutOfMemory};
   }
-  const bool clean =
-      position == size && (!inflater || inflater->outcome().Is(codec::InflateEnd::kCleanEnd));
-  if (offset + count < size && position >= offset + count) return outcome;
-  if (!clean) outcome.end = ReadEnd::kDamaged;
-  return outcome;
 }
 
 }  // namespace core
