@@ -10,8 +10,10 @@ packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-d
   # The Python module and its tests.
   python3-dev pybind11-dev python3-pytest
   # pkg-config, with which the package test builds a C program against the
-  # installed library.
-  pkgconf)
+  # installed library (and the build finds libfuse3).
+  pkgconf
+  # quorvane-mount: FUSE's library and fusermount3, for it and its tests.
+  fuse3 libfuse3-dev)
 case "${1:-}" in
   build) ;;
   bench) packages+=(
@@ -19,6 +21,8 @@ case "${1:-}" in
     # make their archives, and GNU time for wall time, CPU time and peak
     # memory.
     libarchive-tools p7zip-full unzip zip tar time pigz
+    # bench/mount.sh: archivemount, the mount quorvane-mount is timed against.
+    archivemount
   ) ;;
   *) packages+=(
     # The formatting check.
