@@ -21,24 +21,33 @@ uint64_t HashOf(uint32_t parent, std::string_view name) {
 ExtractedTree::ExtractedTree() : nodes_(1), slots_(1024, 0) {}
 
 size_t ExtractedTree::SlotOf(NodeId parent, std::string_view name) const {
+  const uint64_t hash = HashOf(parent, name);
+  const uint64_t tag = hash >> 32 << 32;
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = HashOf(parent, name) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t held = slots_[slot];
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = slots_[slot];
     if (held == 0) return slot;
-    const Node& node = nodes_[held - 1];
-    if (node.parent == parent && NameOf(held - 1) == name) return slot;
+    // The hash's high half beside each id: most slots that are not the one
+    // are passed over without reading their node.
+    if ((held & ~uint64_t{0xffffffff}) != tag) continue;
+    const NodeId id = static_cast<NodeId>(held) - 1;
+    if (nodes_[id].parent == parent && NameOf(id) == name) return slot;
   }
 }
 
 ExtractedTree::NodeId ExtractedTree::FindWhileAdding(NodeId parent, std::string_view name) const {
-  const uint32_t held = slots_[SlotOf(parent, name)];
-  return held == 0 ? kNone : held - 1;
+  const uint64_t held = slots_[SlotOf(parent, name)];
+  return held == 0 ? kNone : static_cast<NodeId>(held) - 1;
+}
+
+uint64_t ExtractedTree::SlotValue(NodeId id) const {
+  return HashOf(nodes_[id].parent, NameOf(id)) >> 32 << 32 | (id + 1);
 }
 
 void ExtractedTree::GrowSlots() {
-  std::vector<uint32_t>(slots_.size() * 2, 0).swap(slots_);
+  std::vector<uint64_t>(slots_.size() * 2, 0).swap(slots_);
   for (NodeId id = 1; id < nodes_.size(); ++id) {
-    slots_[SlotOf(nodes_[id].parent, NameOf(id))] = id + 1;
+    slots_[SlotOf(nodes_[id].parent, NameOf(id))] = SlotValue(id);
   }
 }
 
@@ -52,7 +61,7 @@ ExtractedTree::NodeId ExtractedTree::AddNode(NodeId parent, std::string_view nam
   names_.append(name);
   const NodeId id = static_cast<NodeId>(nodes_.size());
   nodes_.push_back(node);
-  slots_[SlotOf(parent, name)] = id + 1;
+  slots_[SlotOf(parent, name)] = SlotValue(id);
   return id;
 }
 
@@ -62,24 +71,33 @@ bool ExtractedTree::Add(const pak::TPAKItem& item, uint32_t index) {
   // The ids and the names buffer are 32 bits wide.
   if (nodes_.size() >= UINT32_MAX / 2 || names_.size() + path.size() >= UINT32_MAX) return false;
   const std::string_view separators = platform::PathSeparators();
-  NodeId folder = kRoot;
-  // The folders along the path, made as the extractor makes them: each
-  // stays even when a later one cannot be made.
-  const bool folders_made =
-      platform::ForEachFolderOnPath(path, separators, [&](size_t start, size_t end) {
-        const std::string_view name(path.data() + start, end - start);
-        if (name.size() > kLongestName) return false;
-        NodeId found = FindWhileAdding(folder, name);
-        if (found == kNone) found = AddNode(folder, name);
-        if (!nodes_[found].IsFolder()) return false;
-        folder = found;
-        return true;
-      });
-  if (!folders_made) return false;
-  if (pak::IsFolderEntry(item)) return true;
   const size_t last_separator = path.find_last_of(separators);
-  const std::string_view name =
-      std::string_view(path).substr(last_separator == std::string::npos ? 0 : last_separator + 1);
+  const std::string_view folders = std::string_view(path).substr(
+      0, last_separator == std::string::npos ? 0 : last_separator + 1);
+  // The entries of one folder mostly follow each other: the same folders
+  // lead to the same node, since a folder made stays one.
+  NodeId folder = kRoot;
+  if (folders == last_folders_) {
+    folder = last_folder_;
+  } else {
+    // The folders along the path, made as the extractor makes them: each
+    // stays even when a later one cannot be made.
+    const bool folders_made =
+        platform::ForEachFolderOnPath(folders, separators, [&](size_t start, size_t end) {
+          const std::string_view name(path.data() + start, end - start);
+          if (name.size() > kLongestName) return false;
+          NodeId found = FindWhileAdding(folder, name);
+          if (found == kNone) found = AddNode(folder, name);
+          if (!nodes_[found].IsFolder()) return false;
+          folder = found;
+          return true;
+        });
+    if (!folders_made) return false;
+    last_folders_.assign(folders);
+    last_folder_ = folder;
+  }
+  if (pak::IsFolderEntry(item)) return true;
+  const std::string_view name = std::string_view(path).substr(folders.size());
   // A name ending in a separator (or none at all) names a folder, which no
   // file can be written as.
   if (name.empty() || name.size() > kLongestName) return false;
@@ -100,7 +118,8 @@ bool ExtractedTree::Add(const pak::TPAKItem& item, uint32_t index) {
 void ExtractedTree::Finish() {
   if (finished_) return;
   finished_ = true;
-  std::vector<uint32_t>().swap(slots_);
+  std::vector<uint64_t>().swap(slots_);
+  std::string().swap(last_folders_);
   // Every node but the root, by its folder and then its name: each
   // folder's children lie together, in name order.
   std::vector<NodeId> order(nodes_.size() - 1);
@@ -158,7 +177,7 @@ std::string ExtractedTree::PathOf(NodeId id) const {
 
 size_t ExtractedTree::MemoryHeld() const {
   return nodes_.capacity() * sizeof(Node) + names_.capacity() +
-         slots_.capacity() * sizeof(uint32_t);
+         slots_.capacity() * sizeof(uint64_t);
 }
 
 }  // namespace core

@@ -71,13 +71,18 @@ class ExtractedTree {
   NodeId FindWhileAdding(NodeId parent, std::string_view name) const;
   NodeId AddNode(NodeId parent, std::string_view name);
   void GrowSlots();
+  uint64_t SlotValue(NodeId id) const;
   size_t SlotOf(NodeId parent, std::string_view name) const;
 
   std::vector<Node> nodes_;
   std::string names_;
-  // While adding: an open-addressing table of node ids + 1 (0 free), by
-  // parent and name.
-  std::vector<uint32_t> slots_;
+  // While adding: an open-addressing table, by parent and name, of node
+  // ids + 1 (0 free) in the low half, the hash's high half above.
+  std::vector<uint64_t> slots_;
+  // While adding: the folders part of the last path whose folders all
+  // stand ("a/b/"), and the node of its last folder.
+  std::string last_folders_;
+  NodeId last_folder_ = kRoot;
   bool finished_ = false;
 };
 
