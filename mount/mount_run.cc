@@ -62,7 +62,7 @@ std::string MountHelpText() {
   return "Usage: quorvane-mount [options] ARCHIVE FOLDER - serve ARCHIVE at FOLDER, read-only, "
          "as extracting it would write it\r\n"
          "       fusermount3 -u FOLDER - end it\r\n" +
-         console::OptionsHelp(MountOptionTable(), 15, 0);
+         console::OptionsHelp(MountOptionTable(), 16, 0);
 }
 
 int RunMount(const std::vector<std::string>& arguments, console::Console& output,
