@@ -39,7 +39,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 if [ ! -f "$here/big.pak" ]; then
   mkdir -p "$here/big"
   # Compressible, varied bytes: the corpus's own files over and over.
-  find "$corpus" -type f -size +64k | sort | head -200 | xargs cat | head -c 64M >"$here/piece"
+  find "$corpus" -type f -size +64k | sort | head -200 | xargs cat | head -c 64M >"$here/piece" || true
   for _ in $(seq $((big_mib / 64))); do cat "$here/piece"; done >"$here/big/big.bin"
   rm "$here/piece"
   "$build/quorvane-pack" -q "$here/big.pak" "$here/big" >/dev/null
@@ -59,9 +59,6 @@ mount_with() {
   ms_since "$start"
 }
 unmount() { fusermount3 -u "$mnt"; }
-
-# daemon_peak: VmHWM of the process serving $mnt, in MiB.
-daemon_pid() { fuser -m "$mnt" 2>/dev/null | tr -s ' ' '\n' | grep -v '^$' | head -1 || true; }
 
 random_reads() {  # FILE COUNT: median ms of COUNT random 4 KiB reads, cache dropped per read
   python3 - "$1" "$2" <<'PY'
@@ -137,11 +134,13 @@ echo "quorvane      daemon peak memory (a million entries, read whole): $(awk '/
 unmount; wait "$daemon"
 
 archivemount -o readonly "$here/big.zip" "$mnt"
-echo "archivemount  big entry: first read at 90 % $(timeout 600 python3 -c "
+echo "archivemount  big entry: first read at 90 % $(timeout 900 python3 -c "
 import os, sys, time
 fd = os.open('$mnt/big.bin', os.O_RDONLY)
 offset = int(os.fstat(fd).st_size * 0.9) // 4096 * 4096
 start = time.perf_counter(); os.pread(fd, 4096, offset)
-print('%.1f' % ((time.perf_counter() - start) * 1000))" || echo 'over 600 s') ms"
-echo "archivemount  big entry: 20 random 4 KiB reads, median $(timeout 900 bash -c "$(declare -f random_reads); random_reads '$mnt/big.bin' 20" || echo 'over 900 s') ms"
+print('%.1f' % ((time.perf_counter() - start) * 1000))" || echo 'over 900 s') ms"
+# archivemount reads from the entry's start for every read that goes back:
+# a few reads say enough.
+echo "archivemount  big entry: 5 random 4 KiB reads, median $(timeout 900 bash -c "$(declare -f random_reads); random_reads '$mnt/big.bin' 5" || echo 'over 900 s') ms"
 unmount
