@@ -320,8 +320,8 @@ TEST(MountTest, ManyThreadsReadAtOnce) {
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(mounted.Unmount(), 0);
-  // Under ThreadSanitizer the daemon would have said so here.
-  EXPECT_EQ(mounted.Errors().find("ThreadSanitizer"), std::string::npos) << mounted.Errors();
+  // Under a sanitizer the daemon would have said so here.
+  EXPECT_EQ(mounted.Errors().find("Sanitizer"), std::string::npos) << mounted.Errors();
 }
 
 // A compressed entry whose stream is cut short.
