@@ -9,9 +9,6 @@
 // with the folder still mounted; FUSE's own handlers unmount first.
 int main(int argc, char** argv) {
   platform::PrepareProcess();
-  // FUSE's threads each read into buffers of their own: given back when
-  // freed, they do not pile up in the heaps of many threads.
-  platform::GiveBigBlocksBackWhenFreed();
   console::StdoutSink stdout_sink;
   console::StderrSink stderr_sink;
   console::Console output(stdout_sink);
