@@ -5,10 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build
-# Only what this script runs: the two programs and the sample maker.
+# Only the programs and what this script runs: the sample maker.
 # run-tests.sh builds everything else in the same folder.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target quorvane quorvane-pack make_samples
+targets=(quorvane quorvane-pack make_samples)
+# quorvane-mount, where libfuse3 is there (Linux).
+grep -q '/quorvane-mount.dir$' build/CMakeFiles/TargetDirectories.txt && targets+=(quorvane-mount)
+cmake --build build --target "${targets[@]}"
 rm -rf out
 mkdir -p out
 build/quorvane-pack out/mod.pak samples/mod

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python]...
+# bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python|mount]...
 #              [--work FOLDER]:
 # times quorvane against bsdtar, 7z, unzip and tar on the same trees, first
 # into an empty folder and again over the tree a first run made, times
@@ -7,7 +7,8 @@
 # corpus with the ratios the speed targets are set in; "repack" times
 # updating the game corpus's archive after a change with quorvane-pack
 # --base against packing it afresh and zip -u (bench/repack.sh); "python"
-# times the Python module against zipfile and quorvane (bench/python.sh).
+# times the Python module against zipfile and quorvane (bench/python.sh);
+# "mount" times quorvane-mount against archivemount (bench/mount.sh).
 # Installs what it needs, builds in build-bench/, makes the corpora and
 # archives in the work folder (default bench/work/, or $QUORVANE_BENCH_WORK)
 # and reuses them while they are up to date. See bench/README.md.
@@ -24,7 +25,7 @@ work=${QUORVANE_BENCH_WORK:-$repo/bench/work}
 scale=${QUORVANE_BENCH_SCALE:-100}
 
 usage() {
-  echo "usage: bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python]..." \
+  echo "usage: bench/run.sh [--runs N] [--pack-runs N] [--corpus game|small|huge|media|repack|python|mount]..." \
     "[--work FOLDER]" >&2
   exit 2
 }
@@ -48,12 +49,14 @@ done
 [ ${#corpora[@]} -gt 0 ] || corpora=(game media small huge repack python)
 repack=no
 python_part=no
+mount_part=no
 extraction=()
 for name in "${corpora[@]}"; do
   case "$name" in
     game | small | huge | media) extraction+=("$name") ;;
     repack) repack=yes ;;
     python) python_part=yes ;;
+    mount) mount_part=yes ;;
     *) usage ;;
   esac
 done
@@ -154,7 +157,7 @@ echo "Corpora and archives in $work:"
 prepared=("${extraction[@]}")
 # Repacking and the Python module's runs start from the game corpus and its
 # archives.
-[ "$repack" = yes ] || [ "$python_part" = yes ] &&
+[ "$repack" = yes ] || [ "$python_part" = yes ] || [ "$mount_part" = yes ] &&
   [[ " ${extraction[*]} " != *" game "* ]] && prepared+=(game)
 for name in "${prepared[@]}"; do
   prepare_corpus "$name"
@@ -520,6 +523,11 @@ if [ "$repack" = yes ]; then
   echo
   "$repo/bench/repack.sh" "$build" "$work" "$runs"
   while IFS= read -r verdict; do verdicts+=("$verdict"); done <"$work/repack-verdicts.txt"
+fi
+
+if [ "$mount_part" = yes ]; then
+  echo
+  "$repo/bench/mount.sh" "$build" "$work" "$runs"
 fi
 
 if [ "$python_part" = yes ]; then

@@ -35,10 +35,8 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
   bool remembering = true;
   Folder unremembered;
   folder_path_.clear();
-  for (size_t start = 0, end = path.find_first_of(separators); end != std::string::npos;
-       start = end + 1, end = path.find_first_of(separators, start)) {
+  platform::ForEachFolderOnPath(path, separators, [&](size_t start, size_t end) {
     const std::string_view name(path.data() + start, end - start);
-    if (name.empty() || name == ".") continue;
     key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
     key_.append(name);
     const auto found = remembering ? folders_.find(key_) : folders_.end();
@@ -62,10 +60,11 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
       result.standing = false;
       result.error = folder->result.message;
       result.error_number = folder->result.error_number;
-      return result;
+      return false;
     }
     parent = folder->id;
-  }
+    return true;
+  });
   return result;
 }
 

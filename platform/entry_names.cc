@@ -55,6 +55,17 @@ std::string WrittenPath(std::string_view name, std::string_view separators) {
 
 std::string WrittenPath(std::string_view name) { return WrittenPath(name, PathSeparators()); }
 
+bool ForEachFolderOnPath(std::string_view path, std::string_view separators,
+                         const std::function<bool(size_t start, size_t end)>& folder) {
+  for (size_t start = 0, end = path.find_first_of(separators); end != std::string_view::npos;
+       start = end + 1, end = path.find_first_of(separators, start)) {
+    const std::string_view name = path.substr(start, end - start);
+    if (name.empty() || name == ".") continue;
+    if (!folder(start, end)) return false;
+  }
+  return true;
+}
+
 bool IsUnsafeEntryName(std::string_view name) {
   const std::string_view seen_by_system = SeenBySystem(name);
   return HasDotDotComponent(name) || HasDotDotComponent(seen_by_system) ||

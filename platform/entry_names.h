@@ -3,6 +3,7 @@
 #ifndef QUORVANE_PLATFORM_ENTRY_NAMES_H_
 #define QUORVANE_PLATFORM_ENTRY_NAMES_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,15 @@ std::string WrittenPath(std::string_view name, std::string_view separators);
 
 // WrittenPath with this system's separators.
 std::string WrittenPath(std::string_view name);
+
+// The folders that writing to `path` goes through, outermost first: for
+// each separator of `separators` that follows a name, `folder` is called
+// with that name's start and end in `path`. Text after the last separator
+// names no folder; an empty name (a run of separators) and "." name the
+// folder before them again, so they are passed over. Stops at the first
+// call that returns false, and returns false then.
+bool ForEachFolderOnPath(std::string_view path, std::string_view separators,
+                         const std::function<bool(size_t start, size_t end)>& folder);
 
 // What a pattern or an entry's place is compared as, so that a pattern
 // matches the names this system takes for the same file: the text itself

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/windows_names.h"
 #include "tests/host_system.h"
@@ -135,6 +136,28 @@ TEST(EntryNamesTest, WrittenPathIsTheNameTheSystemSeesWithAFolderNamedAsOne) {
     EXPECT_EQ(WrittenPath(c.name), testing_support::RunningOnWindows() ? c.windows : c.posix)
         << c.name;
   }
+}
+
+TEST(EntryNamesTest, FoldersOnAPathAreTheNamesBeforeEachSeparatorButEmptyAndDot) {
+  const struct {
+    const char* path;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"file", {}}, {"a/b/file", {"a", "b"}}, {"a/b/", {"a", "b"}}, {"/a//./b/c", {"a", "b"}},
+      {"./", {}},   {"a/../b", {"a", ".."}},  // ".." is the unsafe-name rule's, not this one's
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> folders;
+    EXPECT_TRUE(ForEachFolderOnPath(c.path, "/", [&](size_t start, size_t end) {
+      folders.emplace_back(c.path + start, c.path + end);
+      return true;
+    }));
+    EXPECT_EQ(folders, c.folders) << c.path;
+  }
+  size_t calls = 0;
+  EXPECT_FALSE(ForEachFolderOnPath("a/b/c/d", "/", [&](size_t, size_t) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2u);
 }
 
 TEST(EntryNamesTest, MatchingFormFoldsOnlyOnWindows) {

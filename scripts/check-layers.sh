@@ -3,7 +3,8 @@
 # only: the fronts (the programs extractor/ and packer/, and the library
 # library/, its headers in include/quorvane/) over the runs (core/), over
 # the shared code (extract/ over codec/; text/) over the format (pak/) over
-# the system (platform/); console/, what the fronts say, over core/ for its
+# the system (platform/); quorvane-mount (mount/) is a front like the
+# programs, over core/ and console/; console/, what the fronts say, over core/ for its
 # records' words. core/ includes no front and nothing that prints; neither
 # program includes the other, the packer does not include the extraction
 # pipeline (extract/), the library no program (but extractor/, until its
@@ -27,12 +28,13 @@ allowed() {
     core) echo "core extract codec text pak platform" ;;
     extractor) echo "extractor core console text extract codec pak platform" ;;
     packer) echo "packer core console text codec pak platform" ;;
+    mount) echo "mount core console text pak platform" ;;
     library) echo "library quorvane core console text extract codec pak platform" ;;
   esac
 }
 
 status=0
-for folder in platform pak text codec console extract core extractor packer library; do
+for folder in platform pak text codec console extract core extractor packer mount library; do
   permitted=" $(allowed "$folder") "
   while IFS= read -r line; do
     file=${line%%:*}

@@ -15,8 +15,10 @@ packages=(cmake ninja-build g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-d
   # it into fresh environments.
   python3-pip python3-venv
   # pkg-config, with which the package test builds a C program against the
-  # installed library.
-  pkgconf)
+  # installed library (and the build finds libfuse3).
+  pkgconf
+  # quorvane-mount: FUSE's library and fusermount3, for it and its tests.
+  fuse3 libfuse3-dev)
 case "${1:-}" in
   build) ;;
   bench) packages+=(
@@ -24,6 +26,8 @@ case "${1:-}" in
     # make their archives, and GNU time for wall time, CPU time and peak
     # memory.
     libarchive-tools p7zip-full unzip zip tar time pigz
+    # bench/mount.sh: archivemount, the mount quorvane-mount is timed against.
+    archivemount
   ) ;;
   *) packages+=(
     # The formatting check.

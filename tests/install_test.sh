@@ -31,6 +31,11 @@ expected="./bin/quorvane
 ./share/doc/quorvane/THIRD-PARTY-NOTICES.txt
 ./share/man/man1/quorvane-pack.1
 ./share/man/man1/quorvane.1"
+# quorvane-mount, where the build has it (libfuse3).
+if [ -x "$1/quorvane-mount" ]; then
+  expected+=$'\n'"./bin/quorvane-mount"$'\n'"./share/man/man1/quorvane-mount.1"
+  expected=$(LC_ALL=C sort <<<"$expected")
+fi
 python_dir=$(sed -n 's/^QUORVANE_PYTHON_INSTALL_DIR:STRING=//p' "$1/CMakeCache.txt")
 if [ -n "$python_dir" ] && [ -d "$1/python/quorvane" ]; then
   # The package's files, and the library beside them.

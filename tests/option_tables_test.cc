@@ -18,6 +18,10 @@
 #include "extractor/transcript.h"
 #include "packer/pack_options.h"
 #include "packer/pack_transcript.h"
+#ifdef QUORVANE_TEST_MOUNT
+#include "mount/mount_options.h"
+#include "mount/mount_run.h"
+#endif
 
 namespace {
 
@@ -125,6 +129,20 @@ std::vector<Program> Programs() {
          return text.str();
        },
        {{"a.pak", "dir"}, {"--store", "a.pak", "dir"}}},
+#ifdef QUORVANE_TEST_MOUNT  // built where libfuse3 is
+      {"quorvane-mount",
+       mount::MountOptionTable(),
+       mount::MountHelpText(),
+       ReadText(man + "quorvane-mount.1"),
+       [none](const Arguments& arguments) {
+         const mount::MountOptions o = mount::ParseMountOptions(arguments, none);
+         std::ostringstream text;
+         text << int(o.action) << o.foreground << o.names_cp1252 << o.quiet << o.cache_bytes << "|"
+              << Joined(o.fuse_options) << "|" << o.archive << "|" << o.folder << "|" << o.error;
+         return text.str();
+       },
+       {{"a.pak", "dir"}}},
+#endif
   };
 }
 

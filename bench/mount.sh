@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# bench/mount.sh BUILD WORK RUNS: the mounting benchmark, run by
+# bench/run.sh (--corpus mount) once the game corpus and its zlib .pak are
+# made in WORK. Times quorvane-mount against archivemount (on a zip of the
+# same tree): mounting the game archive and a million-entry archive,
+# copying the mounted tree out (`cp -r`) and reading it whole (`tar | wc
+# -c`) beside quorvane extracting the same archive, 1,000 random 4 KiB
+# reads over a big zlib entry after one pass over it (median) and the
+# first read near its end without one; and the daemon's peak memory.
+# MOUNT_BIG_MIB sets the big entry's size (1024 by default).
+set -euo pipefail
+export LC_ALL=C
+
+[ $# -eq 3 ] || { echo "usage: bench/mount.sh BUILD WORK RUNS" >&2; exit 2; }
+build=$1 work=$2 runs=$3
+source "$(dirname "$0")/common.sh"
+corpus=$work/corpus/game
+game_pak=$work/archives/zlib/game.pak
+require "$corpus" "$game_pak" "$build/quorvane-mount"
+here=$work/mount
+big_mib=${MOUNT_BIG_MIB:-1024}
+mkdir -p "$here"
+mnt=$here/mnt
+out=$here/out
+mkdir -p "$mnt"
+cleanup() {
+  mountpoint -q "$mnt" && fusermount3 -u -z "$mnt"
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+now() { echo "$EPOCHREALTIME"; }
+ms_since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.1f", (e - s) * 1000 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The inputs: a zip of the game tree, a million-entry archive, a big entry.
+[ -f "$here/game.zip" ] || (cd "$corpus" && zip -q -r -6 "$here/game.zip" .)
+[ -f "$here/million.pak" ] || "$build/make_many_entries" 1000000 zlib "$here/million.pak"
+if [ ! -f "$here/big.pak" ]; then
+  mkdir -p "$here/big"
+  # Compressible, varied bytes: the corpus's own files over and over.
+  find "$corpus" -type f -size +64k | sort | head -200 | xargs cat | head -c 64M >"$here/piece" || true
+  for _ in $(seq $((big_mib / 64))); do cat "$here/piece"; done >"$here/big/big.bin"
+  rm "$here/piece"
+  "$build/quorvane-pack" -q "$here/big.pak" "$here/big" >/dev/null
+  (cd "$here/big" && zip -q -6 "$here/big.zip" big.bin)
+  rm -rf "$here/big"
+fi
+
+# mount_with TOOL ARCHIVE: mounts at $mnt in the background; prints ms.
+mount_with() {
+  local start
+  start=$(now)
+  if [ "$1" = quorvane ]; then
+    "$build/quorvane-mount" "$2" "$mnt"
+  else
+    archivemount -o readonly "$2" "$mnt"
+  fi
+  ms_since "$start"
+}
+unmount() { fusermount3 -u "$mnt"; }
+
+random_reads() {  # FILE COUNT: median ms of COUNT random 4 KiB reads, cache dropped per read
+  python3 - "$1" "$2" <<'PY'
+import os, random, statistics, sys, time
+path, count = sys.argv[1], int(sys.argv[2])
+fd = os.open(path, os.O_RDONLY)
+size = os.fstat(fd).st_size
+os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_RANDOM)
+rng = random.Random(1)
+times = []
+for _ in range(count):
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    offset = rng.randrange(0, size - 4096) // 4096 * 4096
+    start = time.perf_counter()
+    assert len(os.pread(fd, 4096, offset)) == 4096
+    times.append((time.perf_counter() - start) * 1000)
+print("%.2f" % statistics.median(times))
+PY
+}
+first_read_at() {  # FILE FRACTION: ms of one 4 KiB read at FRACTION of the file
+  python3 - "$1" "$2" <<'PY'
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY)
+offset = int(os.fstat(fd).st_size * float(sys.argv[2])) // 4096 * 4096
+start = time.perf_counter()
+os.pread(fd, 4096, offset)
+print("%.1f" % ((time.perf_counter() - start) * 1000))
+PY
+}
+
+echo "quorvane-mount: $(basename "$game_pak") $(du -m "$game_pak" | cut -f1) MB, big entry $big_mib MiB, $runs runs"
+for tool in quorvane archivemount; do
+  archive=$game_pak
+  [ $tool = archivemount ] && archive=$here/game.zip
+  mounts=() cps=() tars=()
+  for _ in $(seq "$runs"); do
+    mounts+=("$(mount_with $tool "$archive")")
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(now); cp -r "$mnt/." "$out/"; cps+=("$(ms_since "$start")")
+    start=$(now); tar -cf - -C "$mnt" . | wc -c >/dev/null; tars+=("$(ms_since "$start")")
+    unmount
+  done
+  printf '%-13s game: mount %s ms, cp -r %s ms, tar | wc -c %s ms\n' "$tool" \
+    "$(printf '%s\n' "${mounts[@]}" | median)" "$(printf '%s\n' "${cps[@]}" | median)" \
+    "$(printf '%s\n' "${tars[@]}" | median)"
+done
+extracts=()
+for _ in $(seq "$runs"); do
+  rm -rf "$out" && mkdir -p "$out"
+  start=$(now); "$build/quorvane" -q -C "$out" "$game_pak" >/dev/null; extracts+=("$(ms_since "$start")")
+done
+echo "quorvane      game: extracting $(printf '%s\n' "${extracts[@]}" | median) ms"
+rm -rf "$out"
+
+million=()
+for _ in $(seq "$runs"); do million+=("$(mount_with quorvane "$here/million.pak")"); unmount; done
+echo "quorvane      a million entries: mount $(printf '%s\n' "${million[@]}" | median) ms"
+
+# The big entry, with the daemon in the foreground for its peak memory.
+"$build/quorvane-mount" -f "$here/big.pak" "$mnt" & daemon=$!
+until mountpoint -q "$mnt"; do sleep 0.01; done
+echo "quorvane      big entry: first read at 90 % $(first_read_at "$mnt/big.bin" 0.9) ms," \
+  "again $(first_read_at "$mnt/big.bin" 0.9) ms"
+cat "$mnt/big.bin" >/dev/null
+echo "quorvane      big entry, after one pass: 1000 random 4 KiB reads, median $(random_reads "$mnt/big.bin" 1000) ms"
+tar -cf - -C "$mnt" . | wc -c >/dev/null
+echo "quorvane      daemon peak memory (big entry): $(awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' /proc/$daemon/status)"
+unmount; wait "$daemon"
+"$build/quorvane-mount" -f "$here/million.pak" "$mnt" & daemon=$!
+until mountpoint -q "$mnt"; do sleep 0.01; done
+tar -cf - -C "$mnt" . | wc -c >/dev/null
+echo "quorvane      daemon peak memory (a million entries, read whole): $(awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' /proc/$daemon/status)"
+unmount; wait "$daemon"
+
+archivemount -o readonly "$here/big.zip" "$mnt"
+echo "archivemount  big entry: first read at 90 % $(timeout 900 python3 -c "
+import os, sys, time
+fd = os.open('$mnt/big.bin', os.O_RDONLY)
+offset = int(os.fstat(fd).st_size * 0.9) // 4096 * 4096
+start = time.perf_counter(); os.pread(fd, 4096, offset)
+print('%.1f' % ((time.perf_counter() - start) * 1000))" || echo 'over 900 s') ms"
+# archivemount reads from the entry's start for every read that goes back:
+# a few reads say enough.
+echo "archivemount  big entry: 5 random 4 KiB reads, median $(timeout 900 bash -c "$(declare -f random_reads); random_reads '$mnt/big.bin' 5" || echo 'over 900 s') ms"
+unmount
