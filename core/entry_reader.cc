@@ -5,22 +5,28 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "core/entry_cursor.h"
+#include "codec/entry_cursor.h"
 #include "platform/mutex.h"
 
 namespace core {
 namespace {
 
+using codec::Checkpoint;
+using codec::CursorEnd;
+using codec::EntryCursor;
+
 // Inflated bytes are kept in pieces of this many, by entry and number.
 constexpr uint64_t kPieceBytes = 256 * 1024;
 // What an entry's own record costs beyond its checkpoints and cursor.
 constexpr uint64_t kEntryRecordBytes = 256;
-constexpr uint64_t kCheckpointRecordBytes = 128;
+// What each kept piece or checkpoint costs beyond its bytes.
+constexpr uint64_t kBookkeepingBytes = 128;
 // Output skipped on the way to the first piece wanted goes here.
 constexpr size_t kSkipBytes = 64 * 1024;
 
@@ -59,7 +65,18 @@ struct Reading {
   }
 };
 
-// What a read-only entry of the reader ends as, from what it copied.
+// True when the entry's bytes are known to stop where `cursor` stands.
+bool StopsShort(const EntryCursor& cursor, const pak::TPAKItem& item) {
+  return cursor.end() == CursorEnd::kBroken ||
+         (cursor.end() == CursorEnd::kClean && cursor.position() < item.Size);
+}
+
+// The stop of a read of `count` bytes at `offset`, cut at the entry's size.
+uint64_t StopOf(uint64_t offset, size_t count, uint64_t size) {
+  return offset >= size ? size : offset + std::min<uint64_t>(count, size - offset);
+}
+
+// How a read ends, from what it copied.
 ReadOutcome EndOf(const Reading& reading, uint64_t size) {
   ReadOutcome outcome{ReadEnd::kDone};
   outcome.bytes = reading.position - reading.offset;
@@ -75,7 +92,7 @@ ReadOutcome EndOf(const Reading& reading, uint64_t size) {
 ReadOutcome ReadStored(pak::ByteSource& archive, const pak::TPAKItem& item, uint64_t offset,
                        uint8_t* out, size_t count) {
   const uint64_t size = item.Size;
-  const uint64_t stop = std::min<uint64_t>(size, offset + count);
+  const uint64_t stop = StopOf(offset, count, size);
   const uint64_t archive_size = archive.Size();
   uint64_t held = std::min<uint64_t>(item.Size, item.PackedSize);
   held = item.Offset >= archive_size ? 0 : std::min(held, archive_size - item.Offset);
@@ -114,8 +131,9 @@ struct EntryReaders::State {
     uint64_t held = kEntryRecordBytes;
     uint64_t broken_at = UINT64_MAX;  // where the entry's bytes stop short, once known
     Place place;
-    bool busy = false;  // a thread is inflating the entry
-    int users = 0;      // threads that have it in hand
+    // What threads are inflating now: from where, to where.
+    std::vector<std::pair<uint64_t, uint64_t>> claims;
+    int users = 0;  // threads that have it in hand
   };
 
   struct HeldPiece {
@@ -130,7 +148,7 @@ struct EntryReaders::State {
   const ReaderLimits limits;
   const uint64_t span;
   mutable platform::Mutex mutex;
-  std::condition_variable inflated;  // an entry stopped being busy
+  std::condition_variable inflated;  // a piece was kept, or a claim let go of
   std::unordered_map<size_t, EntryRecord> entries GUARDED_BY(mutex);
   std::map<std::pair<size_t, uint64_t>, HeldPiece> pieces GUARDED_BY(mutex);
   std::list<Holding> recency GUARDED_BY(mutex);
@@ -150,8 +168,23 @@ struct EntryReaders::State {
                       std::unique_ptr<EntryCursor>& cursor, Reading& reading) EXCLUDES(mutex);
   bool MaybeCheckpoint(EntryRecord& entry, const EntryCursor& cursor, uint64_t& last_span)
       EXCLUDES(mutex);
-  std::unique_ptr<EntryCursor> StartFor(const pak::TPAKItem& item, EntryRecord& entry,
-                                        uint64_t target) REQUIRES(mutex);
+  // Where inflating toward entry offset `target` begins: the parked cursor
+  // (taken) or a checkpoint, whichever is nearer, else the entry's start.
+  struct Start {
+    CheckpointPtr checkpoint;
+    std::unique_ptr<EntryCursor> cursor;
+    uint64_t from = 0;
+  };
+  Start ChooseStart(EntryRecord& entry, uint64_t target) REQUIRES(mutex);
+  // The last checkpoint at or before `target`, if any.
+  CheckpointPtr CheckpointBefore(const EntryRecord& entry, uint64_t target) const REQUIRES(mutex);
+  // True when another thread's inflating will serve `target` sooner than
+  // starting afresh: it is inflating toward it already, or from a nearer
+  // place than any this thread could start at, where it will park its
+  // cursor or leave checkpoints.
+  bool BetterWait(EntryRecord& entry, uint64_t target) REQUIRES(mutex);
+  ReadOutcome InflateFrom(size_t index, const pak::TPAKItem& item, EntryRecord& entry, Start& start,
+                          Reading& reading) EXCLUDES(mutex);
 };
 
 EntryReaders::State::EntryRecord& EntryReaders::State::Use(size_t index) {
@@ -177,12 +210,15 @@ EntryReaders::State::EntryRecord& EntryReaders::State::Use(size_t index) {
 void EntryReaders::State::LetGo(size_t index, EntryRecord& entry) {
   --entry.users;
   // A record that holds nothing worth keeping goes with its last user.
-  if (entry.users == 0 && !entry.busy && entry.checkpoints.empty() && entry.cursor == nullptr &&
+  if (entry.users == 0 && entry.checkpoints.empty() && entry.cursor == nullptr &&
       entry.broken_at == UINT64_MAX) {
     held -= entry.held;
     recency.erase(entry.place);
     entries.erase(index);
+    return;
   }
+  // What it holds may have stayed past the budget while it was in use.
+  Trim();
 }
 
 void EntryReaders::State::Charge(EntryRecord& entry, int64_t bytes) {
@@ -198,7 +234,7 @@ PiecePtr EntryReaders::State::FindPiece(size_t index, uint64_t number) {
 }
 
 void EntryReaders::State::KeepPiece(size_t index, uint64_t number, PiecePtr piece) {
-  const uint64_t bytes = piece->bytes.size() + kCheckpointRecordBytes;
+  const uint64_t bytes = piece->bytes.size() + kBookkeepingBytes;
   if (pieces.count({index, number}) != 0) return;  // another read kept it first
   recency.push_front({true, index, number});
   try {
@@ -208,6 +244,7 @@ void EntryReaders::State::KeepPiece(size_t index, uint64_t number, PiecePtr piec
     throw;
   }
   held += bytes;
+  inflated.notify_all();
   Trim();
 }
 
@@ -223,7 +260,7 @@ void EntryReaders::State::Trim() {
     }
     // A record in use stays, holding nothing more, as the most recent.
     EntryRecord& entry = entries.at(holding.entry);
-    if (entry.users != 0 || entry.busy) {
+    if (entry.users != 0) {
       recency.splice(recency.begin(), recency, oldest);
     } else {
       held -= entry.held;
@@ -236,7 +273,7 @@ void EntryReaders::State::Trim() {
 void EntryReaders::State::Forget(const Holding& holding) {
   if (holding.is_piece) {
     const auto found = pieces.find({holding.entry, holding.piece});
-    held -= found->second.piece->bytes.size() + kCheckpointRecordBytes;
+    held -= found->second.piece->bytes.size() + kBookkeepingBytes;
     pieces.erase(found);
     return;
   }
@@ -246,29 +283,59 @@ void EntryReaders::State::Forget(const Holding& holding) {
   Charge(entry, -static_cast<int64_t>(entry.held - kEntryRecordBytes));
 }
 
-std::unique_ptr<EntryCursor> EntryReaders::State::StartFor(const pak::TPAKItem& item,
-                                                           EntryRecord& entry, uint64_t target) {
-  CheckpointPtr checkpoint;
+CheckpointPtr EntryReaders::State::CheckpointBefore(const EntryRecord& entry,
+                                                    uint64_t target) const {
+  // Span n's checkpoint stands at n * span or after: the one of target's
+  // span may stand past it.
   for (auto it = entry.checkpoints.upper_bound(target / span); it != entry.checkpoints.begin();) {
     --it;
-    if (it->second->output <= target) {
-      checkpoint = it->second;
-      break;
-    }
+    if (it->second->output <= target) return it->second;
   }
-  const uint64_t from = checkpoint != nullptr ? checkpoint->output : 0;
+  return nullptr;
+}
+
+EntryReaders::State::Start EntryReaders::State::ChooseStart(EntryRecord& entry, uint64_t target) {
+  Start start;
+  start.checkpoint = CheckpointBefore(entry, target);
+  if (start.checkpoint != nullptr) start.from = start.checkpoint->output;
   if (entry.cursor != nullptr && entry.cursor->position() <= target &&
-      entry.cursor->position() >= from) {
+      entry.cursor->position() >= start.from) {
     Charge(entry, -static_cast<int64_t>(EntryCursor::kHeldBytes));
-    return std::move(entry.cursor);
+    start.from = entry.cursor->position();
+    start.cursor = std::move(entry.cursor);
   }
-  auto cursor = std::make_unique<EntryCursor>(archive, item.Offset, item.PackedSize, item.Size);
-  if (checkpoint != nullptr) {
-    cursor->BeginAt(*checkpoint);
-  } else {
-    cursor->BeginAtStart();
+  return start;
+}
+
+bool EntryReaders::State::BetterWait(EntryRecord& entry, uint64_t target) {
+  if (entry.claims.empty()) return false;
+  const CheckpointPtr checkpoint = CheckpointBefore(entry, target);
+  uint64_t from = checkpoint != nullptr ? checkpoint->output : 0;
+  if (entry.cursor != nullptr && entry.cursor->position() <= target) {
+    from = std::max(from, entry.cursor->position());
   }
-  return cursor;
+  return std::any_of(entry.claims.begin(), entry.claims.end(), [&](const auto& claim) {
+    return claim.first <= target && (target < claim.second || from < claim.first);
+  });
+}
+
+// Inflates what `reading` wants from `start`, which it makes ready first.
+ReadOutcome EntryReaders::State::InflateFrom(size_t index, const pak::TPAKItem& item,
+                                             EntryRecord& entry, Start& start, Reading& reading) {
+  try {
+    if (start.cursor == nullptr) {
+      start.cursor =
+          std::make_unique<EntryCursor>(archive, item.Offset, item.PackedSize, item.Size);
+      if (start.checkpoint != nullptr) {
+        start.cursor->BeginAt(*start.checkpoint);
+      } else {
+        start.cursor->BeginAtStart();
+      }
+    }
+    return Inflate(index, item, entry, start.cursor, reading);
+  } catch (const std::bad_alloc&) {
+    return {ReadEnd::kOutOfMemory};
+  }
 }
 
 bool EntryReaders::State::MaybeCheckpoint(EntryRecord& entry, const EntryCursor& cursor,
@@ -284,7 +351,7 @@ bool EntryReaders::State::MaybeCheckpoint(EntryRecord& entry, const EntryCursor&
   auto checkpoint = std::make_shared<Checkpoint>();
   if (!cursor.TakeCheckpoint(*checkpoint)) return false;
   platform::MutexLock lock(mutex);
-  const uint64_t bytes = checkpoint->window.size() + kCheckpointRecordBytes;
+  const uint64_t bytes = checkpoint->window.size() + kBookkeepingBytes;
   entry.checkpoints.emplace(number, std::move(checkpoint));
   Charge(entry, static_cast<int64_t>(bytes));
   recency.splice(recency.begin(), recency, entry.place);
@@ -349,35 +416,38 @@ ReadOutcome EntryReaders::State::ReadCompressed(size_t index, const pak::TPAKIte
       lock.Lock();
       continue;
     }
-    if (entry.busy) {
+    // One thread inflates a stretch of an entry; the others wait for its
+    // pieces, or inflate other stretches meanwhile.
+    if (BetterWait(entry, number * kPieceBytes)) {
       lock.Wait(inflated);
       continue;
     }
-    entry.busy = true;
-    std::unique_ptr<EntryCursor> cursor;
+    Start start = ChooseStart(entry, number * kPieceBytes);
+    const std::pair<uint64_t, uint64_t> claim{
+        start.from, (reading.stop + kPieceBytes - 1) / kPieceBytes * kPieceBytes};
     try {
-      cursor = StartFor(item, entry, number * kPieceBytes);
+      entry.claims.push_back(claim);
     } catch (const std::bad_alloc&) {
+      if (start.cursor != nullptr) {
+        Charge(entry, EntryCursor::kHeldBytes);
+        entry.cursor = std::move(start.cursor);
+      }
       failed = ReadOutcome{ReadEnd::kOutOfMemory};
+      break;
     }
     lock.Unlock();
-    if (cursor != nullptr) {
-      try {
-        failed = Inflate(index, item, entry, cursor, reading);
-      } catch (const std::bad_alloc&) {
-        failed = ReadOutcome{ReadEnd::kOutOfMemory};
-      }
-    }
+    failed = InflateFrom(index, item, entry, start, reading);
     lock.Lock();
-    if (cursor != nullptr && cursor->end() == CursorEnd::kBroken) {
+    entry.claims.erase(std::find(entry.claims.begin(), entry.claims.end(), claim));
+    const std::unique_ptr<EntryCursor>& cursor = start.cursor;
+    if (cursor != nullptr && StopsShort(*cursor, item)) {
       entry.broken_at = std::min(entry.broken_at, cursor->position());
     } else if (cursor != nullptr && !cursor->ended() && failed.ok()) {
       // Parked where it stopped, for the read that follows on.
       if (entry.cursor == nullptr) Charge(entry, EntryCursor::kHeldBytes);
-      entry.cursor = std::move(cursor);
+      entry.cursor = std::move(start.cursor);
       recency.splice(recency.begin(), recency, entry.place);
     }
-    entry.busy = false;
     inflated.notify_all();
     Trim();
   }
@@ -408,7 +478,7 @@ ReadOutcome EntryReaders::ReadAt(size_t entry_index, const pak::TPAKItem& item, 
   // learns there whether the entry is whole: its last byte is read for it.
   const bool past_end = offset >= size;
   const uint64_t from = past_end ? size - 1 : offset;
-  Reading reading{from, std::min<uint64_t>(size, from + count), past_end ? nullptr : out, from};
+  Reading reading{from, StopOf(from, count, size), past_end ? nullptr : out, from};
   try {
     ReadOutcome outcome = state_->ReadCompressed(entry_index, item, reading);
     if (past_end) outcome.bytes = 0;

@@ -31,8 +31,10 @@ enum class ReadEnd {
 // broken at entry offset `offset + bytes`, and the bytes copied before it are
 // those extracting the entry recovers (a read at or past the entry's size
 // says kDamaged too, with no bytes, when the entry is damaged anywhere, so
-// that a reader going to the end learns it). kCannotRead: `message` is the
-// system's reason where known.
+// that a reader going to the end learns it). kCannotRead: a read of the
+// archive came back short before the archive's end (pak::ByteSource says
+// no reason, so `message` is empty); nothing of it is kept, and a later
+// read tries again.
 using ReadOutcome = platform::Outcome<ReadEnd>;
 
 struct ReaderLimits {
@@ -58,7 +60,9 @@ class EntryReaders {
   ReadOutcome ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
                      uint8_t* out, size_t count);
 
-  // The bytes held now for pieces, checkpoints and parked inflaters.
+  // The bytes held now for pieces, checkpoints and parked inflaters: at
+  // most limits.cache_bytes once every read has returned (the reads under
+  // way hold a piece and an inflater each beyond it).
   uint64_t MemoryHeld() const;
 
  private:

@@ -129,6 +129,7 @@ std::vector<Stream> StreamsOf(const Bytes& content) {
           {"zlib stored blocks", tools::CompressZlib(content, 0)},
           {"zlib, full flushes",
            testing_support::ZlibDeflate(content, 6, Z_DEFAULT_STRATEGY, 15, 100000, Z_FULL_FLUSH)},
+          {"zlib, 1 KiB window", testing_support::ZlibDeflate(content, 6, Z_DEFAULT_STRATEGY, 10)},
           {"packer, in parts", PackedInParts(content, 512 * 1024, 6)}};
 }
 
@@ -443,6 +444,65 @@ TEST(EntryReaderThreadsTest, ThreadsReadingRandomRangesOfSeveralEntriesAgreeWith
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_LE(readers.MemoryHeld(), 1u << 20);
+}
+
+TEST(EntryReaderThreadsTest, ThreadsReadingADamagedEntryAllGetItsBytesThenDamaged) {
+  const size_t size = 900 * 1000;
+  const Bytes content = testing_support::RowsAndNoise(size, 31, 4);
+  const Bytes stream = tools::CompressZlib(content, 6);
+  tools::ArchiveBuilder builder(pak::kMethodZlib);
+  const pak::TPAKItem item = pak::MakeItem("f", builder.AppendData(stream), uint32_t(size),
+                                           uint32_t(stream.size() * 3 / 5));
+  const Bytes bytes = builder.Finish();
+  pak::MemoryView archive(bytes.data(), bytes.size());
+  const Whole whole = WholeOf(archive, item);
+  EntryReaders readers(archive, {16 * 1024, 512 * 1024});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(t + 200);
+      Bytes out(100 * 1024);
+      for (int i = 0; i < 80; ++i) {
+        const uint64_t offset = random() % (size + 100);
+        const size_t count = 1 + random() % out.size();
+        const ReadOutcome outcome =
+            readers.ReadAt(0, item, pak::kMethodZlib, offset, out.data(), count);
+        const Expected expected = Expect(whole, offset, count);
+        if (outcome.end != expected.end || outcome.bytes != expected.bytes.size() ||
+            !std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin())) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(EntryReaderThreadsTest, ThreadsReadingOneEntryTogetherInflateItAboutOnce) {
+  // Noise is kept in stored blocks: the bytes read from the archive count
+  // the bytes inflated.
+  const size_t size = 4 * 1024 * 1024;
+  const Bytes content = testing_support::Noise(size, 41);
+  const OneEntry entry(tools::CompressZlib(content, 6), static_cast<uint32_t>(size));
+  CountingSource archive(entry.bytes);
+  EntryReaders readers(archive, {});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      Bytes out(128 * 1024);
+      for (uint64_t at = 0; at < size; at += out.size()) {
+        const ReadOutcome outcome =
+            readers.ReadAt(0, entry.item, pak::kMethodZlib, at, out.data(), out.size());
+        if (!outcome.ok() || !std::equal(out.begin(), out.end(), content.begin() + at)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LT(archive.read, 2 * uint64_t{entry.item.PackedSize});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/entry_cursor.h"
+#include "codec/entry_cursor.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 
 #include "codec/adler32.h"
 
-namespace core {
+namespace codec {
 namespace {
 
 constexpr size_t kInputChunk = 16 * 1024;
@@ -182,4 +182,4 @@ bool EntryCursor::TakeCheckpoint(Checkpoint& checkpoint) const {
   return true;
 }
 
-}  // namespace core
+}  // namespace codec

@@ -5,8 +5,8 @@
 // that every start behaves alike: the bytes given, and whether the stream
 // ends cleanly, are those zlib gives inflating the whole entry in one go
 // into room for its declared size (as extracting it does).
-#ifndef QUORVANE_CORE_ENTRY_CURSOR_H_
-#define QUORVANE_CORE_ENTRY_CURSOR_H_
+#ifndef QUORVANE_CODEC_ENTRY_CURSOR_H_
+#define QUORVANE_CODEC_ENTRY_CURSOR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include "pak/byte_source.h"
 
-namespace core {
+namespace codec {
 
 // Where inflating can begin again in the middle of a stream: at the start
 // of a deflate block.
@@ -88,6 +88,6 @@ class EntryCursor {
   CursorEnd end_ = CursorEnd::kGoing;
 };
 
-}  // namespace core
+}  // namespace codec
 
-#endif  // QUORVANE_CORE_ENTRY_CURSOR_H_
+#endif  // QUORVANE_CODEC_ENTRY_CURSOR_H_
