@@ -38,7 +38,10 @@ enum class ReadEnd {
 using ReadOutcome = platform::Outcome<ReadEnd>;
 
 struct ReaderLimits {
-  uint64_t checkpoint_span = 4u << 20;  // output bytes between checkpoints
+  // Output bytes between checkpoints: a random read inflates half a span on
+  // average. 1 MiB keeps a 4 KiB read of a big entry to a few milliseconds
+  // (bench/entry_reads) for 32 KiB of window per MiB of entry.
+  uint64_t checkpoint_span = 1u << 20;
   uint64_t cache_bytes = 64u << 20;     // inflated pieces and checkpoints together
 };
 
