@@ -1,5 +1,6 @@
 #include "extract/file_makers.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -44,9 +45,24 @@ void FileMakers::Hand(std::shared_ptr<FileJob> job) {
   work_comes_.notify_one();
 }
 
+namespace {
+
+// The main thread, when it must wait, waits for this many entries of a job
+// at once (or the job's end), and is told only then: waking it for each
+// entry would cost more than making the entry.
+constexpr size_t kEntriesAwaited = 16;
+
+// Whether `made` entries of a job of `size` are what a wait may be for.
+bool Awaited(size_t made, size_t size) { return made == size || made % kEntriesAwaited == 0; }
+
+}  // namespace
+
 std::optional<EntryOutcome> FileMakers::Take(FileJob& job, size_t at) {
   platform::MutexLock lock(mutex_);
-  while (job.made_ <= at) lock.Wait(entry_made_);
+  if (job.made_ <= at) {
+    const size_t awaited = std::min(job.indexes_.size(), (at / kEntriesAwaited + 1) * kEntriesAwaited);
+    while (job.made_ < awaited) lock.Wait(entry_made_);
+  }
   return std::move(job.outcomes_[at]);
 }
 
@@ -83,7 +99,7 @@ void FileMakers::MakeJob(FileJob& job, std::optional<MakerSpace>& space,
       ++job.made_;
       if (stopping_) return;
     }
-    entry_made_.notify_all();
+    if (Awaited(at + 1, job.indexes_.size())) entry_made_.notify_all();
   }
 }
 

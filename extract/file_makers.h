@@ -31,8 +31,11 @@ namespace extract {
 
 // What each thread works with, its own.
 struct MakerSpace {
-  explicit MakerSpace(pak::ByteSource& archive) : read_ahead(archive) {}
-  ReadAhead read_ahead;  // one read for the bytes of many small entries
+  explicit MakerSpace(pak::ByteSource& archive) : read_ahead(archive, kReadBlock) {}
+  // One read for the bytes of many small entries; a job's entries lie
+  // together, the next job's are another thread's, so blocks are small.
+  static constexpr size_t kReadBlock = 256 << 10;
+  ReadAhead read_ahead;
   codec::ExtractBuffers buffers;
   std::vector<uint8_t> compare_buffer = std::vector<uint8_t>(1);  // unused where nothing is
 };
