@@ -196,7 +196,6 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
 
 ArchiveExtractor::~ArchiveExtractor() = default;
 
-
 EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
   if (makers_ == nullptr) return ExtractHere(index);
   TakeAhead();
@@ -324,8 +323,8 @@ EntryOutcome ArchiveExtractor::AtTurn(Taken& taken) {
       return WriteEntryFile(taken.index, nullptr, taken.path);  // left to its turn
     }
     case Taken::Kind::kAtTurn: {
-      DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(taken.index) ? decode_.get()
-                                                                                 : nullptr;
+      DecodeAhead* decode =
+          decode_ != nullptr && decode_->Decodes(taken.index) ? decode_.get() : nullptr;
       if (!taken.path.empty()) return WriteEntryFile(taken.index, decode, taken.path);
       if (decode != nullptr) decode->Finish(taken.index);  // its folders failed
       break;
@@ -349,10 +348,9 @@ std::optional<EntryOutcome> ArchiveExtractor::MakeAhead(size_t index, const std:
   if (opened.Is(OutputFile::Opened::kTaken)) return std::nullopt;
   if (opened.Is(OutputFile::Opened::kFailed)) return WriteError(opened.message);
   const pak::TPAKItem& item = items_[index];
-  const CopyResult copy =
-      method_ == pak::kMethodZlib
-          ? CopyInflated(space.read_ahead, item, file, space.buffers)
-          : CopyStored(space.read_ahead, item, file, space.buffers.output);
+  const CopyResult copy = method_ == pak::kMethodZlib
+                              ? CopyInflated(space.read_ahead, item, file, space.buffers)
+                              : CopyStored(space.read_ahead, item, file, space.buffers.output);
   if (copy.Is(CopyEnd::kOutOfMemory)) return std::nullopt;  // the file is discarded as it goes
   return EndEntryFile(file, copy);
 }

@@ -60,7 +60,8 @@ bool Awaited(size_t made, size_t size) { return made == size || made % kEntriesA
 std::optional<EntryOutcome> FileMakers::Take(FileJob& job, size_t at) {
   platform::MutexLock lock(mutex_);
   if (job.made_ <= at) {
-    const size_t awaited = std::min(job.indexes_.size(), (at / kEntriesAwaited + 1) * kEntriesAwaited);
+    const size_t awaited =
+        std::min(job.indexes_.size(), (at / kEntriesAwaited + 1) * kEntriesAwaited);
     while (job.made_ < awaited) lock.Wait(entry_made_);
   }
   return std::move(job.outcomes_[at]);
@@ -83,8 +84,7 @@ void FileMakers::Work(pak::ByteSource& archive) {
   }
 }
 
-void FileMakers::MakeJob(FileJob& job, std::optional<MakerSpace>& space,
-                         pak::ByteSource& archive) {
+void FileMakers::MakeJob(FileJob& job, std::optional<MakerSpace>& space, pak::ByteSource& archive) {
   for (size_t at = 0; at < job.indexes_.size(); ++at) {
     std::optional<EntryOutcome> outcome;
     try {

@@ -62,7 +62,7 @@ class FileMakers {
   // `space`: its outcome, or none when it leaves the entry to the main
   // thread. It may throw std::bad_alloc, which leaves the entry too.
   using MakeOne = std::function<std::optional<EntryOutcome>(size_t index, const std::string& path,
-                                                             MakerSpace& space)>;
+                                                            MakerSpace& space)>;
 
   // Starts up to `threads` threads; fewer, or none, where the system starts
   // no more.

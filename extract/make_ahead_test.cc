@@ -124,7 +124,7 @@ struct Extraction {
 };
 
 Extraction Extract(uint32_t seed, const Generated& g, bool make_ahead, unsigned workers,
-            const ExtractSettings& base) {
+                   const ExtractSettings& base) {
   TempDir dir;
   const std::string root = dir / "";
   LayOut(root, seed, g);
@@ -181,7 +181,8 @@ TEST(MakeAheadTest, TheOrderRulesHoldWithThreads) {
       add(r + "same", "the first bytes");
       add(r + "file", "a file where a folder must go");
       add(r + "sub/", "");
-      for (int i = 0; i < 20; ++i) add(r + "sub/" + std::to_string(i), "small " + std::to_string(i));
+      for (int i = 0; i < 20; ++i)
+        add(r + "sub/" + std::to_string(i), "small " + std::to_string(i));
       add(r + "file/inside", "cannot be made");
       add(r + "SAME", "the last bytes, in other case");
       add(r + "same", "the last bytes");
@@ -193,8 +194,8 @@ TEST(MakeAheadTest, TheOrderRulesHoldWithThreads) {
       ASSERT_EQ(ahead.outcomes, one_by_one.outcomes);
       ASSERT_EQ(ahead.tree, one_by_one.tree);
     }
-    EXPECT_EQ(one_by_one.tree.at("out/r7/same"), Bytes({'t', 'h', 'e', ' ', 'l', 'a', 's', 't', ' ',
-                                                        'b', 'y', 't', 'e', 's'}));
+    EXPECT_EQ(one_by_one.tree.at("out/r7/same"),
+              Bytes({'t', 'h', 'e', ' ', 'l', 'a', 's', 't', ' ', 'b', 'y', 't', 'e', 's'}));
     EXPECT_EQ(one_by_one.tree.count("out/r7/file/inside"), 0u);
   }
 }

@@ -18,12 +18,8 @@ TEST(PlaceKeyTest, NamesTheSystemTakesForOnePlaceShareAKey) {
     std::string one;
     std::string other;
   } cases[] = {
-      {"a/b", "a//b"},
-      {"a/b", "./a/./b"},
-      {"a/b", "/a/b"},
-      {"a/b", "A/B"},
-      {"a/b", "a/b/"},
-      {"a/b", std::string("a/b\0/c", 6)},
+      {"a/b", "a//b"}, {"a/b", "./a/./b"}, {"a/b", "/a/b"},
+      {"a/b", "A/B"},  {"a/b", "a/b/"},    {"a/b", std::string("a/b\0/c", 6)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeysOf(c.one).place, KeysOf(c.other).place) << c.one << " and " << c.other;
@@ -42,7 +38,8 @@ TEST(PlaceKeyTest, AFoldersKeyIsThePlaceKeyOfItsName) {
 
 TEST(PlaceKeyTest, NamesWhosePlaceBytesCannotTellAreMadeAlone) {
   PlaceKeys keys;
-  for (const std::string name : {"caf\xC3\xA9", "d\xE9j\xE0/x", "a~", "a~2~", "PROGRA~1/x", "~/x"}) {
+  for (const std::string name :
+       {"caf\xC3\xA9", "d\xE9j\xE0/x", "a~", "a~2~", "PROGRA~1/x", "~/x"}) {
     EXPECT_FALSE(PlaceKeysOf(name, "/", keys)) << name;
   }
   // After a 0 byte the system reads nothing.
