@@ -6,11 +6,14 @@
 // together, a link to a folder), over many generated archives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extract/archive_extractor.h"
@@ -123,14 +126,36 @@ struct Extraction {
   std::map<std::string, Bytes> tree;
 };
 
+// Reads as the archive does, except that every `period`th read on another
+// thread than the one that made it throws std::bad_alloc, the way running
+// out of memory would.
+class ShortOfMemoryOffTheMainThread : public pak::ByteSource {
+ public:
+  ShortOfMemoryOffTheMainThread(const Bytes& bytes, unsigned period)
+      : archive_(bytes), period_(period) {}
+  uint64_t Size() const override { return archive_.Size(); }
+  size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
+    if (period_ != 0 && std::this_thread::get_id() != main_ && ++reads_ % period_ == 0) {
+      throw std::bad_alloc();
+    }
+    return archive_.ReadAt(position, out, count);
+  }
+
+ private:
+  pak::MemoryByteSource archive_;
+  const unsigned period_;
+  const std::thread::id main_ = std::this_thread::get_id();
+  std::atomic<unsigned> reads_{0};
+};
+
 Extraction Extract(uint32_t seed, const Generated& g, bool make_ahead, unsigned workers,
-                   const ExtractSettings& base) {
+                   const ExtractSettings& base, unsigned fail_every = 0) {
   TempDir dir;
   const std::string root = dir / "";
   LayOut(root, seed, g);
   Extraction run;
   {
-    pak::MemoryByteSource archive(g.archive);
+    ShortOfMemoryOffTheMainThread archive(g.archive, fail_every);
     ExtractSettings settings = base;
     settings.make_ahead = make_ahead;
     ArchiveExtractor extractor(archive, g.method, g.items, root + "out/", workers, {}, settings);
@@ -157,6 +182,19 @@ TEST(MakeAheadTest, GivesWhatMakingOneEntryAfterTheOtherGives) {
       EXPECT_EQ(ahead.outcomes, one_by_one.outcomes) << workers << " threads";
       EXPECT_EQ(ahead.tree, one_by_one.tree) << workers << " threads";
     }
+  }
+}
+
+// A thread that runs out of memory leaves its entry, its file removed, to
+// be made at its turn.
+TEST(MakeAheadTest, AnEntryAThreadRunsOutOfMemoryForIsMadeAtItsTurn) {
+  for (uint32_t seed = 101; seed <= 110; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Generated g = MakeArchive(seed);
+    const Extraction one_by_one = Extract(seed, g, false, 0, {});
+    const Extraction ahead = Extract(seed, g, true, 2, {}, 3);
+    EXPECT_EQ(ahead.outcomes, one_by_one.outcomes);
+    EXPECT_EQ(ahead.tree, one_by_one.tree);
   }
 }
 
