@@ -14,6 +14,7 @@ extract::ExtractSettings ExtractorSettings(const ExtractSettings& settings) {
   extractor.back_up_old = settings.back_up_old;
   extractor.archives = settings.archives;
   extractor.stdout_filter = settings.stdout_filter;
+  extractor.make_ahead = settings.make_ahead;
   return extractor;
 }
 

@@ -23,7 +23,12 @@ struct ExtractSettings {
   std::string prefix;
   bool keep_existing = false;  // anything at an entry's place stays
   bool back_up_old = false;    // a differing file at an entry's place is renamed first
-  unsigned workers = 0;        // threads inflating ahead
+  unsigned workers = 0;        // threads inflating ahead, and making files ahead
+  // Files may be made ahead of their entries' turn (see
+  // extract::ArchiveExtractor): for a listener that shows no entry's
+  // progress while its file is made (no terminal watches), and never stops
+  // the run early.
+  bool make_ahead = false;
   // Files no entry may replace: the archives of the run.
   const extract::RunArchives* archives = nullptr;
   // For kStdout: what the bytes become before they are written.

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "codec/entry_data.h"
 #include "codec/entry_sink.h"
-#include "codec/inflate_entry.h"
+#include "extract/file_makers.h"
 #include "extract/folder_maker.h"
 #include "extract/output_file.h"
 #include "extract/read_ahead.h"
@@ -51,40 +50,6 @@ class DiscardingSink : public codec::EntrySink {
 
 namespace {
 
-CopyEnd CompleteIf(bool complete) { return complete ? CopyEnd::kComplete : CopyEnd::kIncomplete; }
-
-CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
-                      std::vector<uint8_t>& buffer) {
-  // Only the first Size bytes are the file's; a PackedSize smaller than
-  // Size leaves the rest unknown, and nothing is made up for it.
-  const uint64_t wanted = std::min(item.Size, item.PackedSize);
-  codec::EntryData data(archive, item.Offset, wanted);
-  CopyResult result{CopyEnd::kIncomplete};
-  while (const size_t n = data.Next(buffer.data(), buffer.size())) {
-    if (!sink.Write(buffer.data(), n)) {
-      result.end = CopyEnd::kSinkFailed;
-      return result;
-    }
-    result.bytes += n;
-  }
-  result.end = CompleteIf(result.bytes == item.Size);
-  return result;
-}
-
-CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
-                        codec::ExtractBuffers& buffers) {
-  codec::EntryData data(archive, item.Offset, item.PackedSize);
-  const codec::InflateOutcome inflated =
-      codec::InflateEntry(data, item.Size, sink, buffers.input, buffers.output);
-  CopyResult result{
-      CompleteIf(inflated.Is(codec::InflateEnd::kCleanEnd) && inflated.bytes == item.Size)};
-  if (inflated.Is(codec::InflateEnd::kSinkFailed)) result.end = CopyEnd::kSinkFailed;
-  if (inflated.Is(codec::InflateEnd::kOutOfMemory)) result.end = CopyEnd::kOutOfMemory;
-  result.bytes = inflated.bytes;
-  result.fault_address = inflated.fault_address;
-  return result;
-}
-
 // Writes what the workers inflated ahead for entry `index`.
 CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& item,
                        codec::EntrySink& sink) {
@@ -110,18 +75,6 @@ CopyResult CopyDecoded(DecodeAhead& decode, size_t index, const pak::TPAKItem& i
   }
 }
 
-// What follows the path's last separator.
-std::string LastComponent(const std::string& path) {
-  const size_t separator = path.find_last_of(platform::PathSeparators());
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The entry could not be written, for `reason` (the system's, with its
-// error number, where the system refused).
-EntryOutcome WriteError(platform::Status reason) {
-  return platform::WithReasonOf(EntryEnd::kWriteError, std::move(reason));
-}
-
 // Tells the workers the writer is done with an entry, however it ends.
 class FinishedWith {
  public:
@@ -136,19 +89,6 @@ class FinishedWith {
   DecodeAhead* decode_;
   size_t index_;
 };
-
-EntryOutcome OutOfMemory(const CopyResult& copy) {
-  EntryOutcome outcome{EntryEnd::kOutOfMemory};
-  outcome.fault_address = copy.fault_address;
-  return outcome;
-}
-
-// Done or damaged, for a copy that neither failed nor ran out of memory.
-EntryOutcome CopiedOutcome(const CopyResult& copy) {
-  EntryOutcome outcome{copy.Is(CopyEnd::kComplete) ? EntryEnd::kDone : EntryEnd::kDamaged};
-  outcome.bytes = copy.bytes;
-  return outcome;
-}
 
 }  // namespace
 
@@ -179,6 +119,7 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
   const FinishedWith finished(decode, index);
   // Never written through whatever is at the path, nor leaving it half
   // replaced: see output_file.h.
+  if (compare_buffer_.empty()) compare_buffer_.resize(codec::ExtractBuffers::kOutputChunk);
   OutputFile file(compare_buffer_, settings_.back_up_old);
   const platform::Outcome<OutputFile::Opened> opened =
       file.Open(path, settings_.keep_existing, settings_.archives);
@@ -188,36 +129,13 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     case OutputFile::Opened::kArchive:
       return WriteError(platform::Failed(kRunArchiveReason));
     case OutputFile::Opened::kFailed:
+    case OutputFile::Opened::kTaken:  // only OpenWhereNothingIs gives it
       return WriteError(platform::WithReasonOf(platform::Ended::kFailed, opened));
     case OutputFile::Opened::kOpened:
       break;
   }
   const CopyResult copy = CopyEntry(index, decode, file, [&] { return file.Restart(); });
-  if (copy.Is(CopyEnd::kOutOfMemory)) {
-    file.Discard();
-    return OutOfMemory(copy);
-  }
-  if (copy.Is(CopyEnd::kSinkFailed)) {
-    file.Discard();
-    return WriteError(file.error());
-  }
-  // A damaged entry never replaces what is there, which may be the whole
-  // file from a sound copy of the archive; where nothing was, its file
-  // holds what could be had.
-  if (!copy.Is(CopyEnd::kComplete) && file.SomethingWasThere()) {
-    file.Discard();
-    EntryOutcome outcome = CopiedOutcome(copy);
-    outcome.end = EntryEnd::kDamagedOldKept;
-    return outcome;
-  }
-  const platform::Status committed = file.Commit();
-  if (!committed.ok()) return WriteError(committed);
-  EntryOutcome outcome = CopiedOutcome(copy);
-  if (outcome.Is(EntryEnd::kDone) && !file.backup_path().empty()) {
-    outcome.end = EntryEnd::kDoneBackedUp;
-    outcome.message = LastComponent(file.backup_path());
-  }
-  return outcome;
+  return EndEntryFile(file, copy);
 }
 
 // Writes an entry's bytes to standard output, read and inflated here: what
@@ -239,6 +157,15 @@ EntryOutcome ArchiveExtractor::TestEntry(size_t index, DecodeAhead* decode) {
   return CopiedOutcome(copy);
 }
 
+namespace {
+
+// Making files from more threads gains nothing: they wait for each other
+// in the file system. (And each holds a file registered for interrupts,
+// of which there are a few dozen slots.)
+constexpr unsigned kMostFileMakers = 16;
+
+}  // namespace
+
 ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
                                    const pak::TPAKDirectory& items, std::string prefix,
                                    unsigned workers, DecodeLimits limits, ExtractSettings settings)
@@ -251,6 +178,15 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
   // Bytes sent to standard output cannot be taken back if the workers give
   // up part way: there the writer reads and inflates every entry itself.
   if (settings_.destination == Destination::kStdout) workers = 0;
+  if (settings_.make_ahead && settings_.destination == Destination::kFiles && workers != 0) {
+    makers_ = std::make_unique<FileMakers>(
+        archive_, std::min(workers, kMostFileMakers),
+        [this](size_t index, const std::string& path, MakerSpace& space) {
+          return MakeAhead(index, path, space);
+        });
+    if (!makers_->started()) makers_.reset();
+  }
+  if (makers_ != nullptr) limits.left_to_file_makers = kSmallInflated;
   if (method_ == pak::kMethodZlib) {
     decode_ = std::make_unique<DecodeAhead>(archive_, items_, workers, limits);
   } else {
@@ -261,6 +197,16 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
 ArchiveExtractor::~ArchiveExtractor() = default;
 
 EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
+  if (makers_ == nullptr) return ExtractHere(index);
+  TakeAhead();
+  Taken taken = std::move(taken_.front());
+  taken_.pop_front();
+  EntryOutcome outcome = AtTurn(taken);
+  if (taken.place) under_way_.Remove(*taken.place);
+  return outcome;
+}
+
+EntryOutcome ArchiveExtractor::ExtractHere(size_t index) {
   const pak::TPAKItem& item = items_[index];
   if (platform::IsUnsafeEntryName(item.Name)) return {EntryEnd::kUnsafePath};
   DecodeAhead* decode = decode_ != nullptr && decode_->Decodes(index) ? decode_.get() : nullptr;
@@ -279,8 +225,136 @@ EntryOutcome ArchiveExtractor::ExtractEntry(size_t index) {
     if (decode != nullptr) decode->Finish(index);
     return WriteError(folders.Failure());
   }
-  if (compare_buffer_.empty()) compare_buffer_.resize(codec::ExtractBuffers::kOutputChunk);
   return WriteEntryFile(index, decode, path);
+}
+
+namespace {
+
+// At most this many entries are taken ahead of their turn, and more are
+// taken once no more than half of them are left: so the makers get jobs of
+// many entries, and what is held stays bounded.
+constexpr size_t kMostTakenAhead = 1024;
+// A job ends at this many entries, or bytes to copy.
+constexpr size_t kJobEntries = 64;
+constexpr uint64_t kJobBytes = 1 << 20;
+
+}  // namespace
+
+void ArchiveExtractor::TakeAhead() {
+  if (!taken_.empty() && taken_.size() > kMostTakenAhead / 2) return;
+  std::shared_ptr<FileJob> job;
+  uint64_t job_bytes = 0;
+  while (!alone_taken_ && next_to_take_ < items_.size() && taken_.size() < kMostTakenAhead) {
+    if (!TakeOne(next_to_take_, job)) break;
+    const pak::TPAKItem& item = items_[next_to_take_++];
+    if (job == nullptr || taken_.back().kind != Taken::Kind::kHanded) continue;
+    job_bytes += std::min(item.Size, item.PackedSize);
+    if (job->size() >= kJobEntries || job_bytes >= kJobBytes) {
+      makers_->Hand(std::move(job));
+      job = nullptr;
+      job_bytes = 0;
+    }
+  }
+  if (job != nullptr) makers_->Hand(std::move(job));
+}
+
+bool ArchiveExtractor::TakeOne(size_t index, std::shared_ptr<FileJob>& job) {
+  const pak::TPAKItem& item = items_[index];
+  Taken taken;
+  taken.index = index;
+  if (platform::IsUnsafeEntryName(item.Name)) {
+    taken.outcome = {EntryEnd::kUnsafePath};
+    taken_.push_back(std::move(taken));
+    return true;
+  }
+  const std::string written = platform::WrittenPath(item.Name);
+  PlaceKeys keys;
+  FolderMaker::PathFolders folders;
+  if (PlaceKeysOf(written, platform::PathSeparators(), keys)) {
+    if (under_way_.MustWait(keys)) return false;
+    taken.path = prefix_ + written;
+    folders = folders_->MakePathDirs(taken.path, prefix_.size());
+  } else {
+    folders.link_ahead = true;  // its place is not told by its bytes: alone too
+  }
+  if (folders.link_ahead) {
+    // Alone: once every entry before it is done, and nothing after it
+    // until it is.
+    if (!taken_.empty()) return false;
+    taken.kind = Taken::Kind::kAlone;
+    alone_taken_ = true;
+    taken_.push_back(std::move(taken));
+    return true;
+  }
+  const bool decoded = decode_ != nullptr && decode_->Decodes(index);
+  if (pak::IsFolderEntry(item) || (!folders.standing && !decoded)) {
+    taken.outcome = folders.standing ? EntryOutcome{EntryEnd::kFolder} : WriteError(folders.Failure());
+    taken_.push_back(std::move(taken));
+    return true;
+  }
+  taken.place = keys.place;
+  under_way_.Add(keys.place);
+  if (!folders.standing) {
+    // The workers inflating ahead are told at its turn, in order.
+    taken.kind = Taken::Kind::kAtTurn;
+    taken.outcome = WriteError(folders.Failure());
+    taken.path.clear();
+  } else if (decoded || !MadeAhead(item)) {
+    taken.kind = Taken::Kind::kAtTurn;
+  } else {
+    if (job == nullptr) job = std::make_shared<FileJob>();
+    taken.kind = Taken::Kind::kHanded;
+    taken.job = job;
+    taken.at = job->size();
+    job->Add(index, taken.path);
+  }
+  taken_.push_back(std::move(taken));
+  return true;
+}
+
+EntryOutcome ArchiveExtractor::AtTurn(Taken& taken) {
+  switch (taken.kind) {
+    case Taken::Kind::kDecided:
+      break;
+    case Taken::Kind::kHanded: {
+      std::optional<EntryOutcome> made = makers_->Take(*taken.job, taken.at);
+      taken.job = nullptr;
+      if (made) return std::move(*made);
+      return WriteEntryFile(taken.index, nullptr, taken.path);  // left to its turn
+    }
+    case Taken::Kind::kAtTurn: {
+      DecodeAhead* decode =
+          decode_ != nullptr && decode_->Decodes(taken.index) ? decode_.get() : nullptr;
+      if (!taken.path.empty()) return WriteEntryFile(taken.index, decode, taken.path);
+      if (decode != nullptr) decode->Finish(taken.index);  // its folders failed
+      break;
+    }
+    case Taken::Kind::kAlone:
+      alone_taken_ = false;
+      return ExtractHere(taken.index);
+  }
+  return std::move(taken.outcome);
+}
+
+bool ArchiveExtractor::MadeAhead(const pak::TPAKItem& item) const {
+  return method_ != pak::kMethodZlib ||
+         (item.Size <= kSmallInflated && item.PackedSize <= kSmallInflated);
+}
+
+std::optional<EntryOutcome> ArchiveExtractor::MakeAhead(size_t index, const std::string& path,
+                                                        MakerSpace& space) const {
+  OutputFile file(space.compare_buffer);
+  const platform::Outcome<OutputFile::Opened> opened = file.OpenWhereNothingIs(path);
+  if (opened.Is(OutputFile::Opened::kTaken)) return std::nullopt;
+  if (opened.Is(OutputFile::Opened::kFailed)) {
+    return WriteError(platform::WithReasonOf(platform::Ended::kFailed, opened));
+  }
+  const pak::TPAKItem& item = items_[index];
+  const CopyResult copy = method_ == pak::kMethodZlib
+                              ? CopyInflated(space.read_ahead, item, file, space.buffers)
+                              : CopyStored(space.read_ahead, item, file, space.buffers.output);
+  if (copy.Is(CopyEnd::kOutOfMemory)) return std::nullopt;  // the file is discarded as it goes
+  return EndEntryFile(file, copy);
 }
 
 }  // namespace extract

@@ -46,10 +46,9 @@ class DecodeAhead {
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
 
-  // Whether entry `index` is inflated by the workers: a file with a safe
-  // name.
+  // Whether entry `index` is inflated by the workers: see IsDecodedAhead.
   bool Decodes(size_t index) const {
-    return !workers_.empty() && IsDecodedAhead(jobs_.items()[index]);
+    return !workers_.empty() && IsDecodedAhead(jobs_.items()[index], jobs_.limits());
   }
 
   // For the writer, on the entries Decodes is true for, in directory order.

@@ -107,6 +107,7 @@ class DecodeJobs {
   const pak::TPAKDirectory& items() const { return items_; }
   uint64_t archive_size() const { return archive_size_; }
   size_t piece_size() const { return limits_.piece; }
+  const DecodeLimits& limits() const { return limits_; }
 
   // A worker is about to start, or has left (done, stopped, or out of
   // memory); the writer waits for jobs only while one is at work.

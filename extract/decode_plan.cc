@@ -25,7 +25,10 @@ size_t RunCharge(size_t entries, size_t output, uint64_t input) {
 
 }  // namespace
 
-bool IsDecodedAhead(const pak::TPAKItem& item) {
+bool IsDecodedAhead(const pak::TPAKItem& item, const DecodeLimits& limits) {
+  if (item.Size <= limits.left_to_file_makers && item.PackedSize <= limits.left_to_file_makers) {
+    return false;
+  }
   return !pak::IsFolderEntry(item) && !platform::IsUnsafeEntryName(item.Name);
 }
 
@@ -33,7 +36,7 @@ JobPlan PlanJob(const pak::TPAKDirectory& items, uint64_t archive_size, size_t f
                 const DecodeLimits& limits) {
   JobPlan plan;
   size_t first = from;
-  while (first < items.size() && !IsDecodedAhead(items[first])) ++first;
+  while (first < items.size() && !IsDecodedAhead(items[first], limits)) ++first;
   plan.next = first;
   if (first >= items.size()) return plan;
 
@@ -49,7 +52,7 @@ JobPlan PlanJob(const pak::TPAKDirectory& items, uint64_t archive_size, size_t f
   // them would be read too.
   for (size_t i = first; i < items.size() && plan.entries.size() < limits.run_entries; ++i) {
     const pak::TPAKItem& item = items[i];
-    if (!IsDecodedAhead(item)) continue;
+    if (!IsDecodedAhead(item, limits)) continue;
     if (!InflatedWhole(item, archive_size, limits)) break;
     const uint64_t item_start = std::min<uint64_t>(item.Offset, archive_size);
     const uint64_t item_end = item_start + InputSize(item, archive_size);

@@ -22,6 +22,9 @@ struct DecodeLimits {
   size_t budget = 16 << 20;      // what is held at once: bytes and bookkeeping
   size_t head_queue = 4 << 20;   // more allowed for the entry the writer waits on
   size_t spare = 8 << 20;        // buffers kept for use again
+  // Entries whose size and stored size are both at most this (when not 0)
+  // are inflated by the threads that make their files (make_ahead.h).
+  size_t left_to_file_makers = 0;
 };
 
 // An entry held ahead costs more than its bytes: its record, and its share
@@ -46,9 +49,9 @@ struct JobPlan {
   size_t next = 0;  // where the plan after this one starts
 };
 
-// Whether the workers inflate `item`: a file with a safe name. The others
-// are the writer's alone.
-bool IsDecodedAhead(const pak::TPAKItem& item);
+// Whether the workers inflate `item`: a file with a safe name, not left to
+// the threads that make files. The others are the writer's alone.
+bool IsDecodedAhead(const pak::TPAKItem& item, const DecodeLimits& limits);
 
 // The job of the entries from `from` on, of an archive of `archive_size`
 // bytes: entries small enough (stored and inflated) are taken in runs, as

@@ -1,5 +1,6 @@
 #include "extract/folder_maker.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -24,7 +25,16 @@ void FolderMaker::Forget() {
   next_id_ = 1;
 }
 
-FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
+bool FolderMaker::IsLink(Folder& folder, const std::string& folder_path) {
+  if (!folder.looked_at) {
+    const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(folder_path);
+    folder.link = !there || there->file_or_link;
+    folder.looked_at = true;
+  }
+  return folder.link;
+}
+
+FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path, size_t links_from) {
   // Forgetting only between paths keeps the ids of one path's folders valid.
   if (memory_ > memory_limit_) Forget();
   PathFolders result;
@@ -40,7 +50,7 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
     key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
     key_.append(name);
     const auto found = remembering ? folders_.find(key_) : folders_.end();
-    const Folder* folder = found != folders_.end() ? &found->second : nullptr;
+    Folder* folder = found != folders_.end() ? &found->second : nullptr;
     if (folder == nullptr) {
       // Grown, not copied, from one folder to the next: a path of many
       // folders costs its length once. Asked without its final separator:
@@ -61,6 +71,13 @@ FolderMaker::PathFolders FolderMaker::MakePathDirs(const std::string& path) {
       result.error = folder->result.message;
       result.error_number = folder->result.error_number;
       return false;
+    }
+    if (end > links_from && folder->result.Is(platform::FolderMade::kFound)) {
+      if (!folder->looked_at) folder_path_.assign(path, 0, end);
+      if (IsLink(*folder, folder_path_)) {
+        result.link_ahead = true;
+        return false;
+      }
     }
     parent = folder->id;
     return true;

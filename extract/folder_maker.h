@@ -20,6 +20,10 @@ class FolderMaker {
     bool standing = true;  // every folder along the path is a folder now
     std::string error;     // else the system's reason for the first that is not
     int error_number = 0;  // and its error number (see platform/outcome.h)
+    // Stopped before a folder that is a symbolic link (see MakePathDirs):
+    // the folders from it on are not made.
+    bool link_ahead = false;
+
 
     platform::Status Failure() const {
       platform::Status failed = platform::Failed(error);
@@ -52,15 +56,26 @@ class FolderMaker {
   // archive, until what is remembered reaches the memory limit: then the
   // rest of that path's folders are not remembered, and before the next
   // path all of it is forgotten, to be asked for again as it comes.
-  PathFolders MakePathDirs(const std::string& path);
+  //
+  // With `links_from` a position in `path`: a folder that was there already
+  // and whose name ends past that position is looked at once, and where it
+  // is a symbolic link (or anything but a plain folder), this path's
+  // folders are made no further: from it on they are reached through the
+  // link, where another path's may be too. `link_ahead` says so; asked
+  // again without `links_from`, the path's folders are made through it.
+  PathFolders MakePathDirs(const std::string& path, size_t links_from = std::string::npos);
 
  private:
   struct Folder {
     uint32_t id = 0;  // its key's first bytes in the keys of the folders in it
     platform::FolderResult result;
+    bool looked_at = false;  // whether `link` was asked
+    bool link = false;       // found, and not a plain folder
   };
 
   void Forget();
+  // Whether `folder`, found at `folder_path`, is a link, looked at once.
+  static bool IsLink(Folder& folder, const std::string& folder_path);
 
   MakeOneFolder make_one_;
   size_t memory_limit_;

@@ -146,5 +146,33 @@ TEST(FolderMakerTest, MakesEveryFolderUpToTheLastSlash) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "out/c"));
 }
 
+// A symbolic link to a folder found past the prefix stops the path before
+// it, so that nothing is made through it until asked again without the
+// prefix; one in the prefix does not.
+TEST(FolderMakerTest, ALinkToAFolderBelowThePrefixStopsThePath) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "out");
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::error_code no_link;
+  std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "out/link", no_link);
+  std::filesystem::create_directory_symlink(dir / "out", dir / "linked-out", no_link);
+  if (no_link) GTEST_SKIP() << "no symbolic links here: " << no_link.message();
+  FolderMaker folders;
+  const std::string prefix = dir / "out/";
+  FolderMaker::PathFolders stopped = folders.MakePathDirs(prefix + "link/sub/f", prefix.size());
+  EXPECT_TRUE(stopped.standing);
+  EXPECT_TRUE(stopped.link_ahead);
+  EXPECT_FALSE(Exists(dir / "elsewhere/sub"));
+  EXPECT_TRUE(folders.MakePathDirs(prefix + "plain/f", prefix.size()).standing);
+  EXPECT_FALSE(folders.MakePathDirs(prefix + "plain/f", prefix.size()).link_ahead);  // found
+  const FolderMaker::PathFolders through = folders.MakePathDirs(prefix + "link/sub/f");
+  EXPECT_TRUE(through.standing);
+  EXPECT_FALSE(through.link_ahead);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "elsewhere/sub"));
+  const std::string linked_prefix = dir / "linked-out/";
+  EXPECT_FALSE(
+      FolderMaker().MakePathDirs(linked_prefix + "plain/g", linked_prefix.size()).link_ahead);
+}
+
 }  // namespace
 }  // namespace extract

@@ -8,8 +8,7 @@
 
 namespace extract {
 
-platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, bool keep_existing,
-                                                       const RunArchives* archives) {
+platform::Outcome<OutputFile::Opened> OutputFile::OpenWhereNothingIs(const std::string& path) {
   path_ = path;
   mode_ = Mode::kWriting;
   something_there_ = false;
@@ -23,6 +22,13 @@ platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, 
     case platform::ReplacingFile::InPlace::kTaken:
       break;
   }
+  return {Opened::kTaken};
+}
+
+platform::Outcome<OutputFile::Opened> OutputFile::Open(const std::string& path, bool keep_existing,
+                                                       const RunArchives* archives) {
+  platform::Outcome<Opened> nothing_there = OpenWhereNothingIs(path);
+  if (!nothing_there.Is(Opened::kTaken)) return nothing_there;
   something_there_ = true;
   if (keep_existing) return {Opened::kKept};
   const std::optional<platform::PlaceInfo> there = platform::LookAtPlace(path);

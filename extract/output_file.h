@@ -46,9 +46,13 @@ class OutputFile : public codec::EntrySink {
     kKept,     // something is there, and `keep_existing` asked to keep it
     kArchive,  // what is there is one of `archives`: nothing is done
     kFailed,   // the message says why
+    kTaken,    // OpenWhereNothingIs only: something is there, and nothing was done
   };
   platform::Outcome<Opened> Open(const std::string& path, bool keep_existing,
                                  const RunArchives* archives);
+  // Open's first step alone: the file is made at `path` where nothing is
+  // there; where something is, Open decides what becomes of it.
+  platform::Outcome<Opened> OpenWhereNothingIs(const std::string& path);
 
   bool Write(const uint8_t* data, size_t count) override;
   // Forgets the bytes taken so far, to take the entry again from its start.

@@ -14,6 +14,9 @@ size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
   // could not be read, serves what it holds; a read past that reads again
   // from there, as it would without the block.
   if (position < start_ || position + count > start_ + filled_) {
+    // Emptied first: a read that throws (out of memory) may have changed
+    // the block's bytes.
+    filled_ = 0;
     start_ = position;
     filled_ = archive_.ReadAt(position, block_.data(), block_.size());
   }

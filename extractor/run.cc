@@ -269,6 +269,8 @@ class Runner {
     settings.keep_existing = options_.keep_existing;
     settings.back_up_old = options_.back_up_old;
     settings.workers = platform::WorkerThreadCount();
+    // On a terminal each entry's progress shows before its file is made.
+    settings.make_ahead = !platform::StdoutIsTerminal();
     settings.archives = &run_archives_;
     TerminalStdoutFilter terminal_filter;
     if (settings.destination == extract::Destination::kStdout && platform::StdoutIsTerminal()) {

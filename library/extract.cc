@@ -121,6 +121,9 @@ ExtractReport Run(const Archive::State& state, const std::string& folder,
   settings.keep_existing = options.keep_existing;
   settings.back_up_old = options.backup;
   settings.workers = options.threads != 0 ? options.threads : platform::WorkerThreadCount();
+  // A caller's listener may stop the run after any entry: nothing after it
+  // is made then.
+  settings.make_ahead = !options.on_entry;
   settings.archives = &run_archives;
   ExtractReport report;
   try {

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "platform/replacing_file.h"
 #include "platform/temporary_files.h"
+#include "platform/worker_thread.h"
 #include "tests/temp_dir.h"
 
 namespace platform {
@@ -46,6 +49,36 @@ TEST(InterruptsTest, AnInterruptWhileHeldWaitsAndThenRemovesWhatIsRegistered) {
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_TRUE(Exists(dir / "still-running"));
   EXPECT_FALSE(Exists(dir / "registered.tmp"));
+}
+
+// The handler runs on the main thread while a worker thread holds
+// interrupts off: the worker, letting go, removes what is registered by
+// then (its own file too) and ends the process, which the main thread
+// does not wait for.
+TEST(InterruptsTest, AWorkerThreadThatHoldsEndsTheProcessWhenItLetsGo) {
+  TempDir dir;
+  const int status = InChild([&] {
+    RemoveTemporariesOnInterrupt();
+    std::atomic<int> step{0};
+    std::thread worker = StartWorkerThread([&] {
+      const InterruptsHeld held;
+      step = 1;
+      while (step != 2) std::this_thread::yield();
+      WriteBytes(dir / "made-by-the-worker.tmp", {1});
+      RegisterTemporary(dir / "made-by-the-worker.tmp");
+    });
+    while (step != 1) std::this_thread::yield();
+    ::kill(::getpid(), SIGTERM);  // taken by this thread, the worker blocks it
+    WriteBytes(dir / "main-went-on", {1});
+    step = 2;
+    worker.join();
+    WriteBytes(dir / "not-ended", {1});
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(Exists(dir / "main-went-on"));
+  EXPECT_FALSE(Exists(dir / "made-by-the-worker.tmp"));
+  EXPECT_FALSE(Exists(dir / "not-ended"));
 }
 
 TEST(InterruptsTest, AReplacingFileLeftUncommittedIsRemovedByAnInterrupt) {

@@ -20,7 +20,7 @@ struct ExtractOptions {
   std::vector<std::string> exclude;
   bool keep_existing = false;  // -n: anything at an entry's place stays
   bool backup = false;         // --backup: a differing file is renamed NAME~ (or NAME~2~...) first
-  unsigned threads = 0;        // inflating ahead; 0: as the program chooses
+  unsigned threads = 0;        // inflating and making files ahead; 0: as the program chooses
   // Entries by their index, whatever their names: when any is given, only
   // these are taken (the patterns still apply to them), in directory order.
   std::vector<size_t> entries;

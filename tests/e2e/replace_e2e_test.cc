@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/shared_texts.h"
 #include "pak/pak_types.h"
@@ -358,6 +360,53 @@ TEST(ReplaceTest, InterruptedRunLeavesNoTemporaryFile) {
       Tree expected = {{"t.pak", AsText(archive)}, {"t", kFolder}, {"t/a.txt", "done before"}};
       if (old_file) expected["t/b.txt"] = "the user's old b";
       EXPECT_EQ(SnapshotTree(dir.path()), expected);
+    }
+  }
+}
+
+// Files are made on several threads at once: the child is held once two
+// of its threads have each just made an entry's file (before either is
+// registered for interrupts), and interrupted then. Those two files, and
+// any other not yet whole, are removed; every file left is whole.
+TEST(ReplaceTest, AnInterruptWhileFilesAreMadeOnSeveralThreadsLeavesOnlyWholeFiles) {
+  SKIP_UNDER_WINE("POSIX signals, and the program is held with ptrace");
+  if (std::thread::hardware_concurrency() < 2) {
+    GTEST_SKIP() << "one processor: files are made on one thread";
+  }
+  tools::ArchiveBuilder builder(pak::kMethodStore);
+  std::map<std::string, std::string> entries;
+  for (int i = 0; i < 800; ++i) {
+    const std::string name = "d" + std::to_string(i % 8) + "/f" + std::to_string(i);
+    const std::string content(static_cast<size_t>(100 + i % 300), static_cast<char>('a' + i % 26));
+    builder.AddFile(name, AsBytes(content));
+    entries["t/" + name] = content;
+  }
+  const Bytes archive = builder.Finish();
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal_number));
+    TempDir dir;
+    WriteBytes(dir / "t.pak", archive);
+    std::vector<std::string> held_files;
+    RunOptions options;
+    options.threads_to_hold = 2;
+    options.on_first_created_file = [&](HeldChild& held) {
+      held_files = held.created_paths;
+      ::kill(held.pid, signal_number);
+    };
+    const RunResult run = RunQuorvane(dir.path(), {"t.pak"}, options);
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(held_files.size(), 2u);
+    for (const std::string& held : held_files) {
+      EXPECT_EQ(entries.count(held), 1u) << held;
+      EXPECT_FALSE(Exists(dir / held)) << held;
+    }
+    for (const auto& [path, what] : SnapshotTree(dir.path())) {
+      if (path == "t.pak" || what == kFolder) continue;
+      EXPECT_FALSE(IsTemporaryFile(path)) << path;
+      const auto entry = entries.find(path);
+      ASSERT_NE(entry, entries.end()) << path;
+      EXPECT_EQ(what, entry->second) << path;
     }
   }
 }

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -186,47 +188,109 @@ std::string ReadChildString(pid_t pid, uint64_t address) {
   return text.substr(0, text.find('\0'));
 }
 
-// Follows the traced child from system call to system call until one that
-// created a file returns, hands the stopped child to `hold`, and lets it go.
-// Returns early, with its wait status, if the child ends first.
-bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader,
-                            const std::function<void(HeldChild&)>& hold, int& status) {
+// Follows the traced child, each of its threads, from system call to
+// system call until `threads_to_hold` threads have each created a file
+// (each held at the return of that call), hands the child to `hold`, and
+// lets every thread go. When the threads held are not the main one, they
+// are let go only once a signal sent to the child in `hold` has been
+// handled (the main thread takes it, and has made its next system call
+// after the handler), or after a moment when none comes: so a signal sent
+// there arrives while they are held, as it does to a main thread held.
+// True when the child still runs; else `status` is its wait status.
+bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader, const RunOptions& options,
+                            int& status) {
+  enum class Phase { kFollowing, kAwaitingSignal, kAwaitingHandler, kLettingGo };
+  Phase phase = Phase::kFollowing;
   bool options_set = false;
-  std::string opened;  // the path of the open call under way, if any
-  for (;;) {
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) Fail("waitpid");
+  std::map<pid_t, std::string> opened;  // each thread's open call under way, if any
+  std::set<pid_t> known = {pid};        // a thread first seen stops for its start
+  HeldChild held;
+  held.pid = pid;
+  std::vector<pid_t> held_threads;
+  std::chrono::steady_clock::time_point give_up;
+  const auto let_held_go = [&] {
+    for (const pid_t one : held_threads) {
+      if (::ptrace(PTRACE_DETACH, one, nullptr, nullptr) != 0) Fail("ptrace detach");
     }
-    if (!WIFSTOPPED(status)) return false;
+    phase = Phase::kLettingGo;
+  };
+  // Where fewer threads make files than asked for, the child is handed
+  // over with those held after a while.
+  const auto hold_now = [&] {
+    held.created_path = held.created_paths.front();
+    held.wait_for_output = [&reader](const std::string& text) { return reader.WaitFor(text); };
+    options.on_first_created_file(held);
+    if (std::find(held_threads.begin(), held_threads.end(), pid) != held_threads.end()) {
+      let_held_go();
+    } else {
+      phase = Phase::kAwaitingSignal;
+      give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    }
+  };
+  // Threads are followed with waitpid(-1): the test runs one child at a
+  // time. Polled, so that the child's output is read meanwhile.
+  for (;;) {
+    int stopped = 0;
+    const pid_t thread = ::waitpid(-1, &stopped, __WALL | WNOHANG);
+    if (thread < 0 && errno == EINTR) continue;
+    if (thread < 0) Fail("waitpid");
     reader.ReadSome(false);
+    if (thread == 0) {
+      const bool late = std::chrono::steady_clock::now() > give_up;
+      if (phase == Phase::kFollowing && !held_threads.empty() && late) hold_now();
+      if (phase == Phase::kAwaitingSignal && late) let_held_go();
+      ::usleep(1000);
+      continue;
+    }
+    if (!WIFSTOPPED(stopped)) {
+      if (thread != pid) continue;  // a thread ended
+      status = stopped;
+      return false;
+    }
     int deliver = 0;
+    const bool first_stop = known.insert(thread).second;
+    const bool system_call = (stopped >> 16) == 0 && WSTOPSIG(stopped) == (SIGTRAP | 0x80);
     if (!options_set) {  // the stop after exec
-      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) !=
-          0) {
+      if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                   PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE) != 0) {
         Fail("ptrace setoptions");
       }
       options_set = true;
-    } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+    } else if ((stopped >> 16) != 0) {
+      // A thread started: nothing to deliver.
+    } else if (system_call) {
       struct __ptrace_syscall_info info;
-      if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) Fail("syscall info");
+      if (::ptrace(PTRACE_GET_SYSCALL_INFO, thread, sizeof info, &info) <= 0) Fail("syscall info");
+      std::string& path = opened[thread];
       if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        opened.clear();
+        path.clear();
         if (info.entry.nr == SYS_openat && (info.entry.args[2] & O_CREAT) != 0) {
-          opened = ReadChildString(pid, info.entry.args[1]);
+          path = ReadChildString(thread, info.entry.args[1]);
         }
-      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && !opened.empty() && info.exit.rval >= 0) {
-        HeldChild held;
-        held.pid = pid;
-        held.created_path = opened;
-        held.wait_for_output = [&reader](const std::string& text) { return reader.WaitFor(text); };
-        hold(held);
-        if (::ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0) Fail("ptrace detach");
-        return true;
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && phase == Phase::kFollowing &&
+                 !path.empty() && info.exit.rval >= 0 &&
+                 std::find(held_threads.begin(), held_threads.end(), thread) ==
+                     held_threads.end()) {
+        held.created_paths.push_back(path);
+        held_threads.push_back(thread);
+        give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        if (held_threads.size() < options.threads_to_hold) continue;  // it waits, stopped
+        hold_now();
+        continue;
       }
+    } else if (first_stop && WSTOPSIG(stopped) == SIGSTOP) {
+      // A new thread's first stop.
     } else {
-      deliver = WSTOPSIG(status);
+      deliver = WSTOPSIG(stopped);
     }
-    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0) Fail("ptrace syscall");
+    if (thread == pid && phase == Phase::kAwaitingSignal && deliver != 0) {
+      phase = Phase::kAwaitingHandler;  // delivered now; its handler runs next
+    } else if (thread == pid && phase == Phase::kAwaitingHandler && system_call) {
+      let_held_go();
+    }
+    // Once the child is let go, each thread is left at its next stop.
+    const auto request = phase == Phase::kLettingGo ? PTRACE_DETACH : PTRACE_SYSCALL;
+    if (::ptrace(request, thread, nullptr, deliver) != 0 && errno != ESRCH) Fail("ptrace");
   }
 }
 
@@ -423,7 +487,7 @@ RunResult RunProgram(const std::string& executable, const std::string& working_f
   int status = 0;
   bool ended = false;
   if (options.on_first_created_file) {
-    ended = !HoldAtFirstCreatedFile(pid, reader, options.on_first_created_file, status);
+    ended = !HoldAtFirstCreatedFile(pid, reader, options, status);
   } else if (options.trace_sync_and_rename) {
     status = TraceSyncAndRename(pid, reader, options, result.sync_and_rename_calls);
     ended = true;

@@ -14,10 +14,14 @@ namespace e2e {
 
 // The child as a test holds it: stopped just after it created a file (an
 // entry's file made in place, or a temporary one beside its place), so
-// every step before that is over and none after it has begun.
+// every step before that is over and none after it has begun; on the
+// thread that made it, while its other threads go on.
 struct HeldChild {
   int pid = 0;
   std::string created_path;  // as the program named it, from its working folder
+  // With RunOptions::threads_to_hold: each held thread's file, in the
+  // order made (created_path is the first).
+  std::vector<std::string> created_paths;
   // Reads stdout until `text` has arrived, waiting as long as that takes,
   // and returns everything read so far.
   std::function<std::string(const std::string& text)> wait_for_output;
@@ -61,6 +65,11 @@ struct RunOptions {
   // that created its first file has returned; this is called, then the
   // child is let go. A signal sent to it here arrives as soon as it goes on.
   std::function<void(HeldChild& held)> on_first_created_file;
+  // With on_first_created_file: it is called once this many threads of the
+  // child have each created a file, each held just after its first (the
+  // first held waiting for the last), so that files are being made on that
+  // many threads at once.
+  size_t threads_to_hold = 1;
   // When set, the child's main thread is traced (ptrace) from start to end,
   // and each call of fsync, fdatasync and rename it makes is listed in
   // RunResult::sync_and_rename_calls.
