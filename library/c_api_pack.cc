@@ -51,6 +51,13 @@ ArchiveWriter* Open(quorvane_writer& writer) {
   return nullptr;
 }
 
+// A packed file's report as the C caller is told it; the strings are the
+// report's own, alive while it is.
+quorvane_pack_record PackRecordOf(const PackEntryReport& entry) {
+  return {entry.name.c_str(), entry.name.size(), PackOutcomeOf(entry.outcome), entry.text.c_str(),
+          entry.system_error};
+}
+
 }  // namespace
 
 }  // namespace quorvane::c_api
@@ -131,8 +138,7 @@ quorvane_status quorvane_pack(const char* archive_path, const char* folder,
     quorvane::PackOptions chosen = options != nullptr ? options->options : quorvane::PackOptions{};
     if (options != nullptr && options->on_entry != nullptr) {
       chosen.on_entry = [&](const quorvane::PackEntryReport& entry) {
-        const quorvane_pack_record record{entry.name.c_str(), entry.name.size(),
-                                          PackOutcomeOf(entry.outcome), entry.text.c_str()};
+        const quorvane_pack_record record = PackRecordOf(entry);
         return options->on_entry(options->on_entry_user, &record) == 0;
       };
     }
@@ -142,9 +148,7 @@ quorvane_status quorvane_pack(const char* archive_path, const char* folder,
     for (const quorvane::PackEntryReport& entry : report.entries) {
       if (entry.outcome == quorvane::PackOutcome::kLeftOut) ++left_out;
       if (callback == nullptr) continue;
-      const quorvane_pack_record record{entry.name.c_str(), entry.name.size(),
-                                        PackOutcomeOf(entry.outcome), entry.text.c_str(),
-                                        entry.system_error};
+      const quorvane_pack_record record = PackRecordOf(entry);
       callback(user, &record);
     }
     if (summary != nullptr) *summary = {report.entries.size(), left_out};
