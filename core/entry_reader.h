@@ -42,7 +42,7 @@ struct ReaderLimits {
   // average. 1 MiB keeps a 4 KiB read of a big entry to a few milliseconds
   // (bench/entry_reads) for 32 KiB of window per MiB of entry.
   uint64_t checkpoint_span = 1u << 20;
-  uint64_t cache_bytes = 64u << 20;     // inflated pieces and checkpoints together
+  uint64_t cache_bytes = 64u << 20;  // inflated pieces and checkpoints together
 };
 
 // The entries of one archive, read at any offset. Thread-safe: any number of

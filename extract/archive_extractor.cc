@@ -288,7 +288,8 @@ bool ArchiveExtractor::TakeOne(size_t index, std::shared_ptr<FileJob>& job) {
   }
   const bool decoded = decode_ != nullptr && decode_->Decodes(index);
   if (pak::IsFolderEntry(item) || (!folders.standing && !decoded)) {
-    taken.outcome = folders.standing ? EntryOutcome{EntryEnd::kFolder} : WriteError(folders.Failure());
+    taken.outcome =
+        folders.standing ? EntryOutcome{EntryEnd::kFolder} : WriteError(folders.Failure());
     taken_.push_back(std::move(taken));
     return true;
   }

@@ -24,7 +24,6 @@ class FolderMaker {
     // the folders from it on are not made.
     bool link_ahead = false;
 
-
     platform::Status Failure() const {
       platform::Status failed = platform::Failed(error);
       failed.error_number = error_number;
