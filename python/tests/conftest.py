@@ -2,7 +2,10 @@
 archives made by the programs."""
 import os
 import pathlib
+import re
+import shutil
 import subprocess
+import sys
 
 import pytest
 
@@ -80,3 +83,26 @@ def packed_mod(tmp_path, mod_folder):
     code, transcript = run("quorvane-pack", archive, mod_folder)
     assert code == 0, transcript
     return archive
+
+
+def markdown_examples(text):
+    """(code, expected output or None) for each python block of a markdown
+    text: the expected output is the text block right after it, if any."""
+    blocks = re.findall(r"```(\w+)\n(.*?)```", text, re.S)
+    found = []
+    for i, (kind, code) in enumerate(blocks):
+        if kind == "python":
+            after = blocks[i + 1] if i + 1 < len(blocks) else None
+            found.append((code, after[1] if after and after[0] == "text" else None))
+    return found
+
+
+def run_example(folder, code, expected):
+    """Runs an example as written in `folder`, beside a copy of samples/, and
+    compares its output with what the page shows."""
+    shutil.copytree(SAMPLES, folder / "samples")
+    done = subprocess.run([sys.executable, "-c", code], cwd=folder, capture_output=True,
+                          text=True)
+    assert done.returncode == 0, done.stderr
+    if expected is not None:
+        assert done.stdout == expected

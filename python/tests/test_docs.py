@@ -1,25 +1,13 @@
 """docs/python.md's examples, run as written: each in a folder holding a
 copy of samples/, its output compared with the text block after it."""
-import re
-import shutil
-import subprocess
-import sys
-
 import pytest
 
-from conftest import SAMPLES, SOURCE_DIR
+from conftest import SOURCE_DIR, markdown_examples, run_example
 
 
 def examples():
     """(code, expected output or None) for each python block of the page."""
-    page = (SOURCE_DIR / "docs" / "python.md").read_text(encoding="utf-8")
-    blocks = re.findall(r"```(\w+)\n(.*?)```", page, re.S)
-    found = []
-    for i, (kind, text) in enumerate(blocks):
-        if kind == "python":
-            after = blocks[i + 1] if i + 1 < len(blocks) else None
-            found.append((text, after[1] if after and after[0] == "text" else None))
-    return found
+    return markdown_examples((SOURCE_DIR / "docs" / "python.md").read_text(encoding="utf-8"))
 
 
 def test_the_page_has_its_examples():
@@ -28,9 +16,4 @@ def test_the_page_has_its_examples():
 
 @pytest.mark.parametrize("code, expected", examples())
 def test_an_example_runs_as_written(tmp_path, code, expected):
-    shutil.copytree(SAMPLES, tmp_path / "samples")
-    done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True,
-                          text=True)
-    assert done.returncode == 0, done.stderr
-    if expected is not None:
-        assert done.stdout == expected
+    run_example(tmp_path, code, expected)
