@@ -11,6 +11,7 @@
 
 #include "core/archive.h"
 #include "core/extract_entries.h"
+#include "tests/host_system.h"
 #include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
@@ -82,6 +83,8 @@ struct Entry {
 };
 
 TEST(ExtractedTreeTest, IsWhatExtractingIntoAnEmptyFolderWrites) {
+  if (testing_support::RunningOnWindows())
+    GTEST_SKIP() << "the tree is the one a mount shows, and mounting is Linux's";
   const std::string long_name(256, 'n');
   const std::vector<std::vector<Entry>> archives = {
       {{"a/b/c.txt", "c"}, {"a/", ""}, {"d/", ""}, {"e.txt", "e"}},

@@ -18,6 +18,7 @@
 
 #include "extract/archive_extractor.h"
 #include "pak/byte_source.h"
+#include "tests/host_system.h"
 #include "tests/support/test_data.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
@@ -170,6 +171,9 @@ Extraction Extract(uint32_t seed, const Generated& g, bool make_ahead, unsigned 
 }
 
 TEST(MakeAheadTest, GivesWhatMakingOneEntryAfterTheOtherGives) {
+  if (testing_support::RunningOnWindows())
+    GTEST_SKIP() << "its names (one name in two cases, UTF-8 read back through narrow paths) are "
+                    "POSIX's; the Windows programs make files ahead in the wine end-to-end runs";
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Generated g = MakeArchive(seed);
@@ -188,6 +192,9 @@ TEST(MakeAheadTest, GivesWhatMakingOneEntryAfterTheOtherGives) {
 // A thread that runs out of memory leaves its entry, its file removed, to
 // be made at its turn.
 TEST(MakeAheadTest, AnEntryAThreadRunsOutOfMemoryForIsMadeAtItsTurn) {
+  if (testing_support::RunningOnWindows())
+    GTEST_SKIP() << "its names (one name in two cases, UTF-8 read back through narrow paths) are "
+                    "POSIX's; the Windows programs make files ahead in the wine end-to-end runs";
   for (uint32_t seed = 101; seed <= 110; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Generated g = MakeArchive(seed);
@@ -201,6 +208,9 @@ TEST(MakeAheadTest, AnEntryAThreadRunsOutOfMemoryForIsMadeAtItsTurn) {
 // The order rules, each alone: the later entry of one place stands, a
 // file where a folder must go is there first, a folder before its files.
 TEST(MakeAheadTest, TheOrderRulesHoldWithThreads) {
+  if (testing_support::RunningOnWindows())
+    GTEST_SKIP() << "its names (one name in two cases, UTF-8 read back through narrow paths) are "
+                    "POSIX's; the Windows programs make files ahead in the wine end-to-end runs";
   for (const uint8_t method : {pak::kMethodStore, pak::kMethodZlib}) {
     Generated g;
     g.method = method;

@@ -15,6 +15,7 @@
 #include "pak/pak_types.h"
 #include "quorvane.h"
 #include "quorvane/quorvane.h"
+#include "tests/host_system.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
 
@@ -733,6 +734,8 @@ TEST(CApiTest, TheCallbackStopsTheRun) {
 // Entries chosen by index are extracted whatever their names, in
 // directory order, each to the path the archive says.
 TEST(CApiTest, EntriesChosenByIndexAreExtractedWhereTheirPathSays) {
+  if (testing_support::RunningOnWindows())
+    GTEST_SKIP() << "a name with '*' cannot be a Windows file";
   TempDir dir;
   tools::ArchiveBuilder builder(pak::kMethodZlib);
   builder.AddFile("a*[b].txt", Text("a name like a pattern"));
