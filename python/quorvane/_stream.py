@@ -143,6 +143,9 @@ class EntryReader(io.BufferedReader):
         super().__init__(raw, BUFFER_SIZE)
         self._entry_raw = raw
         self.entry = entry  #: the entry read
+        # One call at a time, whole: io.BufferedReader's own lock lets
+        # bytes go missing when threads mix read and read1 on one stream.
+        self._call_lock = threading.RLock()
 
     def _raise_damage(self, gathered: bytes = b"") -> None:
         damage = self._entry_raw.damage
@@ -151,37 +154,62 @@ class EntryReader(io.BufferedReader):
 
     def read(self, size: Optional[int] = -1, /) -> bytes:
         """Up to ``size`` bytes (all the rest for -1 or None); b"" at the end."""
-        data = super().read(size)
-        if size is None or size < 0 or (not data and size != 0):
-            self._raise_damage(data)
-        return data
+        with self._call_lock:
+            data = super().read(size)
+            if size is None or size < 0 or (not data and size != 0):
+                self._raise_damage(data)
+            return data
 
     def read1(self, size: int = -1, /) -> bytes:
         """Up to ``size`` bytes, from the buffer or one read of the entry."""
-        data = super().read1(size)
-        if not data and size != 0:
-            self._raise_damage()
-        return data
+        with self._call_lock:
+            data = super().read1(size)
+            if not data and size != 0:
+                self._raise_damage()
+            return data
 
     def readinto(self, buffer: "memoryview | bytearray", /) -> int:  # type: ignore[override]
         """Fills ``buffer`` with the next bytes; how many (0 at the end)."""
-        count = super().readinto(buffer)
-        if not count and len(memoryview(buffer)):
-            self._raise_damage()
-        return count
+        with self._call_lock:
+            count = super().readinto(buffer)
+            if not count and len(memoryview(buffer)):
+                self._raise_damage()
+            return count
 
     def readinto1(self, buffer: "memoryview | bytearray", /) -> int:  # type: ignore[override]
         """``readinto``, with at most one read of the entry."""
-        count = super().readinto1(buffer)
-        if not count and len(memoryview(buffer)):
-            self._raise_damage()
-        return count
+        with self._call_lock:
+            count = super().readinto1(buffer)
+            if not count and len(memoryview(buffer)):
+                self._raise_damage()
+            return count
 
     def readline(self, size: Optional[int] = -1, /) -> bytes:
         """The next line, with its b"\\n"; b"" at the end."""
-        line = super().readline(size)
-        if not line and size != 0:
-            self._raise_damage()
+        with self._call_lock:
+            line = super().readline(size)
+            if not line and size != 0:
+                self._raise_damage()
+            return line
+
+    def peek(self, size: int = 0, /) -> bytes:
+        """The buffered bytes ahead, without moving on."""
+        with self._call_lock:
+            return super().peek(size)
+
+    def seek(self, offset: int, whence: int = io.SEEK_SET, /) -> int:
+        """Moves to ``offset`` (see the class's words on seeking)."""
+        with self._call_lock:
+            return super().seek(offset, whence)
+
+    def tell(self) -> int:
+        """Where the next read starts."""
+        with self._call_lock:
+            return super().tell()
+
+    def __next__(self) -> bytes:
+        with self._call_lock:
+            line = super().__next__()
         return line
 
     def __repr__(self) -> str:
