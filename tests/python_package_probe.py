@@ -2,8 +2,8 @@
 quorvane wheel was installed. Checks that the package is this Python's
 (under sys.prefix), that its metadata has VERSION, and that the library it
 carries loads on its own and reads readme.txt from the archive SAMPLE
-through the C interface. Where the package is the one over that interface
-(it has _native.py), it also imports it and reads SAMPLE through it."""
+through the C interface; then imports the package, whose __version__ is
+VERSION, and reads SAMPLE through it."""
 
 import ctypes
 import importlib.metadata
@@ -12,9 +12,9 @@ import os
 import sys
 
 sample, version = sys.argv[1:3]
-spec = importlib.util.find_spec("quorvane")  # found, not yet imported
-assert spec and spec.submodule_search_locations, "quorvane is not installed"
-folder = os.path.realpath(list(spec.submodule_search_locations)[0])
+package = importlib.util.find_spec("quorvane")  # found, not yet imported
+assert package and package.submodule_search_locations, "quorvane is not installed"
+folder = os.path.realpath(list(package.submodule_search_locations)[0])
 assert folder.startswith(os.path.realpath(sys.prefix) + os.sep), folder + " is not this Python's"
 assert importlib.metadata.version("quorvane") == version, importlib.metadata.version("quorvane")
 
