@@ -633,5 +633,43 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
   }
 }
 
+// The same for stored entries big enough to be copied within the system:
+// the copy stops at the limit, and the entry gives the same error as
+// writing alone, whether it is made ahead of its turn, by the main thread
+// (a name with a `~` is made alone, at its turn), or written beside a file
+// there; nothing is left of a file made where nothing was.
+TEST(EntryTest, FileSizeLimitDuringACopyWithinTheSystemGivesTheSameWriteError) {
+  SKIP_UNDER_WINE("the file size limit is set with setrlimit in the child");
+  const Bytes fits = NoiseBytes(90000, 4);
+  const Bytes big = NoiseBytes(300000, 5);
+  tools::ArchiveBuilder builder(pak::kMethodStore);
+  builder.AddFile("fits.bin", fits);
+  builder.AddFile("fresh.bin", big);
+  builder.AddFile("alone~.bin", big);
+  builder.AddFile("old.bin", big);
+  builder.AddFile("after.bin", fits);
+  const Bytes archive = builder.Finish();
+  TempDir dir;
+  WriteBytes(dir / "t.pak", archive);
+  MakeFolder(dir / "t");
+  WriteText(dir / "t/old.bin", "the user's old old.bin");
+  RunOptions options;
+  options.file_size_limit = 100000;
+  EXPECT_RUN(RunQuorvane(dir.path(), {"t.pak"}, options), 2,
+             kBanner +
+                 "Archive: t.pak (store)\r\n"
+                 "[1/5] fits.bin...done\r\n"
+                 "[2/5] fresh.bin...write error. File too large\r\n"
+                 "[3/5] alone~.bin...write error. File too large\r\n"
+                 "[4/5] old.bin...write error. File too large\r\n"
+                 "[5/5] after.bin...done\r\n");
+  const Tree expected = {{"t.pak", AsText(archive)},
+                         {"t", kFolder},
+                         {"t/fits.bin", AsText(fits)},
+                         {"t/old.bin", "the user's old old.bin"},
+                         {"t/after.bin", AsText(fits)}};
+  EXPECT_EQ(SnapshotTree(dir.path()), expected);
+}
+
 }  // namespace
 }  // namespace e2e
