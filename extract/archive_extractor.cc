@@ -134,9 +134,6 @@ EntryOutcome ArchiveExtractor::WriteEntryFile(size_t index, DecodeAhead* decode,
     case OutputFile::Opened::kOpened:
       break;
   }
-  if (method_ != pak::kMethodZlib) {
-    return EndEntryFile(file, CopyStoredToFile(*read_ahead_, items_[index], file, buffers_.output));
-  }
   const CopyResult copy = CopyEntry(index, decode, file, [&] { return file.Restart(); });
   return EndEntryFile(file, copy);
 }
@@ -354,10 +351,9 @@ std::optional<EntryOutcome> ArchiveExtractor::MakeAhead(size_t index, const std:
     return WriteError(platform::WithReasonOf(platform::Ended::kFailed, opened));
   }
   const pak::TPAKItem& item = items_[index];
-  const CopyResult copy =
-      method_ == pak::kMethodZlib
-          ? CopyInflated(space.read_ahead, item, file, space.buffers)
-          : CopyStoredToFile(space.read_ahead, item, file, space.buffers.output);
+  const CopyResult copy = method_ == pak::kMethodZlib
+                              ? CopyInflated(space.read_ahead, item, file, space.buffers)
+                              : CopyStored(space.read_ahead, item, file, space.buffers.output);
   if (copy.Is(CopyEnd::kOutOfMemory)) return std::nullopt;  // the file is discarded as it goes
   return EndEntryFile(file, copy);
 }

@@ -7,8 +7,6 @@
 #include <functional>
 #include <iterator>
 
-#include "pak/archive_file.h"
-#include "platform/file_copy.h"
 #include "tests/host_system.h"
 #include "tests/temp_dir.h"
 #include "tools/archive_builder.h"
@@ -259,86 +257,6 @@ TEST(ExtractEntryTest, WriteFailuresCarryTheSystemsReason) {
   EXPECT_FALSE(is_a_folder.message.empty());
   if (!testing_support::RunningOnWindows()) {
     EXPECT_EQ(is_a_folder.message, "Is a directory");
-  }
-}
-
-// Stored entries of 64 KiB and more are copied within the system from the
-// archive's file, where the system can, and by reading and writing where
-// it cannot: either way each entry gives the same outcome and the same
-// file, whether the main thread makes it or a thread ahead of its turn;
-// for an entry whose bytes are all there, one the archive's end cuts
-// short, and with a file at its place (compared, kept when the entry is
-// damaged, replaced when it is not).
-TEST(ExtractEntryTest, StoredEntriesGiveTheSameWhetherTheSystemCopiesThemOrNot) {
-  const Bytes big = Content(300000);
-  const Bytes small = Content(1000);
-  tools::ArchiveBuilder builder(pak::kMethodStore);
-  pak::TPAKDirectory items;
-  items.push_back(pak::MakeItem("big", builder.AppendData(big), 300000, 300000));
-  items.push_back(pak::MakeItem("small", builder.AppendData(small), 1000, 1000));
-  // Its data starts 150,000 bytes before the end: the archive ends first.
-  items.push_back(pak::MakeItem("cut", builder.AppendData(big) + 150000, 300000, 300000));
-  for (const pak::TPAKItem& item : items) builder.AddItem(item);
-  const Bytes archive_bytes = builder.Finish();
-  // An entry's file holds what the archive has of its bytes.
-  const auto held = [&](const pak::TPAKItem& item) {
-    const size_t end = std::min<size_t>(item.Offset + item.Size, archive_bytes.size());
-    return Bytes(archive_bytes.begin() + item.Offset,
-                 archive_bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  };
-  const Bytes other(1000, 'x');
-  const struct {
-    const char* what;
-    bool copy_allowed;
-    unsigned workers;
-    bool make_ahead;
-  } ways[] = {{"copied by the system, main thread", true, 0, false},
-              {"copied by the system, made ahead", true, 2, true},
-              {"read and written, main thread", false, 0, false},
-              {"read and written, made ahead", false, 2, true}};
-  const struct {
-    const char* what;
-    std::function<const Bytes*(const pak::TPAKItem&)> old;  // null: nothing there
-  } olds[] = {{"nothing there", [](const pak::TPAKItem&) -> const Bytes* { return nullptr; }},
-              {"other bytes there", [&](const pak::TPAKItem&) { return &other; }}};
-  for (const auto& way : ways) {
-    for (const auto& old : olds) {
-      SCOPED_TRACE(std::string(way.what) + ", " + old.what);
-      TempDir dir;
-      testing_support::WriteBytes(dir / "t.pak", archive_bytes);
-      std::filesystem::create_directories(dir / "out");
-      for (const pak::TPAKItem& item : items) {
-        if (const Bytes* there = old.old(item))
-          testing_support::WriteBytes(dir / "out/" + item.Name, *there);
-      }
-      pak::ArchiveFile archive;
-      ASSERT_TRUE(archive.Open(dir / "t.pak").Is(platform::InputFile::OpenStatus::kOpened));
-      platform::AllowCopyWithinSystem(way.copy_allowed);
-      ExtractSettings settings;
-      settings.make_ahead = way.make_ahead;
-      std::vector<EntryOutcome> outcomes;
-      {
-        ArchiveExtractor extractor(archive, pak::kMethodStore, items, dir / "out/", way.workers, {},
-                                   settings);
-        for (size_t i = 0; i < items.size(); ++i) outcomes.push_back(extractor.ExtractEntry(i));
-      }
-      platform::AllowCopyWithinSystem(true);
-      for (size_t i = 0; i < items.size(); ++i) {
-        const pak::TPAKItem& item = items[i];
-        SCOPED_TRACE(item.Name);
-        const Bytes* there = old.old(item);
-        const Bytes file = held(item);
-        const bool whole = file.size() == item.Size;
-        EXPECT_EQ(outcomes[i].end, whole              ? EntryEnd::kDone
-                                   : there == nullptr ? EntryEnd::kDamaged
-                                                      : EntryEnd::kDamagedOldKept);
-        EXPECT_EQ(outcomes[i].bytes, file.size());
-        EXPECT_EQ(ReadBytes(dir / "out/" + item.Name), whole || there == nullptr ? file : *there);
-      }
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"),
-                              std::filesystem::directory_iterator()),
-                3);
-    }
   }
 }
 

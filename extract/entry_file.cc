@@ -21,19 +21,13 @@ std::string LastComponent(const std::string& path) {
 
 CopyEnd CompleteIf(bool complete) { return complete ? CopyEnd::kComplete : CopyEnd::kIncomplete; }
 
-namespace {
-
-// Only the first Size bytes are the file's; a PackedSize smaller than Size
-// leaves the rest unknown, and nothing is made up for it.
-uint64_t StoredBytes(const pak::TPAKItem& item) { return std::min(item.Size, item.PackedSize); }
-
-// Copies a stored entry's bytes from the `done` first on, `done` being in
-// the sink already.
-CopyResult CopyStoredFrom(pak::ByteSource& archive, const pak::TPAKItem& item, uint64_t done,
-                          codec::EntrySink& sink, std::vector<uint8_t>& buffer) {
-  codec::EntryData data(archive, item.Offset + done, StoredBytes(item) - done);
+CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
+                      std::vector<uint8_t>& buffer) {
+  // Only the first Size bytes are the file's; a PackedSize smaller than
+  // Size leaves the rest unknown, and nothing is made up for it.
+  const uint64_t wanted = std::min(item.Size, item.PackedSize);
+  codec::EntryData data(archive, item.Offset, wanted);
   CopyResult result{CopyEnd::kIncomplete};
-  result.bytes = done;
   while (const size_t n = data.Next(buffer.data(), buffer.size())) {
     if (!sink.Write(buffer.data(), n)) {
       result.end = CopyEnd::kSinkFailed;
@@ -43,26 +37,6 @@ CopyResult CopyStoredFrom(pak::ByteSource& archive, const pak::TPAKItem& item, u
   }
   result.end = CompleteIf(result.bytes == item.Size);
   return result;
-}
-
-}  // namespace
-
-CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
-                      std::vector<uint8_t>& buffer) {
-  return CopyStoredFrom(archive, item, 0, sink, buffer);
-}
-
-CopyResult CopyStoredToFile(pak::ByteSource& archive, const pak::TPAKItem& item, OutputFile& file,
-                            std::vector<uint8_t>& buffer) {
-  const uint64_t wanted = StoredBytes(item);
-  const platform::NativeHandle archive_file = archive.FileHandle();
-  uint64_t done = 0;
-  // The file may end before the entry's bytes do: then the plain copy finds
-  // that end, as it would without this.
-  if (wanted >= kLeastCopiedWithinSystem && archive_file != platform::kNoHandle) {
-    done = file.CopyWithinSystem(archive_file, item.Offset, wanted);
-  }
-  return CopyStoredFrom(archive, item, done, file, buffer);
 }
 
 CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,

@@ -53,14 +53,6 @@ class OutputFile;
 // A stored entry's first Size bytes, through `buffer`.
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer);
-// The same into an entry's file: an entry of kLeastCopiedWithinSystem
-// bytes or more is copied within the system from the archive's own file
-// (where it is one, and the system can), and what that leaves is copied as
-// above.
-CopyResult CopyStoredToFile(pak::ByteSource& archive, const pak::TPAKItem& item, OutputFile& file,
-                            std::vector<uint8_t>& buffer);
-// Below this the plain copy costs no more, in one system call less.
-inline constexpr uint64_t kLeastCopiedWithinSystem = 64 << 10;
 // A compressed entry's bytes, inflated here.
 CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                         codec::ExtractBuffers& buffers);

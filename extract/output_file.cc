@@ -94,12 +94,6 @@ bool OutputFile::Write(const uint8_t* data, size_t count) {
   return platform::KeepReason(file_.Write(data, count), error_);
 }
 
-uint64_t OutputFile::CopyWithinSystem(platform::NativeHandle from, uint64_t position,
-                                      uint64_t count) {
-  if (mode_ == Mode::kComparing) return 0;
-  return file_.CopyWithinSystem(from, position, count);
-}
-
 bool OutputFile::Restart() {
   if (mode_ == Mode::kComparing) {
     compared_ = 0;

@@ -55,10 +55,6 @@ class OutputFile : public codec::EntrySink {
   platform::Outcome<Opened> OpenWhereNothingIs(const std::string& path);
 
   bool Write(const uint8_t* data, size_t count) override;
-  // Takes up to `count` bytes of the open file `from` at `position`, copied
-  // within the system (platform/file_copy.h): how many it took. None while
-  // the bytes are compared with a file there, which must see them.
-  uint64_t CopyWithinSystem(platform::NativeHandle from, uint64_t position, uint64_t count);
   // Forgets the bytes taken so far, to take the entry again from its start.
   bool Restart();
   // The bytes taken so far are the entry: the file at the path holds them

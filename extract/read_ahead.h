@@ -20,7 +20,6 @@ class ReadAhead : public pak::ByteSource {
                      size_t direct_from = 64 << 10);
   uint64_t Size() const override { return archive_.Size(); }
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override;
-  platform::NativeHandle FileHandle() const override { return archive_.FileHandle(); }
 
  private:
   pak::ByteSource& archive_;

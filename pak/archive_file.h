@@ -19,7 +19,6 @@ class ArchiveFile : public ByteSource {
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override {
     return file_.ReadAt(position, out, count);
   }
-  platform::NativeHandle FileHandle() const override { return file_.handle(); }
   // Lets go of the file: Windows renames nothing over a file held open.
   void Close() { file_.Close(); }
 

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
-
 namespace pak {
 
 class ByteSource {
@@ -20,10 +18,6 @@ class ByteSource {
   // Copies up to `count` bytes from `position` into `out` and returns how
   // many it copied: fewer at the end of the data or when reading fails.
   virtual size_t ReadAt(uint64_t position, uint8_t* out, size_t count) = 0;
-  // The open file whose bytes these are, from its start, for copying them
-  // within the system (platform/file_copy.h); kNoHandle where they are not
-  // a file's.
-  virtual platform::NativeHandle FileHandle() const { return platform::kNoHandle; }
 };
 
 // Bytes someone else holds in memory, for as long as this is used.

@@ -34,8 +34,6 @@ class InputFile {
 
   Outcome<OpenStatus> Open(const std::string& path);
   uint64_t Size() const { return size_; }
-  // The open file, for copying from it within the system (file_copy.h).
-  NativeHandle handle() const { return handle_; }
   // Reads up to `count` bytes at `position`; returns how many were read,
   // fewer at the end of the file or when the system fails.
   size_t ReadAt(uint64_t position, void* out, size_t count);

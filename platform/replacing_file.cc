@@ -6,7 +6,6 @@
 
 #include "platform/backup_rename.h"
 #include "platform/entry_names.h"
-#include "platform/file_copy.h"
 #include "platform/native_file.h"
 #include "platform/seen_by_system.h"
 #include "platform/temporary_files.h"
@@ -92,10 +91,6 @@ Outcome<ReplacingFile::InPlace> ReplacingFile::CreateInPlace(const std::string& 
 
 Status ReplacingFile::Write(const void* data, size_t count) {
   return WriteToFile(handle_, data, count);
-}
-
-uint64_t ReplacingFile::CopyWithinSystem(NativeHandle from, uint64_t position, uint64_t count) {
-  return platform::CopyWithinSystem(from, position, handle_, count);
 }
 
 Status ReplacingFile::WriteAt(uint64_t position, const void* data, size_t count) {

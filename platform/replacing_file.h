@@ -44,9 +44,6 @@ class ReplacingFile {
   Outcome<InPlace> CreateInPlace(const std::string& final_path);
   // Writes all of `data` or fails with the system's reason.
   Status Write(const void* data, size_t count);
-  // Appends up to `count` bytes of the open file `from` at `position`,
-  // copied within the system: how many (see file_copy.h).
-  uint64_t CopyWithinSystem(NativeHandle from, uint64_t position, uint64_t count);
   // Overwrites bytes already written, at `position` from the start.
   Status WriteAt(uint64_t position, const void* data, size_t count);
   // Closes the temporary file and renames it over the final path (the file

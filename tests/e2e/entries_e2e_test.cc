@@ -633,12 +633,11 @@ TEST(EntryTest, FileSizeLimitGivesWriteErrorAndKeepsTheOldFile) {
   }
 }
 
-// The same for stored entries big enough to be copied within the system:
-// the copy stops at the limit, and the entry gives the same error as
-// writing alone, whether it is made ahead of its turn, by the main thread
-// (a name with a `~` is made alone, at its turn), or written beside a file
-// there; nothing is left of a file made where nothing was.
-TEST(EntryTest, FileSizeLimitDuringACopyWithinTheSystemGivesTheSameWriteError) {
+// The same for stored entries of many pieces, each way a file is made: ahead
+// of its turn, by the main thread (a name with a `~` is made alone, at its
+// turn), and beside a file there; nothing is left of a file made where
+// nothing was, and the entries after it are made.
+TEST(EntryTest, FileSizeLimitStopsBigStoredEntriesHoweverTheirFilesAreMade) {
   SKIP_UNDER_WINE("the file size limit is set with setrlimit in the child");
   const Bytes fits = NoiseBytes(90000, 4);
   const Bytes big = NoiseBytes(300000, 5);
