@@ -6,10 +6,13 @@
 namespace extract {
 
 ReadAhead::ReadAhead(pak::ByteSource& archive, size_t block, size_t direct_from)
-    : archive_(archive), direct_from_(direct_from), block_(block) {}
+    : archive_(archive),
+      direct_from_(direct_from),
+      block_size_(block),
+      block_(new uint8_t[block]) {}
 
 size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
-  if (count >= direct_from_ || count > block_.size()) return archive_.ReadAt(position, out, count);
+  if (count >= direct_from_ || count > block_size_) return archive_.ReadAt(position, out, count);
   // A block that came back short, at the end of the archive or where it
   // could not be read, serves what it holds; a read past that reads again
   // from there, as it would without the block.
@@ -18,11 +21,11 @@ size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
     // the block's bytes.
     filled_ = 0;
     start_ = position;
-    filled_ = archive_.ReadAt(position, block_.data(), block_.size());
+    filled_ = archive_.ReadAt(position, block_.get(), block_size_);
   }
   const size_t from = static_cast<size_t>(position - start_);
   const size_t n = from < filled_ ? std::min(count, filled_ - from) : 0;
-  if (n != 0) std::memcpy(out, block_.data() + from, n);
+  if (n != 0) std::memcpy(out, block_.get() + from, n);
   return n;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "pak/byte_source.h"
 
@@ -24,7 +24,11 @@ class ReadAhead : public pak::ByteSource {
  private:
   pak::ByteSource& archive_;
   const size_t direct_from_;
-  std::vector<uint8_t> block_;
+  const size_t block_size_;
+  // Not zeroed, so that its memory is touched only as reads fill it: a
+  // read-ahead that serves few reads, or none (the main thread's, while
+  // other threads make the files), costs next to nothing.
+  const std::unique_ptr<uint8_t[]> block_;
   uint64_t start_ = 0;  // where the block's bytes come from
   size_t filled_ = 0;
 };
