@@ -43,6 +43,12 @@ struct ReaderLimits {
   // (bench/entry_reads) for 32 KiB of window per MiB of entry.
   uint64_t checkpoint_span = 1u << 20;
   uint64_t cache_bytes = 64u << 20;  // inflated pieces and checkpoints together
+  // Entries at most this big (and at most half the cache) are inflated
+  // whole, in one call of the fast inflater extraction uses, the first time
+  // a read needs bytes of them; a damaged one goes the checkpointed way.
+  // Each read under way may hold one such entry and its stored bytes
+  // beyond the cache.
+  uint64_t whole_entry_bytes = 4u << 20;
 };
 
 // The entries of one archive, read at any offset. Thread-safe: any number of
@@ -63,6 +69,17 @@ class EntryReaders {
   ReadOutcome ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
                      uint8_t* out, size_t count);
 
+  // Asks for the first bytes of entry `entry_index` (at most a MiB, and
+  // only of a compressed entry at most a quarter of the cache) to be
+  // inflated on a thread of the reader's own, ahead of the read expected
+  // soon: the next file a copy of a folder opens. A read that goes on from
+  // where the last read of an entry stopped asks for the next MiB itself.
+  // What is read ahead is kept in the cache as any piece is; a few
+  // requests wait at most, the oldest dropped for a new one.
+  void ReadAhead(size_t entry_index, const pak::TPAKItem& item, uint8_t method);
+  // Returns once every read ahead asked for so far is done.
+  void WaitForReadAhead();
+
   // The bytes held now for pieces, checkpoints and parked inflaters: at
   // most limits.cache_bytes once every read has returned (the reads under
   // way hold a piece and an inflater each beyond it).
@@ -70,7 +87,9 @@ class EntryReaders {
 
  private:
   struct State;
+  class Ahead;
   std::unique_ptr<State> state_;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace core
