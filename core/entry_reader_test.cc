@@ -161,7 +161,7 @@ struct Ways {
   ReaderLimits limits;
 };
 
-std::vector<Ways> BothWays(uint64_t small_cache, uint64_t big_cache, uint64_t span = kSpan) {
+std::vector<Ways> BothWays(uint64_t small_cache, uint64_t big_cache, uint64_t span) {
   return {{"by the cursor", {span, small_cache}}, {"whole", {span, big_cache}}};
 }
 
@@ -173,24 +173,22 @@ std::vector<uint64_t> OffsetClasses(uint64_t size) {
 TEST(EntryReaderTest, EveryOffsetClassGivesWhatZlibGives) {
   const size_t size = 3 * 1024 * 1024 + 12345;
   const size_t counts[] = {1, 4096, 3 * kSpan + 17};
-  for (const Ways& ways : BothWays(2u << 20, 16u << 20)) {
-    const ReaderLimits limits = ways.limits;
-    for (const Content& content : Contents(size)) {
-      for (const Stream& stream : StreamsOf(content.bytes)) {
-        SCOPED_TRACE(std::string(ways.what) + ", " + content.what + ", " + stream.what);
-        const OneEntry entry(stream.bytes, static_cast<uint32_t>(size));
-        pak::MemoryView archive(entry.bytes.data(), entry.bytes.size());
-        const Whole whole = WholeOf(archive, entry.item);
-        ASSERT_TRUE(whole.clean);
-        ASSERT_EQ(whole.bytes, content.bytes);
-        EntryReaders passed(archive, limits);
-        ReadThrough(passed, entry.item);
-        for (const uint64_t offset : OffsetClasses(size)) {
-          for (const size_t count : counts) {
-            EntryReaders fresh(archive, limits);
-            ExpectRead(fresh, 0, entry.item, whole, offset, count);
-            ExpectRead(passed, 0, entry.item, whole, offset, count);
-          }
+  const ReaderLimits limits{kSpan, 2u << 20};
+  for (const Content& content : Contents(size)) {
+    for (const Stream& stream : StreamsOf(content.bytes)) {
+      SCOPED_TRACE(std::string(content.what) + ", " + stream.what);
+      const OneEntry entry(stream.bytes, static_cast<uint32_t>(size));
+      pak::MemoryView archive(entry.bytes.data(), entry.bytes.size());
+      const Whole whole = WholeOf(archive, entry.item);
+      ASSERT_TRUE(whole.clean);
+      ASSERT_EQ(whole.bytes, content.bytes);
+      EntryReaders passed(archive, limits);
+      ReadThrough(passed, entry.item);
+      for (const uint64_t offset : OffsetClasses(size)) {
+        for (const size_t count : counts) {
+          EntryReaders fresh(archive, limits);
+          ExpectRead(fresh, 0, entry.item, whole, offset, count);
+          ExpectRead(passed, 0, entry.item, whole, offset, count);
         }
       }
     }
@@ -299,6 +297,12 @@ TEST(EntryReaderTest, ASmallEntryIsInflatedWholeByItsFirstReadAndNeverAgain) {
                                content.bytes.begin() + std::min(offset, size)));
       }
       EXPECT_EQ(archive.read, 0u);
+      // A first read anywhere inflates it whole too.
+      const Whole whole = WholeOf(archive, entry.item);
+      for (const uint64_t offset : OffsetClasses(size)) {
+        EntryReaders fresh(archive, {kSpan, 16u << 20});
+        ExpectRead(fresh, 0, entry.item, whole, offset, 3 * kSpan + 17);
+      }
     }
   }
 }
