@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "codec/entry_cursor.h"
-#include "codec/whole_inflate.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
 #include "platform/mutex.h"
 
 namespace core {
@@ -94,6 +97,34 @@ struct Reading {
       clean = piece.clean;
     }
   }
+};
+
+// An entry's bytes cut into pieces as they are inflated.
+class PieceSink : public codec::EntrySink {
+ public:
+  explicit PieceSink(uint64_t size) : size_(size) {}
+
+  bool Write(const uint8_t* data, size_t count) override {
+    while (count != 0) {
+      if (pieces.empty() || pieces.back()->bytes.size() == kPieceBytes) {
+        const uint64_t made = pieces.size() * kPieceBytes;
+        if (made >= size_) return false;
+        pieces.push_back(std::make_shared<Piece>());
+        pieces.back()->bytes.reserve(std::min(kPieceBytes, size_ - made));
+      }
+      auto& bytes = pieces.back()->bytes;
+      const size_t n = std::min<size_t>(count, kPieceBytes - bytes.size());
+      bytes.insert(bytes.end(), data, data + n);
+      data += n;
+      count -= n;
+    }
+    return true;
+  }
+
+  std::vector<std::shared_ptr<Piece>> pieces;
+
+ private:
+  const uint64_t size_;
 };
 
 // True when the entry's bytes are known to stop where `cursor` stands.
@@ -450,46 +481,25 @@ bool EntryReaders::State::TakenWhole(const pak::TPAKItem& item, const EntryRecor
 }
 
 bool EntryReaders::State::InflateWhole(size_t index, const pak::TPAKItem& item, Reading& reading) {
-  const uint64_t archive_size = archive.Size();
-  const uint64_t stored = item.Offset >= archive_size
-                              ? 0
-                              : std::min<uint64_t>(item.PackedSize, archive_size - item.Offset);
-  // A stored size far past what deflate makes of the entry is damage (or
-  // trailing bytes): the cursor reads only what it needs of them.
-  if (stored > item.Size + item.Size / 8 + 1024) return false;
   try {
-    std::vector<uint8_t> input(static_cast<size_t>(stored));
-    if (archive.ReadAt(item.Offset, input.data(), input.size()) != input.size()) return false;
-    auto whole = std::make_shared<Piece>();
-    whole->bytes.resize(item.Size);
-    thread_local codec::WholeInflater inflater;
-    size_t produced = 0;
-    if (!inflater.Inflate(input.data(), input.size(), whole->bytes.data(), whole->bytes.size(),
-                          produced) ||
-        produced != item.Size) {
+    // One inflater and its buffers per thread, used entry after entry.
+    thread_local codec::StreamInflater inflater;
+    thread_local std::vector<uint8_t> input(64 * 1024);
+    thread_local std::vector<uint8_t> output(kPieceBytes);
+    codec::EntryData data(archive, item.Offset, item.PackedSize);
+    PieceSink sink(item.Size);
+    const codec::InflateOutcome inflated = inflater.Inflate(data, item.Size, sink, input, output);
+    if (!inflated.Is(codec::InflateEnd::kCleanEnd) || inflated.bytes != item.Size ||
+        sink.pieces.empty()) {
       return false;
     }
-    input = std::vector<uint8_t>();
-    const uint64_t count = (item.Size + kPieceBytes - 1) / kPieceBytes;
-    std::vector<PiecePtr> pieces_made;
-    pieces_made.reserve(count);
-    for (uint64_t number = 0; number < count; ++number) {
-      const bool last = number + 1 == count;
-      if (count == 1) {
-        whole->ends_entry = whole->clean = true;
-        pieces_made.push_back(std::move(whole));
-        break;
-      }
-      auto piece = std::make_shared<Piece>();
-      const auto begin = whole->bytes.begin() + number * kPieceBytes;
-      piece->bytes.assign(begin, last ? whole->bytes.end() : begin + kPieceBytes);
-      piece->ends_entry = piece->clean = last;
-      pieces_made.push_back(std::move(piece));
+    sink.pieces.back()->ends_entry = sink.pieces.back()->clean = true;
+    for (uint64_t number = 0; number < sink.pieces.size(); ++number) {
+      reading.Take(number, *sink.pieces[number]);
     }
-    for (uint64_t number = 0; number < count; ++number) reading.Take(number, *pieces_made[number]);
     platform::MutexLock lock(mutex);
-    for (uint64_t number = 0; number < count; ++number) {
-      KeepPiece(index, number, std::move(pieces_made[number]));
+    for (uint64_t number = 0; number < sink.pieces.size(); ++number) {
+      KeepPiece(index, number, std::move(sink.pieces[number]));
     }
     return true;
   } catch (const std::bad_alloc&) {
