@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "codec/entry_cursor.h"
+#include "codec/entry_data.h"
+#include "codec/entry_sink.h"
+#include "codec/fast_inflate.h"
+#include "codec/inflate_entry.h"
 #include "platform/mutex.h"
 
 namespace core {
@@ -29,9 +35,35 @@ constexpr uint64_t kEntryRecordBytes = 256;
 constexpr uint64_t kBookkeepingBytes = 128;
 // Output skipped on the way to the first piece wanted goes here.
 constexpr size_t kSkipBytes = 64 * 1024;
+// How much one read ahead inflates (an entry taken whole is inflated
+// whole), and how many may wait.
+constexpr uint64_t kAheadBytes = 1u << 20;
+constexpr size_t kMostAheadWaiting = 4;
+
+// An allocator that leaves the bytes it makes room for unset: inflating
+// writes every one of them, and setting them first cost as much as
+// copying them out.
+template <typename T>
+struct LeftUnset : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = LeftUnset<U>;
+  };
+  LeftUnset() = default;
+  template <typename U>
+  LeftUnset(const LeftUnset<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
 
 struct Piece {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t, LeftUnset<uint8_t>> bytes;
   bool ends_entry = false;  // no bytes follow (the room is used, or the stream ended)
   bool clean = false;       // ends_entry: the stream ended well, at the declared size
 };
@@ -46,6 +78,8 @@ struct Reading {
   uint64_t position;
   bool ended = false;
   bool clean = false;
+  bool ahead = false;       // a read ahead, by the reader's own thread
+  bool follows_on = false;  // it began where the entry's last read stopped
 
   bool wants_more() const { return position < stop && !ended; }
   void Take(uint64_t number, const Piece& piece) {
@@ -63,6 +97,34 @@ struct Reading {
       clean = piece.clean;
     }
   }
+};
+
+// An entry's bytes cut into pieces as they are inflated.
+class PieceSink : public codec::EntrySink {
+ public:
+  explicit PieceSink(uint64_t size) : size_(size) {}
+
+  bool Write(const uint8_t* data, size_t count) override {
+    while (count != 0) {
+      if (pieces.empty() || pieces.back()->bytes.size() == kPieceBytes) {
+        const uint64_t made = pieces.size() * kPieceBytes;
+        if (made >= size_) return false;
+        pieces.push_back(std::make_shared<Piece>());
+        pieces.back()->bytes.reserve(std::min(kPieceBytes, size_ - made));
+      }
+      auto& bytes = pieces.back()->bytes;
+      const size_t n = std::min<size_t>(count, kPieceBytes - bytes.size());
+      bytes.insert(bytes.end(), data, data + n);
+      data += n;
+      count -= n;
+    }
+    return true;
+  }
+
+  std::vector<std::shared_ptr<Piece>> pieces;
+
+ private:
+  const uint64_t size_;
 };
 
 // True when the entry's bytes are known to stop where `cursor` stands.
@@ -133,7 +195,9 @@ struct EntryReaders::State {
     Place place;
     // What threads are inflating now: from where, to where.
     std::vector<std::pair<uint64_t, uint64_t>> claims;
-    int users = 0;  // threads that have it in hand
+    int users = 0;                    // threads that have it in hand
+    bool whole_failed = false;        // inflating it whole did not end cleanly
+    uint64_t next_read = UINT64_MAX;  // where the last read (not ahead) stopped
   };
 
   struct HeldPiece {
@@ -162,8 +226,19 @@ struct EntryReaders::State {
   void Trim() REQUIRES(mutex);
   void Forget(const Holding& holding) REQUIRES(mutex);
 
+  ReadOutcome Read(size_t index, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
+                   uint8_t* out, size_t count, bool ahead, bool& follows_on) EXCLUDES(mutex);
   ReadOutcome ReadCompressed(size_t index, const pak::TPAKItem& item, Reading& reading)
       EXCLUDES(mutex);
+  // True when the cache is big enough for reading ahead to take no room
+  // the reads need.
+  bool AheadFits() const;
+  // True when `item` is inflated whole rather than by the cursor.
+  bool TakenWhole(const pak::TPAKItem& item, const EntryRecord& entry) const REQUIRES(mutex);
+  // Inflates the entry whole, keeping its pieces and giving `reading` its
+  // bytes; false, having kept nothing, when the stream does not end
+  // cleanly at the declared size or the stored bytes cannot all be read.
+  bool InflateWhole(size_t index, const pak::TPAKItem& item, Reading& reading) EXCLUDES(mutex);
   ReadOutcome Inflate(size_t index, const pak::TPAKItem& item, EntryRecord& entry,
                       std::unique_ptr<EntryCursor>& cursor, Reading& reading) EXCLUDES(mutex);
   bool MaybeCheckpoint(EntryRecord& entry, const EntryCursor& cursor, uint64_t& last_span)
@@ -211,7 +286,7 @@ void EntryReaders::State::LetGo(size_t index, EntryRecord& entry) {
   --entry.users;
   // A record that holds nothing worth keeping goes with its last user.
   if (entry.users == 0 && entry.checkpoints.empty() && entry.cursor == nullptr &&
-      entry.broken_at == UINT64_MAX) {
+      entry.broken_at == UINT64_MAX && !entry.whole_failed) {
     held -= entry.held;
     recency.erase(entry.place);
     entries.erase(index);
@@ -399,10 +474,47 @@ ReadOutcome EntryReaders::State::Inflate(size_t index, const pak::TPAKItem& item
   return {ReadEnd::kDone};
 }
 
+bool EntryReaders::State::TakenWhole(const pak::TPAKItem& item, const EntryRecord& entry) const {
+  return !entry.whole_failed && item.Size != 0 && item.Size <= limits.whole_entry_bytes &&
+         item.Size <= limits.cache_bytes / 2 && entry.cursor == nullptr &&
+         entry.checkpoints.empty();
+}
+
+bool EntryReaders::State::InflateWhole(size_t index, const pak::TPAKItem& item, Reading& reading) {
+  try {
+    // One inflater and its buffers per thread, used entry after entry.
+    thread_local codec::StreamInflater inflater;
+    thread_local std::vector<uint8_t> input(64 * 1024);
+    thread_local std::vector<uint8_t> output(kPieceBytes);
+    codec::EntryData data(archive, item.Offset, item.PackedSize);
+    PieceSink sink(item.Size);
+    const codec::InflateOutcome inflated = inflater.Inflate(data, item.Size, sink, input, output);
+    if (!inflated.Is(codec::InflateEnd::kCleanEnd) || inflated.bytes != item.Size ||
+        sink.pieces.empty()) {
+      return false;
+    }
+    sink.pieces.back()->ends_entry = sink.pieces.back()->clean = true;
+    for (uint64_t number = 0; number < sink.pieces.size(); ++number) {
+      reading.Take(number, *sink.pieces[number]);
+    }
+    platform::MutexLock lock(mutex);
+    for (uint64_t number = 0; number < sink.pieces.size(); ++number) {
+      KeepPiece(index, number, std::move(sink.pieces[number]));
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;  // the cursor needs less
+  }
+}
+
 ReadOutcome EntryReaders::State::ReadCompressed(size_t index, const pak::TPAKItem& item,
                                                 Reading& reading) {
   platform::MutexLock lock(mutex);
   EntryRecord& entry = Use(index);
+  if (!reading.ahead) {
+    reading.follows_on = reading.offset == entry.next_read;
+    entry.next_read = reading.stop;
+  }
   ReadOutcome failed{ReadEnd::kDone};
   while (reading.wants_more() && failed.ok()) {
     if (reading.position >= entry.broken_at) {
@@ -420,6 +532,23 @@ ReadOutcome EntryReaders::State::ReadCompressed(size_t index, const pak::TPAKIte
     // pieces, or inflate other stretches meanwhile.
     if (BetterWait(entry, number * kPieceBytes)) {
       lock.Wait(inflated);
+      continue;
+    }
+    if (TakenWhole(item, entry)) {
+      // Claimed whole: the others wait for its pieces.
+      const std::pair<uint64_t, uint64_t> claim{0, UINT64_MAX};
+      try {
+        entry.claims.push_back(claim);
+      } catch (const std::bad_alloc&) {
+        failed = ReadOutcome{ReadEnd::kOutOfMemory};
+        break;
+      }
+      lock.Unlock();
+      const bool done = InflateWhole(index, item, reading);
+      lock.Lock();
+      entry.claims.erase(std::find(entry.claims.begin(), entry.claims.end(), claim));
+      entry.whole_failed = !done;
+      inflated.notify_all();
       continue;
     }
     Start start = ChooseStart(entry, number * kPieceBytes);
@@ -459,33 +588,133 @@ ReadOutcome EntryReaders::State::ReadCompressed(size_t index, const pak::TPAKIte
   return EndOf(reading, item.Size);
 }
 
-EntryReaders::EntryReaders(pak::ByteSource& archive, ReaderLimits limits)
-    : state_(std::make_unique<State>(archive, limits)) {}
-
-EntryReaders::~EntryReaders() = default;
-
-uint64_t EntryReaders::MemoryHeld() const {
-  platform::MutexLock lock(state_->mutex);
-  return state_->held;
-}
-
-ReadOutcome EntryReaders::ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method,
-                                 uint64_t offset, uint8_t* out, size_t count) {
+ReadOutcome EntryReaders::State::Read(size_t index, const pak::TPAKItem& item, uint8_t method,
+                                      uint64_t offset, uint8_t* out, size_t count, bool ahead,
+                                      bool& follows_on) {
+  follows_on = false;
   if (pak::IsFolderEntry(item) || count == 0) return {ReadEnd::kDone};
-  if (method != pak::kMethodZlib) return ReadStored(state_->archive, item, offset, out, count);
+  if (method != pak::kMethodZlib) return ReadStored(archive, item, offset, out, count);
   const uint64_t size = item.Size;
   // At or past the end nothing is copied, but a reader going to the end
   // learns there whether the entry is whole: its last byte is read for it.
   const bool past_end = offset >= size;
   const uint64_t from = past_end ? size - 1 : offset;
   Reading reading{from, StopOf(from, count, size), past_end ? nullptr : out, from};
+  reading.ahead = ahead;
   try {
-    ReadOutcome outcome = state_->ReadCompressed(entry_index, item, reading);
+    ReadOutcome outcome = ReadCompressed(index, item, reading);
     if (past_end) outcome.bytes = 0;
+    follows_on = reading.follows_on && !past_end;
     return outcome;
   } catch (const std::bad_alloc&) {
     return {ReadEnd::kOutOfMemory};
   }
 }
+
+// The reader's own thread, inflating ahead of the reads expected.
+class EntryReaders::Ahead {
+ public:
+  explicit Ahead(State& state) : state_(state) {}
+  ~Ahead() {
+    {
+      platform::MutexLock lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  Ahead(const Ahead&) = delete;
+  Ahead& operator=(const Ahead&) = delete;
+
+  void Ask(size_t index, const pak::TPAKItem& item, uint64_t from) {
+    try {
+      platform::MutexLock lock(mutex_);
+      if (stopping_) return;
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+      if (waiting_.size() == kMostAheadWaiting) waiting_.pop_front();
+      waiting_.push_back({index, item, from});
+    } catch (const std::exception&) {
+      return;  // no thread or no memory: the reads inflate for themselves
+    }
+    changed_.notify_all();
+  }
+
+  void WaitIdle() {
+    platform::MutexLock lock(mutex_);
+    while (!waiting_.empty() || busy_) lock.Wait(changed_);
+  }
+
+ private:
+  struct Job {
+    size_t index;
+    pak::TPAKItem item;
+    uint64_t from;
+  };
+
+  void Run() {
+    platform::MutexLock lock(mutex_);
+    for (;;) {
+      while (waiting_.empty() && !stopping_) lock.Wait(changed_);
+      if (stopping_) return;
+      const Job job = waiting_.front();
+      waiting_.pop_front();
+      busy_ = true;
+      lock.Unlock();
+      bool follows_on = false;
+      (void)state_.Read(job.index, job.item, pak::kMethodZlib, job.from, nullptr,
+                        static_cast<size_t>(kAheadBytes), true, follows_on);
+      lock.Lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  State& state_;
+  platform::Mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> waiting_ GUARDED_BY(mutex_);
+  bool busy_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  std::thread thread_;
+};
+
+EntryReaders::EntryReaders(pak::ByteSource& archive, ReaderLimits limits)
+    : state_(std::make_unique<State>(archive, limits)), ahead_(std::make_unique<Ahead>(*state_)) {}
+
+EntryReaders::~EntryReaders() { ahead_.reset(); }
+
+uint64_t EntryReaders::MemoryHeld() const {
+  platform::MutexLock lock(state_->mutex);
+  return state_->held;
+}
+
+bool EntryReaders::State::AheadFits() const {
+  return limits.cache_bytes / 4 >= std::max(kAheadBytes, limits.whole_entry_bytes);
+}
+
+ReadOutcome EntryReaders::ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method,
+                                 uint64_t offset, uint8_t* out, size_t count) {
+  bool follows_on = false;
+  const ReadOutcome outcome =
+      state_->Read(entry_index, item, method, offset, out, count, false, follows_on);
+  // Reading on through an entry the cursor inflates: the next stretch is
+  // inflated meanwhile.
+  const uint64_t stop = offset + outcome.bytes;
+  if (follows_on && outcome.ok() && stop < item.Size && state_->AheadFits() &&
+      item.Size > std::min(state_->limits.whole_entry_bytes, state_->limits.cache_bytes / 2)) {
+    ahead_->Ask(entry_index, item, stop);
+  }
+  return outcome;
+}
+
+void EntryReaders::ReadAhead(size_t entry_index, const pak::TPAKItem& item, uint8_t method) {
+  if (method != pak::kMethodZlib || pak::IsFolderEntry(item) || item.Size == 0 ||
+      !state_->AheadFits()) {
+    return;
+  }
+  ahead_->Ask(entry_index, item, 0);
+}
+
+void EntryReaders::WaitForReadAhead() { ahead_->WaitIdle(); }
 
 }  // namespace core

@@ -5,7 +5,10 @@
 // output the first time the entry is inflated that far), so that a read
 // anywhere costs at most about one span of inflating once the entry has
 // been passed over; recently inflated pieces are kept for the reads that
-// follow. Pieces and checkpoints share one bounded budget.
+// follow. A small entry is inflated whole, by the fast inflater extracting
+// uses, on its first read. A thread of the reader's own inflates ahead of
+// the reads expected (see ReadAhead). Pieces and checkpoints share one
+// bounded budget.
 #ifndef QUORVANE_CORE_ENTRY_READER_H_
 #define QUORVANE_CORE_ENTRY_READER_H_
 
@@ -43,6 +46,12 @@ struct ReaderLimits {
   // (bench/entry_reads) for 32 KiB of window per MiB of entry.
   uint64_t checkpoint_span = 1u << 20;
   uint64_t cache_bytes = 64u << 20;  // inflated pieces and checkpoints together
+  // Entries at most this big (and at most half the cache) are inflated
+  // whole, by the fast inflater extraction uses, the first time a read
+  // needs bytes of them; one that does not end cleanly at its declared
+  // size goes the checkpointed way. Each read under way may hold the
+  // pieces of one such entry beyond the cache.
+  uint64_t whole_entry_bytes = 4u << 20;
 };
 
 // The entries of one archive, read at any offset. Thread-safe: any number of
@@ -63,6 +72,18 @@ class EntryReaders {
   ReadOutcome ReadAt(size_t entry_index, const pak::TPAKItem& item, uint8_t method, uint64_t offset,
                      uint8_t* out, size_t count);
 
+  // Asks for the first MiB of compressed entry `entry_index` (all of it
+  // when it is inflated whole) to be inflated on a thread of the reader's
+  // own, ahead of the read expected soon: the next file a copy of a folder
+  // opens. A read that goes on from where the last read of an entry not
+  // inflated whole stopped asks for the next MiB itself. Nothing is read
+  // ahead unless the cache holds four times that much; what is read ahead
+  // is kept in the cache as any piece is. A few requests wait at most, the
+  // oldest dropped for a new one.
+  void ReadAhead(size_t entry_index, const pak::TPAKItem& item, uint8_t method);
+  // Returns once every read ahead asked for so far is done.
+  void WaitForReadAhead();
+
   // The bytes held now for pieces, checkpoints and parked inflaters: at
   // most limits.cache_bytes once every read has returned (the reads under
   // way hold a piece and an inflater each beyond it).
@@ -70,7 +91,9 @@ class EntryReaders {
 
  private:
   struct State;
+  class Ahead;
   std::unique_ptr<State> state_;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace core

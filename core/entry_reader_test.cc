@@ -153,6 +153,18 @@ void ReadThrough(EntryReaders& readers, const pak::TPAKItem& item) {
   }
 }
 
+// The two ways an entry is inflated: by the cursor, from checkpoints, when
+// the cache is too small to take it whole; whole, with the fast inflater,
+// when it is not.
+struct Ways {
+  const char* what;
+  ReaderLimits limits;
+};
+
+std::vector<Ways> BothWays(uint64_t small_cache, uint64_t big_cache, uint64_t span) {
+  return {{"by the cursor", {span, small_cache}}, {"whole", {span, big_cache}}};
+}
+
 std::vector<uint64_t> OffsetClasses(uint64_t size) {
   return {0,         100,      kSpan - 1, kSpan, kSpan + 1, 5 * kSpan - 1, 5 * kSpan, 5 * kSpan + 1,
           8 * kSpan, size / 2, size - 1,  size,  size + 10};
@@ -261,6 +273,40 @@ TEST(EntryReaderTest, ReadingOnFromWhereAReadStoppedInflatesNothingTwice) {
   EXPECT_LT(archive.read, entry.item.PackedSize + 64 * 1024);
 }
 
+TEST(EntryReaderTest, ASmallEntryIsInflatedWholeByItsFirstReadAndNeverAgain) {
+  const size_t size = 1536 * 1024 + 99;
+  for (const Content& content : Contents(size)) {
+    for (const Stream& stream : StreamsOf(content.bytes)) {
+      SCOPED_TRACE(std::string(content.what) + ", " + stream.what);
+      const OneEntry entry(stream.bytes, static_cast<uint32_t>(size));
+      CountingSource archive(entry.bytes);
+      EntryReaders readers(archive, {kSpan, 16u << 20});
+      uint8_t byte = 0;
+      ASSERT_TRUE(readers.ReadAt(0, entry.item, pak::kMethodZlib, 0, &byte, 1).ok());
+      EXPECT_EQ(byte, content.bytes[0]);
+      archive.read = 0;
+      for (const uint64_t offset : OffsetClasses(size)) {
+        SCOPED_TRACE(offset);
+        Bytes out(4096, 0xA5);
+        const ReadOutcome outcome =
+            readers.ReadAt(0, entry.item, pak::kMethodZlib, offset, out.data(), out.size());
+        ASSERT_TRUE(outcome.ok());
+        const size_t expected = offset >= size ? 0 : std::min<size_t>(4096, size - offset);
+        ASSERT_EQ(outcome.bytes, expected);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + expected,
+                               content.bytes.begin() + std::min(offset, size)));
+      }
+      EXPECT_EQ(archive.read, 0u);
+      // A first read anywhere inflates it whole too.
+      const Whole whole = WholeOf(archive, entry.item);
+      for (const uint64_t offset : OffsetClasses(size)) {
+        EntryReaders fresh(archive, {kSpan, 16u << 20});
+        ExpectRead(fresh, 0, entry.item, whole, offset, 3 * kSpan + 17);
+      }
+    }
+  }
+}
+
 // Damaged streams of every kind, read fresh and after a pass.
 TEST(EntryReaderTest, ADamagedEntryGivesWhatExtractingRecoversThenDamaged) {
   const size_t size = 700 * 1000;
@@ -304,15 +350,18 @@ TEST(EntryReaderTest, ADamagedEntryGivesWhatExtractingRecoversThenDamaged) {
                             damage.archive_cut != 0 ? damage.archive_cut : bytes.size());
     const Whole whole = WholeOf(archive, item);
     ASSERT_FALSE(whole.clean);
-    EntryReaders passed(archive, {16 * 1024, 1u << 20});
-    ReadThrough(passed, item);
-    const uint64_t broken = whole.bytes.size();
-    for (const uint64_t offset : {uint64_t{0}, broken / 2, broken > 10 ? broken - 10 : 0, broken,
-                                  broken + 1, uint64_t{item.Size} - 1, uint64_t{item.Size}}) {
-      for (const size_t count : {size_t{1}, size_t{10}, size_t{100000}, size_t{1} << 20}) {
-        EntryReaders fresh(archive, {16 * 1024, 1u << 20});
-        ExpectRead(fresh, 0, item, whole, offset, count);
-        ExpectRead(passed, 0, item, whole, offset, count);
+    for (const Ways& ways : BothWays(1u << 20, 8u << 20, 16 * 1024)) {
+      SCOPED_TRACE(ways.what);
+      EntryReaders passed(archive, ways.limits);
+      ReadThrough(passed, item);
+      const uint64_t broken = whole.bytes.size();
+      for (const uint64_t offset : {uint64_t{0}, broken / 2, broken > 10 ? broken - 10 : 0, broken,
+                                    broken + 1, uint64_t{item.Size} - 1, uint64_t{item.Size}}) {
+        for (const size_t count : {size_t{1}, size_t{10}, size_t{100000}, size_t{1} << 20}) {
+          EntryReaders fresh(archive, ways.limits);
+          ExpectRead(fresh, 0, item, whole, offset, count);
+          ExpectRead(passed, 0, item, whole, offset, count);
+        }
       }
     }
   }
@@ -503,6 +552,124 @@ TEST(EntryReaderThreadsTest, ThreadsReadingOneEntryTogetherInflateItAboutOnce) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_LT(archive.read, 2 * uint64_t{entry.item.PackedSize});
+}
+
+// Small entries, some damaged, in an archive of their own.
+struct SmallEntries {
+  SmallEntries() {
+    tools::ArchiveBuilder builder(pak::kMethodZlib);
+    const Bytes text = testing_support::RowsAndNoise(40 * 300 * 1024, 51, 3);
+    for (size_t i = 0; i < 40; ++i) {
+      const Bytes content(text.begin() + i * 300 * 1024, text.begin() + (i + 1) * 300 * 1024);
+      const Bytes stream = tools::CompressZlib(content, 6);
+      // Every fifth cut short.
+      const uint32_t packed = uint32_t(i % 5 == 4 ? stream.size() / 2 : stream.size());
+      items.push_back(pak::MakeItem("f" + std::to_string(i), builder.AppendData(stream),
+                                    uint32_t(content.size()), packed));
+    }
+    bytes = builder.Finish();
+  }
+  std::vector<pak::TPAKItem> items;
+  Bytes bytes;
+};
+
+TEST(EntryReaderThreadsTest, EntriesReadAheadAreReadFromTheCacheWithinTheBudget) {
+  const SmallEntries entries;
+  CountingSource archive(entries.bytes);
+  pak::MemoryView view(entries.bytes.data(), entries.bytes.size());
+  const uint64_t budget = 4u << 20;
+  EntryReaders readers(archive, {kSpan, budget, 1u << 20});
+  for (size_t i = 0; i < entries.items.size(); ++i) {
+    SCOPED_TRACE(i);
+    const pak::TPAKItem& item = entries.items[i];
+    readers.ReadAhead(i, item, pak::kMethodZlib);
+    readers.WaitForReadAhead();
+    ASSERT_LE(readers.MemoryHeld(), budget);
+    const Whole whole = WholeOf(view, item);
+    archive.read = 0;
+    ExpectRead(readers, i, item, whole, 0, item.Size);
+    // A clean entry is all in the cache; a damaged one is read again.
+    if (whole.clean) EXPECT_EQ(archive.read, 0u);
+  }
+}
+
+TEST(EntryReaderThreadsTest, NothingIsReadAheadWhenTheCacheIsTooSmall) {
+  const SmallEntries entries;
+  CountingSource archive(entries.bytes);
+  EntryReaders readers(archive, {kSpan, 2u << 20, 1u << 20});
+  readers.ReadAhead(0, entries.items[0], pak::kMethodZlib);
+  readers.WaitForReadAhead();
+  EXPECT_EQ(archive.read, 0u);
+  EXPECT_EQ(readers.MemoryHeld(), 0u);
+}
+
+TEST(EntryReaderThreadsTest, ReadingOnThroughABigEntryInflatesTheNextStretchAhead) {
+  // Noise is kept in stored blocks: the bytes read from the archive count
+  // the bytes inflated.
+  const size_t size = 8 * 1024 * 1024;
+  const Bytes content = testing_support::Noise(size, 61);
+  const OneEntry entry(tools::CompressZlib(content, 6), static_cast<uint32_t>(size));
+  CountingSource archive(entry.bytes);
+  EntryReaders readers(archive, {kSpan, 32u << 20, 1u << 20});
+  Bytes out(128 * 1024);
+  ASSERT_TRUE(readers.ReadAt(0, entry.item, pak::kMethodZlib, 0, out.data(), out.size()).ok());
+  ASSERT_TRUE(
+      readers.ReadAt(0, entry.item, pak::kMethodZlib, out.size(), out.data(), out.size()).ok());
+  readers.WaitForReadAhead();
+  archive.read = 0;
+  // The MiB after the reads comes from the cache (read back to front, so
+  // that these reads ask for nothing more ahead).
+  for (uint64_t at = 2 * out.size() + (1u << 20) - out.size(); at >= 2 * out.size();
+       at -= out.size()) {
+    ASSERT_TRUE(readers.ReadAt(0, entry.item, pak::kMethodZlib, at, out.data(), out.size()).ok());
+    ASSERT_TRUE(std::equal(out.begin(), out.end(), content.begin() + at));
+  }
+  EXPECT_EQ(archive.read, 0u);
+  // A read elsewhere asks for nothing ahead: the read after it inflates.
+  const uint64_t far = 5u << 20;
+  ASSERT_TRUE(readers.ReadAt(0, entry.item, pak::kMethodZlib, far, out.data(), out.size()).ok());
+  readers.WaitForReadAhead();
+  archive.read = 0;
+  ASSERT_TRUE(
+      readers.ReadAt(0, entry.item, pak::kMethodZlib, far + (512u << 10), out.data(), 1).ok());
+  EXPECT_EQ(out[0], content[far + (512u << 10)]);
+  EXPECT_GT(archive.read, 0u);
+}
+
+TEST(EntryReaderThreadsTest, ThreadsReadingWhileEntriesAreReadAheadAgreeWithTheWhole) {
+  const SmallEntries entries;
+  pak::MemoryView archive(entries.bytes.data(), entries.bytes.size());
+  std::vector<Whole> wholes;
+  for (const pak::TPAKItem& item : entries.items) wholes.push_back(WholeOf(archive, item));
+  const uint64_t budget = 4u << 20;
+  EntryReaders readers(archive, {kSpan, budget, 1u << 20});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(t + 300);
+      Bytes out(100 * 1024);
+      for (int i = 0; i < 80; ++i) {
+        const size_t index = random() % entries.items.size();
+        const pak::TPAKItem& item = entries.items[index];
+        readers.ReadAhead((index + 1) % entries.items.size(),
+                          entries.items[(index + 1) % entries.items.size()], pak::kMethodZlib);
+        const uint64_t offset = random() % (item.Size + 100);
+        const size_t count = 1 + random() % out.size();
+        const ReadOutcome outcome =
+            readers.ReadAt(index, item, pak::kMethodZlib, offset, out.data(), count);
+        const Expected expected = Expect(wholes[index], offset, count);
+        if (outcome.end != expected.end || outcome.bytes != expected.bytes.size() ||
+            !std::equal(expected.bytes.begin(), expected.bytes.end(), out.begin())) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  readers.WaitForReadAhead();
+  EXPECT_LE(readers.MemoryHeld(), budget);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct Context {
   DamageReport& report;
   uid_t owner;
   gid_t group;
+  // The kernel opens files itself once open says ENOSYS (keeping their
+  // pages cached), saving two requests a file.
+  std::atomic<bool> opens_unasked{false};
 };
 
 // Nothing served ever changes: the archive is held open as it was.
@@ -128,6 +132,19 @@ void ReadFolder(fuse_req_t request, fuse_ino_t inode, size_t size, off_t positio
   fuse_reply_buf(request, buffer.data(), used);
 }
 
+// cp -r and tar read a folder's files one after the other in the order
+// readdir gives them: the next one is inflated while this one is copied.
+void ReadNextFileAhead(const Context& context, NodeId id) {
+  const ExtractedTree& tree = context.served.tree;
+  const ExtractedTree::Node& folder = tree.node(tree.node(id).parent);
+  const NodeId next = id + 1;
+  if (next >= folder.first_child + folder.children || tree.node(next).IsFolder()) return;
+  const ExtractedTree::Node& node = tree.node(next);
+  context.served.readers->ReadAhead(node.entry,
+                                    pak::MakeItem("", node.offset, node.size, node.packed_size),
+                                    context.served.archive.header.Method);
+}
+
 void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
   const Context& context = ContextOf(request);
   NodeId id;
@@ -143,6 +160,10 @@ void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
     fuse_reply_err(request, EROFS);
     return;
   }
+  if (context.opens_unasked) {
+    fuse_reply_err(request, ENOSYS);
+    return;
+  }
   file->keep_cache = 1;
   fuse_reply_open(request, file);
 }
@@ -155,6 +176,7 @@ void Read(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position, fus
     return;
   }
   const ExtractedTree::Node& node = context.served.tree.node(id);
+  if (position == 0) ReadNextFileAhead(context, id);
   thread_local std::vector<uint8_t> buffer;
   if (buffer.size() < size) buffer.resize(size);
   const pak::TPAKItem item = pak::MakeItem("", node.offset, node.size, node.packed_size);
@@ -226,8 +248,14 @@ void RefuseAllocate(fuse_req_t request, fuse_ino_t, int, off_t, off_t, fuse_file
   fuse_reply_err(request, EROFS);
 }
 
+void Start(void* user_data, fuse_conn_info* connection) {
+  Context& context = *static_cast<Context*>(user_data);
+  context.opens_unasked = (connection->capable & FUSE_CAP_NO_OPEN_SUPPORT) != 0;
+}
+
 fuse_lowlevel_ops Operations() {
   fuse_lowlevel_ops operations{};
+  operations.init = Start;
   operations.lookup = LookUp;
   operations.getattr = GetAttributes;
   operations.opendir = OpenFolder;
@@ -278,7 +306,7 @@ platform::Outcome<ServedEnd> Serve(ServedArchive& served, const MountOptions& op
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
-  Context context{served, report, ::getuid(), ::getgid()};
+  Context context{served, report, ::getuid(), ::getgid(), {false}};
   const fuse_lowlevel_ops operations = Operations();
   fuse_session* session = fuse_session_new(&args, &operations, sizeof operations, &context);
   fuse_opt_free_args(&args);

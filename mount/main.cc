@@ -9,6 +9,8 @@
 // with the folder still mounted; FUSE's own handlers unmount first.
 int main(int argc, char** argv) {
   platform::PrepareProcess();
+  // FUSE's threads come and go; the pieces one inflates another frees.
+  platform::OneHeapForAllThreads();
   console::StdoutSink stdout_sink;
   console::StderrSink stderr_sink;
   console::Console output(stdout_sink);

@@ -27,6 +27,10 @@ Status StdoutOpenAtStart();
 // thread that freed them, where a freed block cannot always serve a bigger
 // one and the heaps grow past what the program's budgets count.
 void GiveBigBlocksBackWhenFreed();
+// Has every thread take its memory from one heap, rather than each new
+// thread from a heap of its own, where blocks freed by the others stay
+// unused and the process grows past what its budgets count.
+void OneHeapForAllThreads();
 
 // The command-line arguments after the program's own name, as bytes.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

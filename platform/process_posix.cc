@@ -20,6 +20,8 @@ bool stdout_open_at_start = true;
 
 void GiveBigBlocksBackWhenFreed() { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
+void OneHeapForAllThreads() { ::mallopt(M_ARENA_MAX, 1); }
+
 void PrepareProcess() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);

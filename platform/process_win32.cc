@@ -16,6 +16,9 @@ namespace platform {
 // The Windows heap hands big blocks back to the system by itself.
 void GiveBigBlocksBackWhenFreed() {}
 
+// The process heap is one heap already.
+void OneHeapForAllThreads() {}
+
 namespace {
 
 bool stdout_open_at_start = true;
