@@ -19,6 +19,7 @@
 #include "codec/fast_inflate.h"
 #include "codec/inflate_entry.h"
 #include "platform/mutex.h"
+#include "platform/worker_thread.h"
 
 namespace core {
 namespace {
@@ -611,7 +612,8 @@ ReadOutcome EntryReaders::State::Read(size_t index, const pak::TPAKItem& item, u
   }
 }
 
-// The reader's own thread, inflating ahead of the reads expected.
+// The reader's own thread, inflating ahead of the reads expected; a worker
+// thread, so that signals meant for the process go to its main thread.
 class EntryReaders::Ahead {
  public:
   explicit Ahead(State& state) : state_(state) {}
@@ -630,7 +632,7 @@ class EntryReaders::Ahead {
     try {
       platform::MutexLock lock(mutex_);
       if (stopping_) return;
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+      if (!thread_.joinable()) thread_ = platform::StartWorkerThread([this] { Run(); });
       if (waiting_.size() == kMostAheadWaiting) waiting_.pop_front();
       waiting_.push_back({index, item, from});
     } catch (const std::exception&) {
