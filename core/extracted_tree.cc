@@ -39,8 +39,11 @@ void ExtractedTree::Reserve(size_t entries) {
     nodes_.reserve(nodes);
     platform::PreferLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
   }
+  // The table doubles at half full: sized for the entries and a few
+  // folders, not for the spare nodes, lest a million entries take twice
+  // the table they need.
   size_t slot_count = slots_.size();
-  while (slot_count < nodes * 2) slot_count *= 2;
+  while (slot_count < (entries + entries / 64 + 16) * 2) slot_count *= 2;
   if (slot_count != slots_.size()) GrowSlots(slot_count);
 }
 
