@@ -7,7 +7,9 @@
 # -c`) beside quorvane extracting the same archive, 1,000 random 4 KiB
 # reads over a big zlib entry after one pass over it (median) and the
 # first read near its end without one; and the daemon's peak memory.
-# MOUNT_BIG_MIB sets the big entry's size (1024 by default).
+# MOUNT_BIG_MIB sets the big entry's size (1024 by default); every
+# archivemount run is cut after MOUNT_PEER_LIMIT seconds (300 by default)
+# and shown as "over N s".
 set -euo pipefail
 export LC_ALL=C
 
@@ -19,12 +21,13 @@ game_pak=$work/archives/zlib/game.pak
 require "$corpus" "$game_pak" "$build/quorvane-mount"
 here=$work/mount
 big_mib=${MOUNT_BIG_MIB:-1024}
+limit=${MOUNT_PEER_LIMIT:-300}
 mkdir -p "$here"
 mnt=$here/mnt
 out=$here/out
 mkdir -p "$mnt"
 cleanup() {
-  mountpoint -q "$mnt" && fusermount3 -u -z "$mnt"
+  if mountpoint -q "$mnt"; then fusermount3 -u -z "$mnt"; fi
   rm -rf "$out"
 }
 trap cleanup EXIT
@@ -36,6 +39,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The inputs: a zip of the game tree, a million-entry archive, a big entry.
 [ -f "$here/game.zip" ] || (cd "$corpus" && zip -q -r -6 "$here/game.zip" .)
 [ -f "$here/million.pak" ] || "$build/make_many_entries" 1000000 zlib "$here/million.pak"
+# The same layout as a zip: a million small members, folders of 1000.
+[ -f "$here/million.zip" ] || python3 - "$here/million.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    for i in range(1000000):
+        z.writestr("d%04d/f%07d.bin" % (i // 1000, i), (b"%d " % (i * 7919)) * 8)
+PY
+[ -f "$here/million.zip" ] || mv "$here/million.zip.part" "$here/million.zip"
 if [ ! -f "$here/big.pak" ]; then
   mkdir -p "$here/big"
   # Compressible, varied bytes: the corpus's own files over and over.
@@ -47,18 +58,40 @@ if [ ! -f "$here/big.pak" ]; then
   rm -rf "$here/big"
 fi
 
-# mount_with TOOL ARCHIVE: mounts at $mnt in the background; prints ms.
+# mount_with TOOL ARCHIVE: mounts at $mnt in the background; prints ms, or
+# "over N s" when archivemount is cut.
 mount_with() {
   local start
   start=$(now)
   if [ "$1" = quorvane ]; then
     "$build/quorvane-mount" "$2" "$mnt"
   else
-    archivemount -o readonly "$2" "$mnt"
+    timeout "$limit" archivemount -o readonly "$2" "$mnt" || { echo "over $limit s"; return; }
   fi
   ms_since "$start"
 }
-unmount() { fusermount3 -u "$mnt"; }
+unmount() { fusermount3 -u "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt"; }
+# timed TOOL COMMAND...: prints the ms COMMAND took; archivemount's is cut
+# after $limit s ("over N s").
+timed() {
+  local tool=$1 start
+  shift
+  start=$(now)
+  if [ "$tool" = quorvane ]; then
+    "$@"
+  else
+    timeout "$limit" "$@" || { echo "over $limit s"; return; }
+  fi
+  ms_since "$start"
+}
+# figure VALUES...: the median, or "over N s" when any run was cut.
+figure() {
+  if printf '%s\n' "$@" | grep -q over; then
+    echo "over $limit s"
+  else
+    printf '%s\n' "$@" | median | sed 's/$/ ms/'
+  fi
+}
 
 random_reads() {  # FILE COUNT: median ms of COUNT random 4 KiB reads, cache dropped per read
   python3 - "$1" "$2" <<'PY'
@@ -96,14 +129,16 @@ for tool in quorvane archivemount; do
   mounts=() cps=() tars=()
   for _ in $(seq "$runs"); do
     mounts+=("$(mount_with $tool "$archive")")
+    mountpoint -q "$mnt" || continue
     rm -rf "$out" && mkdir -p "$out"
-    start=$(now); cp -r "$mnt/." "$out/"; cps+=("$(ms_since "$start")")
-    start=$(now); tar -cf - -C "$mnt" . | wc -c >/dev/null; tars+=("$(ms_since "$start")")
+    cps+=("$(timed $tool cp -r "$mnt/." "$out/")")
+    tars+=("$(timed $tool bash -c 'tar -cf - -C "$1" . | wc -c >/dev/null' - "$mnt")")
     unmount
+    # One cut run says enough of a peer this slow.
+    [ $tool = archivemount ] && printf '%s\n' "${cps[@]}" "${tars[@]}" | grep -q over && break
   done
-  printf '%-13s game: mount %s ms, cp -r %s ms, tar | wc -c %s ms\n' "$tool" \
-    "$(printf '%s\n' "${mounts[@]}" | median)" "$(printf '%s\n' "${cps[@]}" | median)" \
-    "$(printf '%s\n' "${tars[@]}" | median)"
+  printf '%-13s game: mount %s, cp -r %s, tar | wc -c %s\n' "$tool" "$(figure "${mounts[@]}")" \
+    "$(figure "${cps[@]}")" "$(figure "${tars[@]}")"
 done
 extracts=()
 for _ in $(seq "$runs"); do
@@ -113,9 +148,20 @@ done
 echo "quorvane      game: extracting $(printf '%s\n' "${extracts[@]}" | median) ms"
 rm -rf "$out"
 
-million=()
-for _ in $(seq "$runs"); do million+=("$(mount_with quorvane "$here/million.pak")"); unmount; done
-echo "quorvane      a million entries: mount $(printf '%s\n' "${million[@]}" | median) ms"
+for tool in quorvane archivemount; do
+  archive=$here/million.pak
+  [ $tool = archivemount ] && archive=$here/million.zip
+  million=()
+  for _ in $(seq "$runs"); do
+    million+=("$(mount_with $tool "$archive")")
+    mountpoint -q "$mnt" && unmount
+    [ $tool = archivemount ] && printf '%s\n' "${million[@]}" | grep -q over && break
+  done
+  printf '%-13s a million entries: mount %s\n' "$tool" "$(figure "${million[@]}")"
+done
+
+peak() { awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' "/proc/$1/status"; }
+resident() { awk '/VmRSS/ { printf "%.1f MiB", $2 / 1024 }' "/proc/$1/status"; }
 
 # The big entry, with the daemon in the foreground for its peak memory.
 "$build/quorvane-mount" -f "$here/big.pak" "$mnt" & daemon=$!
@@ -125,22 +171,23 @@ echo "quorvane      big entry: first read at 90 % $(first_read_at "$mnt/big.bin"
 cat "$mnt/big.bin" >/dev/null
 echo "quorvane      big entry, after one pass: 1000 random 4 KiB reads, median $(random_reads "$mnt/big.bin" 1000) ms"
 tar -cf - -C "$mnt" . | wc -c >/dev/null
-echo "quorvane      daemon peak memory (big entry): $(awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' /proc/$daemon/status)"
+echo "quorvane      daemon peak memory (big entry): $(peak $daemon) (bound: 64 MiB + the 64 MiB cache)"
 unmount; wait "$daemon"
 "$build/quorvane-mount" -f "$here/million.pak" "$mnt" & daemon=$!
 until mountpoint -q "$mnt"; do sleep 0.01; done
+echo "quorvane      daemon memory (a million entries): mounted $(peak $daemon) at the peak, $(resident $daemon) held"
 tar -cf - -C "$mnt" . | wc -c >/dev/null
-echo "quorvane      daemon peak memory (a million entries, read whole): $(awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' /proc/$daemon/status)"
+echo "quorvane      daemon peak memory (a million entries, read whole): $(peak $daemon) (bound: 64 MiB + the 64 MiB cache)"
 unmount; wait "$daemon"
 
-archivemount -o readonly "$here/big.zip" "$mnt"
-echo "archivemount  big entry: first read at 90 % $(timeout 900 python3 -c "
+timeout "$limit" archivemount -o readonly "$here/big.zip" "$mnt"
+echo "archivemount  big entry: first read at 90 % $(timeout "$limit" python3 -c "
 import os, sys, time
 fd = os.open('$mnt/big.bin', os.O_RDONLY)
 offset = int(os.fstat(fd).st_size * 0.9) // 4096 * 4096
 start = time.perf_counter(); os.pread(fd, 4096, offset)
-print('%.1f' % ((time.perf_counter() - start) * 1000))" || echo 'over 900 s') ms"
+print('%.1f ms' % ((time.perf_counter() - start) * 1000))" || echo "over $limit s")"
 # archivemount reads from the entry's start for every read that goes back:
 # a few reads say enough.
-echo "archivemount  big entry: 5 random 4 KiB reads, median $(timeout 900 bash -c "$(declare -f random_reads); random_reads '$mnt/big.bin' 5" || echo 'over 900 s') ms"
+echo "archivemount  big entry: 5 random 4 KiB reads, median $(timeout "$limit" bash -c "$(declare -f random_reads); random_reads '$mnt/big.bin' 5 | sed 's/$/ ms/'" || echo "over $limit s")"
 unmount

@@ -32,8 +32,10 @@ using codec::EntryCursor;
 constexpr uint64_t kPieceBytes = 256 * 1024;
 // What an entry's own record costs beyond its checkpoints and cursor.
 constexpr uint64_t kEntryRecordBytes = 256;
-// What each kept piece or checkpoint costs beyond its bytes.
-constexpr uint64_t kBookkeepingBytes = 128;
+// What each kept piece or checkpoint costs beyond its bytes: its block's
+// header and rounding, the shared holder, its node in the map and in the
+// recency list (a million tiny entries read whole cost this each).
+constexpr uint64_t kBookkeepingBytes = 256;
 // Output skipped on the way to the first piece wanted goes here.
 constexpr size_t kSkipBytes = 64 * 1024;
 // How much one read ahead inflates (an entry taken whole is inflated

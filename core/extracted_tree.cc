@@ -1,9 +1,9 @@
 #include "core/extracted_tree.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "platform/entry_names.h"
+#include "platform/memory_advice.h"
 
 namespace core {
 
@@ -16,12 +16,38 @@ uint64_t HashOf(uint32_t parent, std::string_view name) {
   return hash ^ (hash >> 29);
 }
 
+// `count` zeros or ids, on large pages where the system has them: a
+// million entries' tables are read all over, a page here and a page there.
+template <typename Value>
+std::vector<Value> LargeTable(size_t count) {
+  std::vector<Value> table;
+  table.reserve(count);
+  platform::PreferLargePages(table.data(), count * sizeof(Value));
+  table.resize(count);
+  return table;
+}
+
 }  // namespace
 
 ExtractedTree::ExtractedTree() : nodes_(1), slots_(1024, 0) {}
 
-size_t ExtractedTree::SlotOf(NodeId parent, std::string_view name) const {
-  const uint64_t hash = HashOf(parent, name);
+void ExtractedTree::Reserve(size_t entries) {
+  if (finished_) return;
+  // A folder's node besides its files': a few more nodes than entries.
+  const size_t nodes = entries + entries / 16 + 16;
+  if (nodes > nodes_.capacity()) {
+    nodes_.reserve(nodes);
+    platform::PreferLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
+  }
+  // The table doubles at half full: sized for the entries and a few
+  // folders, not for the spare nodes, lest a million entries take twice
+  // the table they need.
+  size_t slot_count = slots_.size();
+  while (slot_count < (entries + entries / 64 + 16) * 2) slot_count *= 2;
+  if (slot_count != slots_.size()) GrowSlots(slot_count);
+}
+
+size_t ExtractedTree::SlotOf(NodeId parent, std::string_view name, uint64_t hash) const {
   const uint64_t tag = hash >> 32 << 32;
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -35,25 +61,21 @@ size_t ExtractedTree::SlotOf(NodeId parent, std::string_view name) const {
   }
 }
 
-ExtractedTree::NodeId ExtractedTree::FindWhileAdding(NodeId parent, std::string_view name) const {
-  const uint64_t held = slots_[SlotOf(parent, name)];
-  return held == 0 ? kNone : static_cast<NodeId>(held) - 1;
-}
-
-uint64_t ExtractedTree::SlotValue(NodeId id) const {
-  return HashOf(nodes_[id].parent, NameOf(id)) >> 32 << 32 | (id + 1);
-}
-
-void ExtractedTree::GrowSlots() {
-  std::vector<uint64_t>(slots_.size() * 2, 0).swap(slots_);
+void ExtractedTree::GrowSlots(size_t slot_count) {
+  LargeTable<uint64_t>(slot_count).swap(slots_);
   for (NodeId id = 1; id < nodes_.size(); ++id) {
-    slots_[SlotOf(nodes_[id].parent, NameOf(id))] = SlotValue(id);
+    const uint64_t hash = HashOf(nodes_[id].parent, NameOf(id));
+    slots_[SlotOf(nodes_[id].parent, NameOf(id), hash)] = hash >> 32 << 32 | (id + 1);
   }
 }
 
-ExtractedTree::NodeId ExtractedTree::AddNode(NodeId parent, std::string_view name) {
+ExtractedTree::NodeId ExtractedTree::FindOrAdd(NodeId parent, std::string_view name, bool& made) {
   // Kept at most half full, so that a look-up probes few slots.
-  if ((nodes_.size() + 1) * 2 > slots_.size()) GrowSlots();
+  if ((nodes_.size() + 1) * 2 > slots_.size()) GrowSlots(slots_.size() * 2);
+  const uint64_t hash = HashOf(parent, name);
+  const size_t slot = SlotOf(parent, name, hash);
+  made = slots_[slot] == 0;
+  if (!made) return static_cast<NodeId>(slots_[slot]) - 1;
   Node node;
   node.parent = parent;
   node.name_start = static_cast<uint32_t>(names_.size());
@@ -61,7 +83,7 @@ ExtractedTree::NodeId ExtractedTree::AddNode(NodeId parent, std::string_view nam
   names_.append(name);
   const NodeId id = static_cast<NodeId>(nodes_.size());
   nodes_.push_back(node);
-  slots_[SlotOf(parent, name)] = SlotValue(id);
+  slots_[slot] = hash >> 32 << 32 | (id + 1);
   return id;
 }
 
@@ -86,8 +108,8 @@ bool ExtractedTree::Add(const pak::TPAKItem& item, uint32_t index) {
         platform::ForEachFolderOnPath(folders, separators, [&](size_t start, size_t end) {
           const std::string_view name(path.data() + start, end - start);
           if (name.size() > kLongestName) return false;
-          NodeId found = FindWhileAdding(folder, name);
-          if (found == kNone) found = AddNode(folder, name);
+          bool made = false;
+          const NodeId found = FindOrAdd(folder, name, made);
           if (!nodes_[found].IsFolder()) return false;
           folder = found;
           return true;
@@ -101,12 +123,9 @@ bool ExtractedTree::Add(const pak::TPAKItem& item, uint32_t index) {
   // A name ending in a separator (or none at all) names a folder, which no
   // file can be written as.
   if (name.empty() || name.size() > kLongestName) return false;
-  NodeId file = FindWhileAdding(folder, name);
-  if (file == kNone) {
-    file = AddNode(folder, name);
-  } else if (nodes_[file].IsFolder()) {
-    return false;
-  }
+  bool made = false;
+  const NodeId file = FindOrAdd(folder, name, made);
+  if (!made && nodes_[file].IsFolder()) return false;
   Node& node = nodes_[file];
   node.entry = index;
   node.offset = item.Offset;
@@ -121,14 +140,27 @@ void ExtractedTree::Finish() {
   std::vector<uint64_t>().swap(slots_);
   std::string().swap(last_folders_);
   // Every node but the root, by its folder and then its name: each
-  // folder's children lie together, in name order.
-  std::vector<NodeId> order(nodes_.size() - 1);
-  std::iota(order.begin(), order.end(), 1);
-  std::sort(order.begin(), order.end(), [this](NodeId a, NodeId b) {
-    if (nodes_[a].parent != nodes_[b].parent) return nodes_[a].parent < nodes_[b].parent;
-    return NameOf(a) < NameOf(b);
-  });
-  std::vector<NodeId> new_id(nodes_.size());
+  // folder's children lie together, in name order. Placed by folder in one
+  // counting pass, then each folder's children sorted by name (mostly
+  // already in order, as archives are written folder by folder).
+  std::vector<NodeId> order = LargeTable<NodeId>(nodes_.size() - 1);
+  for (NodeId id = 1; id < nodes_.size(); ++id) ++nodes_[nodes_[id].parent].children;
+  uint32_t next = 0;
+  for (Node& node : nodes_) {
+    node.first_child = next;
+    next += node.children;
+  }
+  for (NodeId id = 1; id < nodes_.size(); ++id) order[nodes_[nodes_[id].parent].first_child++] = id;
+  const auto by_name = [this](NodeId a, NodeId b) { return NameOf(a) < NameOf(b); };
+  for (Node& node : nodes_) {
+    const auto children_end = order.begin() + node.first_child;
+    const auto children = children_end - node.children;
+    if (!std::is_sorted(children, children_end, by_name))
+      std::sort(children, children_end, by_name);
+    node.first_child = 0;
+    node.children = 0;
+  }
+  std::vector<NodeId> new_id = LargeTable<NodeId>(nodes_.size());
   new_id[kRoot] = kRoot;
   for (size_t i = 0; i < order.size(); ++i) new_id[order[i]] = static_cast<NodeId>(i + 1);
   std::vector<NodeId>().swap(order);
@@ -147,8 +179,9 @@ void ExtractedTree::Finish() {
     if (parent.children == 0) parent.first_child = id;
     ++parent.children;
   }
-  nodes_.shrink_to_fit();
-  names_.shrink_to_fit();
+  // Given back when much is spare: shrinking copies, beside the old.
+  if (nodes_.capacity() - nodes_.size() > nodes_.size() / 8) nodes_.shrink_to_fit();
+  if (names_.capacity() - names_.size() > names_.size() / 8) names_.shrink_to_fit();
 }
 
 ExtractedTree::NodeId ExtractedTree::Find(NodeId folder, std::string_view name) const {

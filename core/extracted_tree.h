@@ -47,6 +47,9 @@ class ExtractedTree {
 
   ExtractedTree();
 
+  // Sizes the tree for a directory of `entries` entries, so that adding
+  // them does not grow it step by step (each step a copy beside the old).
+  void Reserve(size_t entries);
   // Puts entry `index` of the directory, `item` named as this system names
   // files, where extracting it after the entries added before would put it.
   // False when extracting would not write it (a folder entry counts as
@@ -68,11 +71,11 @@ class ExtractedTree {
   size_t MemoryHeld() const;
 
  private:
-  NodeId FindWhileAdding(NodeId parent, std::string_view name) const;
-  NodeId AddNode(NodeId parent, std::string_view name);
-  void GrowSlots();
-  uint64_t SlotValue(NodeId id) const;
-  size_t SlotOf(NodeId parent, std::string_view name) const;
+  // The child of `parent` named `name`, made (as a folder) when there is
+  // none; `made` says which.
+  NodeId FindOrAdd(NodeId parent, std::string_view name, bool& made);
+  void GrowSlots(size_t slot_count);
+  size_t SlotOf(NodeId parent, std::string_view name, uint64_t hash) const;
 
   std::vector<Node> nodes_;
   std::string names_;

@@ -139,5 +139,69 @@ TEST(ExtractedTreeTest, FindsEveryChildOfAFolderOfManyAndNothingElse) {
   EXPECT_EQ(tree.Find(ExtractedTree::kRoot, "g"), ExtractedTree::kNone);
 }
 
+// Every folder's children, by path, as the finished tree lists them.
+std::map<std::string, std::vector<std::string>> ChildrenOf(const ExtractedTree& tree) {
+  std::map<std::string, std::vector<std::string>> children;
+  for (ExtractedTree::NodeId id = 0; id < tree.NodeCount(); ++id) {
+    const ExtractedTree::Node& node = tree.node(id);
+    if (!node.IsFolder()) continue;
+    std::vector<std::string>& names = children[tree.PathOf(id)];
+    for (ExtractedTree::NodeId child = node.first_child; child < node.first_child + node.children;
+         ++child) {
+      EXPECT_EQ(tree.node(child).parent, id) << tree.PathOf(child);
+      names.emplace_back(tree.NameOf(child));
+    }
+  }
+  return children;
+}
+
+TEST(ExtractedTreeTest, ListsEachFolderInByteOrderWhateverOrderTheEntriesCameIn) {
+  using Children = std::map<std::string, std::vector<std::string>>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    Children expected;
+  };
+  const Case cases[] = {
+      {"folders interleaved",
+       {"b/2", "a/1", "b/1", "a/3", "c", "a/2"},
+       {{"", {"a", "b", "c"}}, {"a", {"1", "2", "3"}}, {"b", {"1", "2"}}}},
+      {"a folder's children before the folder's own entry",
+       {"z/y/x", "z/a", "z/y/", "a"},
+       {{"", {"a", "z"}}, {"z", {"a", "y"}}, {"z/y", {"x"}}}},
+      {"bytes past 0x7f after the letters",
+       {"d/\xe9t\xe9", "d/Z", "d/ete", "d/a"},
+       {{"", {"d"}}, {"d", {"Z", "a", "ete", "\xe9t\xe9"}}}},
+      {"names sharing a start", {"ab", "a", "abc", "a0"}, {{"", {"a", "a0", "ab", "abc"}}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool reserved : {false, true}) {
+      ExtractedTree tree;
+      if (reserved) tree.Reserve(c.names.size());
+      for (uint32_t i = 0; i < c.names.size(); ++i) {
+        const std::string& name = c.names[i];
+        (void)tree.Add(pak::MakeItem(name, i, name.back() == '/' ? 0 : 1, 1), i);
+      }
+      tree.Finish();
+      EXPECT_EQ(ChildrenOf(tree), c.expected) << c.what << (reserved ? ", reserved" : "");
+    }
+  }
+}
+
+TEST(ExtractedTreeTest, ATreeReservedForItsEntriesTakesThemWithoutGrowing) {
+  ExtractedTree tree;
+  tree.Reserve(20000);
+  const size_t reserved = tree.MemoryHeld();
+  // 20 folders of 1000 files: the folders' nodes come on top of the entries.
+  for (uint32_t i = 0; i < 20000; ++i) {
+    ASSERT_TRUE(tree.Add(
+        pak::MakeItem("f" + std::to_string(i % 20) + "/" + std::to_string(i), 5, 1, 1), i));
+  }
+  // The names are held apart, growing as they come.
+  EXPECT_LE(tree.MemoryHeld(), reserved + 20000 * 8) << "grown from " << reserved;
+  tree.Finish();
+  EXPECT_EQ(tree.NodeCount(), 20021u);
+}
+
 }  // namespace
 }  // namespace core

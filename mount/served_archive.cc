@@ -32,9 +32,11 @@ ServeOutcome OpenServedArchive(const std::string& path, bool names_cp1252,
   uint32_t index = 0;
   try {
     // Checked first, as the extractor's test reads it whole, so that a
-    // damaged directory is refused with the same reason.
+    // damaged directory is refused with the same reason; and so the count
+    // the tree is sized for is one the file holds.
     core::DirectoryOutcome read = core::CheckEntries(archive);
     if (read.Is(pak::DirectoryStatus::kLoaded)) {
+      served.tree.Reserve(pak::ClaimedEntryCount(*archive.bytes, archive.header));
       read = core::ListEntries(archive, selection, [&](const pak::TPAKItem& item) {
         (void)served.tree.Add(item, index++);
       });

@@ -146,4 +146,12 @@ DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
   return WalkEveryItem(walk, true, visit);
 }
 
+uint32_t ClaimedEntryCount(ByteSource& archive, const TPAKHeader& header) {
+  uint8_t bytes[4];
+  if (archive.ReadAt(header.DirOffset, bytes, sizeof bytes) != sizeof bytes) return 0;
+  const uint64_t room = (archive.Size() - header.DirOffset - sizeof bytes) / kMinEntrySize;
+  const uint32_t claimed = LoadLE32(bytes);
+  return claimed < room ? claimed : static_cast<uint32_t>(room);
+}
+
 }  // namespace pak

@@ -54,6 +54,12 @@ DirectoryStatus CheckDirectory(ByteSource& archive, const TPAKHeader& header,
 DirectoryStatus VisitDirectory(ByteSource& archive, const TPAKHeader& header,
                                const std::function<void(TPAKItem&)>& visit);
 
+// The entry count the directory gives, or as many entries as the file has
+// room for when that is fewer (0 when it cannot be read): once
+// CheckDirectory found it sound, the count to size a list for before
+// visiting.
+uint32_t ClaimedEntryCount(ByteSource& archive, const TPAKHeader& header);
+
 }  // namespace pak
 
 #endif  // QUORVANE_PAK_DIRECTORY_READER_H_

@@ -142,3 +142,36 @@ TEST(ReadDirectoryTest, DamagedOrImpossibleDirectories) {
 
 }  // namespace
 }  // namespace pak
+
+namespace pak {
+namespace {
+
+TEST(ClaimedEntryCountTest, IsTheCountGivenOrTheRoomTheFileHasForEntries) {
+  const std::vector<TPAKItem> three = {MakeItem("a", 0, 0, 0), MakeItem("b/c", 0, 0, 0),
+                                       MakeItem("", 0, 0, 0)};
+  struct Case {
+    const char* what;
+    Bytes directory;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"a sound directory", EncodeDirectory(three), 3},
+      {"an empty directory", Le32(0), 0},
+      {"no count at all", {}, 0},
+      {"count cut off", {7, 0}, 0},
+      // 4 + 48 bytes: room for three entries of 16 bytes, not four.
+      {"count past the file", Concat({Le32(1000000), Bytes(48, 0)}), 3},
+      {"count past the file by one byte", Concat({Le32(4), Bytes(63, 0)}), 3},
+      {"count that fits exactly", Concat({Le32(4), Bytes(64, 0)}), 4},
+      {"negative count", Concat({Le32(0xFFFFFFFFu), Bytes(16, 0)}), 1},
+  };
+  for (const Case& c : cases) {
+    MemoryByteSource source(ArchiveWithDirectory(c.directory));
+    TPAKHeader header;
+    ASSERT_TRUE(CheckHeader(source, header)) << c.what;
+    EXPECT_EQ(ClaimedEntryCount(source, header), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pak
