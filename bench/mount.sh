@@ -132,6 +132,11 @@ for tool in quorvane archivemount; do
     mountpoint -q "$mnt" || continue
     rm -rf "$out" && mkdir -p "$out"
     cps+=("$(timed $tool cp -r "$mnt/." "$out/")")
+    unmount
+    # Mounted afresh: the pages cp read stay in the kernel's cache while
+    # mounted, and tar would read them from there.
+    mount_with $tool "$archive" >/dev/null
+    mountpoint -q "$mnt" || continue
     tars+=("$(timed $tool bash -c 'tar -cf - -C "$1" . | wc -c >/dev/null' - "$mnt")")
     unmount
     # One cut run says enough of a peer this slow.
