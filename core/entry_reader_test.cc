@@ -589,7 +589,9 @@ TEST(EntryReaderThreadsTest, EntriesReadAheadAreReadFromTheCacheWithinTheBudget)
     archive.read = 0;
     ExpectRead(readers, i, item, whole, 0, item.Size);
     // A clean entry is all in the cache; a damaged one is read again.
-    if (whole.clean) EXPECT_EQ(archive.read, 0u);
+    if (whole.clean) {
+      EXPECT_EQ(archive.read, 0u);
+    }
   }
 }
 

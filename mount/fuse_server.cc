@@ -104,9 +104,11 @@ void OpenFolder(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
   fuse_reply_open(request, file);
 }
 
-// Position 0 is ".", 1 is "..", and 2 + i the folder's child i.
-void ReadFolder(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position,
-                fuse_file_info*) {
+// Position 0 is ".", 1 is "..", and 2 + i the folder's child i. With
+// `plus`, each entry comes with its attributes, as a lookup gives them, so
+// that listing a folder and then reading each of its files (cp -r, tar)
+// takes no lookup request a file.
+void ListFolder(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position, bool plus) {
   const Context& context = ContextOf(request);
   const ExtractedTree& tree = context.served.tree;
   NodeId id;
@@ -121,15 +123,36 @@ void ReadFolder(fuse_req_t request, fuse_ino_t inode, size_t size, off_t positio
   for (uint64_t at = static_cast<uint64_t>(position); at < 2u + folder.children; ++at) {
     const NodeId shown = at == 0 ? id : at == 1 ? folder.parent : folder.first_child + (at - 2);
     name = at == 0 ? "." : at == 1 ? ".." : std::string(tree.NameOf(shown));
-    struct stat attributes {};
-    attributes.st_ino = shown + 1;
-    attributes.st_mode = tree.node(shown).IsFolder() ? S_IFDIR : S_IFREG;
-    const size_t needed = fuse_add_direntry(request, buffer.data() + used, size - used,
-                                            name.c_str(), &attributes, static_cast<off_t>(at + 1));
+    const off_t next = static_cast<off_t>(at + 1);
+    size_t needed;
+    if (plus) {
+      fuse_entry_param entry{};
+      entry.ino = shown + 1;
+      entry.attr = AttributesOf(context, shown);
+      entry.attr_timeout = entry.entry_timeout = kForever;
+      needed = fuse_add_direntry_plus(request, buffer.data() + used, size - used, name.c_str(),
+                                      &entry, next);
+    } else {
+      struct stat attributes {};
+      attributes.st_ino = shown + 1;
+      attributes.st_mode = tree.node(shown).IsFolder() ? S_IFDIR : S_IFREG;
+      needed = fuse_add_direntry(request, buffer.data() + used, size - used, name.c_str(),
+                                 &attributes, next);
+    }
     if (needed > size - used) break;
     used += needed;
   }
   fuse_reply_buf(request, buffer.data(), used);
+}
+
+void ReadFolder(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position,
+                fuse_file_info*) {
+  ListFolder(request, inode, size, position, false);
+}
+
+void ReadFolderWithAttributes(fuse_req_t request, fuse_ino_t inode, size_t size, off_t position,
+                              fuse_file_info*) {
+  ListFolder(request, inode, size, position, true);
 }
 
 // cp -r and tar read a folder's files one after the other in the order
@@ -260,6 +283,7 @@ fuse_lowlevel_ops Operations() {
   operations.getattr = GetAttributes;
   operations.opendir = OpenFolder;
   operations.readdir = ReadFolder;
+  operations.readdirplus = ReadFolderWithAttributes;
   operations.open = Open;
   operations.read = Read;
   operations.statfs = FileSystemFigures;
