@@ -237,6 +237,10 @@ struct EntryReaders::State {
   // the reads need.
   bool AheadFits() const;
   // True when `item` is inflated whole rather than by the cursor.
+  // True when an entry of `size` bytes is small enough to be inflated whole.
+  bool SmallEnoughWhole(uint64_t size) const {
+    return size <= limits.whole_entry_bytes && size <= limits.cache_bytes / 2;
+  }
   bool TakenWhole(const pak::TPAKItem& item, const EntryRecord& entry) const REQUIRES(mutex);
   // Inflates the entry whole, keeping its pieces and giving `reading` its
   // bytes; false, having kept nothing, when the stream does not end
@@ -478,9 +482,8 @@ ReadOutcome EntryReaders::State::Inflate(size_t index, const pak::TPAKItem& item
 }
 
 bool EntryReaders::State::TakenWhole(const pak::TPAKItem& item, const EntryRecord& entry) const {
-  return !entry.whole_failed && item.Size != 0 && item.Size <= limits.whole_entry_bytes &&
-         item.Size <= limits.cache_bytes / 2 && entry.cursor == nullptr &&
-         entry.checkpoints.empty();
+  return !entry.whole_failed && item.Size != 0 && SmallEnoughWhole(item.Size) &&
+         entry.cursor == nullptr && entry.checkpoints.empty();
 }
 
 bool EntryReaders::State::InflateWhole(size_t index, const pak::TPAKItem& item, Reading& reading) {
@@ -705,7 +708,7 @@ ReadOutcome EntryReaders::ReadAt(size_t entry_index, const pak::TPAKItem& item, 
   // inflated meanwhile.
   const uint64_t stop = offset + outcome.bytes;
   if (follows_on && outcome.ok() && stop < item.Size && state_->AheadFits() &&
-      item.Size > std::min(state_->limits.whole_entry_bytes, state_->limits.cache_bytes / 2)) {
+      !state_->SmallEnoughWhole(item.Size)) {
     ahead_->Ask(entry_index, item, stop);
   }
   return outcome;
