@@ -234,25 +234,28 @@ namespace {
 // taken once no more than half of them are left: so the makers get jobs of
 // many entries, and what is held stays bounded.
 constexpr size_t kMostTakenAhead = 1024;
-// A job ends at this many entries, or bytes to copy.
+// A job ends at this many entries, or bytes to copy, or where the folder
+// of its entries' files changes.
 constexpr size_t kJobEntries = 64;
 constexpr uint64_t kJobBytes = 1 << 20;
+
+// The length of the folder part of `path`, its separator left out.
+size_t FolderLength(const std::string& path) {
+  const size_t separator = path.find_last_of(platform::PathSeparators());
+  return separator == std::string::npos ? 0 : separator;
+}
 
 }  // namespace
 
 void ArchiveExtractor::TakeAhead() {
   if (!taken_.empty() && taken_.size() > kMostTakenAhead / 2) return;
   std::shared_ptr<FileJob> job;
-  uint64_t job_bytes = 0;
   while (!alone_taken_ && next_to_take_ < items_.size() && taken_.size() < kMostTakenAhead) {
     if (!TakeOne(next_to_take_, job)) break;
-    const pak::TPAKItem& item = items_[next_to_take_++];
-    if (job == nullptr || taken_.back().kind != Taken::Kind::kHanded) continue;
-    job_bytes += std::min(item.Size, item.PackedSize);
-    if (job->size() >= kJobEntries || job_bytes >= kJobBytes) {
+    ++next_to_take_;
+    if (job != nullptr && (job->size() >= kJobEntries || job->bytes() >= kJobBytes)) {
       makers_->Hand(std::move(job));
       job = nullptr;
-      job_bytes = 0;
     }
   }
   if (job != nullptr) makers_->Hand(std::move(job));
@@ -303,11 +306,17 @@ bool ArchiveExtractor::TakeOne(size_t index, std::shared_ptr<FileJob>& job) {
   } else if (decoded || !MadeAhead(item)) {
     taken.kind = Taken::Kind::kAtTurn;
   } else {
-    if (job == nullptr) job = std::make_shared<FileJob>();
+    // A job's files are made in one folder.
+    std::string folder = taken.path.substr(0, FolderLength(taken.path));
+    if (job != nullptr && job->folder() != folder) {
+      makers_->Hand(std::move(job));
+      job = nullptr;
+    }
+    if (job == nullptr) job = std::make_shared<FileJob>(std::move(folder));
     taken.kind = Taken::Kind::kHanded;
     taken.job = job;
     taken.at = job->size();
-    job->Add(index, taken.path);
+    job->Add(index, taken.path, std::min(item.Size, item.PackedSize));
   }
   taken_.push_back(std::move(taken));
   return true;

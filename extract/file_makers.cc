@@ -9,7 +9,8 @@
 
 namespace extract {
 
-void FileJob::Add(size_t index, std::string path) {
+void FileJob::Add(size_t index, std::string path, uint64_t bytes) {
+  bytes_ += bytes;
   indexes_.push_back(index);
   paths_.push_back(std::move(path));
 }
@@ -18,8 +19,12 @@ FileMakers::FileMakers(pak::ByteSource& archive, unsigned threads, MakeOne make_
     : make_one_(std::move(make_one)) {
   try {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
-      threads_.push_back(platform::StartWorkerThread([this, &archive] { Work(archive); }));
+    {
+      const platform::MutexLock lock(mutex_);
+      making_.resize(threads);
+    }
+    for (size_t i = 0; i < threads; ++i) {
+      threads_.push_back(platform::StartWorkerThread([this, &archive, i] { Work(archive, i); }));
     }
   } catch (const std::system_error&) {
     // Fewer threads, or none: the main thread makes what they do not.
@@ -67,7 +72,26 @@ std::optional<EntryOutcome> FileMakers::Take(FileJob& job, size_t at) {
   return std::move(job.outcomes_[at]);
 }
 
-void FileMakers::Work(pak::ByteSource& archive) {
+bool FileMakers::FolderFree(const FileJob& job, size_t thread) const {
+  for (size_t other = 0; other < making_.size(); ++other) {
+    if (other != thread && making_[other] != nullptr && making_[other]->folder() == job.folder()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<FileJob> FileMakers::NextJob(size_t thread) {
+  auto next = jobs_.begin();
+  while (next != jobs_.end() && !FolderFree(**next, thread)) ++next;
+  if (next == jobs_.end()) next = jobs_.begin();
+  std::shared_ptr<FileJob> job = std::move(*next);
+  jobs_.erase(next);
+  making_[thread] = job;
+  return job;
+}
+
+void FileMakers::Work(pak::ByteSource& archive, size_t thread) {
   // Made on the thread, when its first entry comes; without memory for it
   // the thread leaves its entries to the main thread.
   std::optional<MakerSpace> space;
@@ -75,10 +99,10 @@ void FileMakers::Work(pak::ByteSource& archive) {
     std::shared_ptr<FileJob> job;
     {
       platform::MutexLock lock(mutex_);
+      making_[thread] = nullptr;
       while (!stopping_ && jobs_.empty()) lock.Wait(work_comes_);
       if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      job = NextJob(thread);
     }
     MakeJob(*job, space, archive);
   }

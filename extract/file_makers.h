@@ -40,14 +40,21 @@ struct MakerSpace {
   std::vector<uint8_t> compare_buffer = std::vector<uint8_t>(1);  // unused where nothing is
 };
 
-// Some entries for one thread, made in the order given.
+// Some entries of one folder for one thread, made in the order given.
 class FileJob {
  public:
-  void Add(size_t index, std::string path);
+  // `folder`: the folder all its entries' files are made in.
+  explicit FileJob(std::string folder) : folder_(std::move(folder)) {}
+  // Adds entry `index`, whose file is `path`, with `bytes` to copy.
+  void Add(size_t index, std::string path, uint64_t bytes);
+  const std::string& folder() const { return folder_; }
   size_t size() const { return indexes_.size(); }
+  uint64_t bytes() const { return bytes_; }
 
  private:
   friend class FileMakers;
+  const std::string folder_;
+  uint64_t bytes_ = 0;
   std::vector<size_t> indexes_;
   std::vector<std::string> paths_;
   // Written by the thread, each before `made_` counts it; read by the main
@@ -74,14 +81,21 @@ class FileMakers {
   FileMakers& operator=(const FileMakers&) = delete;
 
   bool started() const { return !threads_.empty(); }
-  // Hands `job` to the threads.
+  // Hands `job` to the threads. A thread takes the first job waiting
+  // whose folder no other thread is making files in, or else the first:
+  // threads making files in one folder wait for each other on its lock.
   void Hand(std::shared_ptr<FileJob> job);
   // Waits for the entry `job` holds at `at` (from 0): its outcome, or none
   // when it is left to the caller.
   std::optional<EntryOutcome> Take(FileJob& job, size_t at);
 
  private:
-  void Work(pak::ByteSource& archive);
+  void Work(pak::ByteSource& archive, size_t thread);
+  // Takes the job the thread `thread` makes next, from `jobs_`, which is
+  // not empty.
+  std::shared_ptr<FileJob> NextJob(size_t thread) REQUIRES(mutex_);
+  // Whether no thread but `thread` makes files in `job`'s folder.
+  bool FolderFree(const FileJob& job, size_t thread) const REQUIRES(mutex_);
   void MakeJob(FileJob& job, std::optional<MakerSpace>& space, pak::ByteSource& archive);
 
   const MakeOne make_one_;
@@ -90,6 +104,8 @@ class FileMakers {
   std::condition_variable entry_made_;
   std::deque<std::shared_ptr<FileJob>> jobs_ GUARDED_BY(mutex_);
   bool stopping_ GUARDED_BY(mutex_) = false;
+  // Each thread's job, or none.
+  std::vector<std::shared_ptr<FileJob>> making_ GUARDED_BY(mutex_);
   std::vector<std::thread> threads_;
 };
 

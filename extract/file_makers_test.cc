@@ -1,0 +1,149 @@
+// The threads that make files take their jobs so that two of them do not
+// make files in one folder at once while another folder's job waits: the
+// file system makes them wait for each other on the folder's lock.
+#include "extract/file_makers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pak/byte_source.h"
+
+namespace extract {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the threads did, and gates the test opens: each entry's file is
+// "made" by waiting for its gate, if it has one.
+class Recorder {
+ public:
+  std::optional<EntryOutcome> Make(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    started_.push_back(path);
+    changed_.notify_all();
+    // A gate left shut fails the test, but without hanging it.
+    changed_.wait_for(lock, 10s,
+                      [&] { return gates_.count(path) == 0 || opened_.count(path) != 0; });
+    return EntryOutcome{EntryEnd::kDone};
+  }
+  void Gate(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    gates_.insert(path);
+  }
+  void Open(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    opened_.insert(path);
+    changed_.notify_all();
+  }
+  bool WaitStarted(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return StartedAt(path) != started_.size(); });
+  }
+  // Where `path` is in the order entries were started; past the end if it
+  // was not.
+  size_t StartedAt(const std::string& path) {
+    return static_cast<size_t>(std::find(started_.begin(), started_.end(), path) -
+                               started_.begin());
+  }
+  std::vector<std::string> started() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return started_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::string> gates_, opened_;
+  std::vector<std::string> started_;
+};
+
+std::shared_ptr<FileJob> JobOf(const std::string& folder, const std::vector<std::string>& files,
+                               size_t& next_index) {
+  auto job = std::make_shared<FileJob>(folder);
+  for (const std::string& file : files) job->Add(next_index++, folder + "/" + file, 1);
+  return job;
+}
+
+TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderInUse) {
+  pak::MemoryByteSource archive(pak::Bytes(1));
+  Recorder recorder;
+  // Both threads held first, each on a job of its own, so that the jobs
+  // below all wait before either thread looks for its next.
+  recorder.Gate("g/1");
+  recorder.Gate("h/1");
+  recorder.Gate("x/1");
+  FileMakers makers(archive, 2, [&](size_t, const std::string& path, MakerSpace&) {
+    return recorder.Make(path);
+  });
+  ASSERT_TRUE(makers.started());
+  size_t index = 0;
+  std::vector<std::shared_ptr<FileJob>> jobs = {
+      JobOf("g", {"1"}, index), JobOf("h", {"1"}, index), JobOf("x", {"1", "2"}, index),
+      JobOf("x", {"3", "4"}, index), JobOf("y", {"1", "2"}, index)};
+  makers.Hand(jobs[0]);
+  makers.Hand(jobs[1]);
+  ASSERT_TRUE(recorder.WaitStarted("g/1"));
+  ASSERT_TRUE(recorder.WaitStarted("h/1"));
+  for (size_t i = 2; i < jobs.size(); ++i) makers.Hand(jobs[i]);
+
+  // One thread goes on to x's first job and stays in it ...
+  recorder.Open("g/1");
+  ASSERT_TRUE(recorder.WaitStarted("x/1"));
+  // ... so the other takes y's job, not x's second.
+  recorder.Open("h/1");
+  EXPECT_TRUE(recorder.WaitStarted("y/2"));
+  recorder.Open("x/1");
+
+  for (size_t job = 0; job < jobs.size(); ++job) {
+    for (size_t at = 0; at < jobs[job]->size(); ++at) {
+      const std::optional<EntryOutcome> outcome = makers.Take(*jobs[job], at);
+      ASSERT_TRUE(outcome.has_value()) << job << " " << at;
+      EXPECT_EQ(outcome->end, EntryEnd::kDone);
+    }
+  }
+  // x's second job waited for its first.
+  const std::vector<std::string> started = recorder.started();
+  EXPECT_LT(std::find(started.begin(), started.end(), "y/2") - started.begin(),
+            std::find(started.begin(), started.end(), "x/3") - started.begin());
+}
+
+// Where every job waiting is of a folder in use, a thread takes one rather
+// than stand idle.
+TEST(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
+  pak::MemoryByteSource archive(pak::Bytes(1));
+  Recorder recorder;
+  // Each job's first entry held until both are under way.
+  recorder.Gate("x/1");
+  recorder.Gate("x/3");
+  FileMakers makers(archive, 2, [&](size_t, const std::string& path, MakerSpace&) {
+    return recorder.Make(path);
+  });
+  ASSERT_TRUE(makers.started());
+  size_t index = 0;
+  std::vector<std::shared_ptr<FileJob>> jobs = {JobOf("x", {"1", "2"}, index),
+                                                JobOf("x", {"3", "4"}, index)};
+  for (const std::shared_ptr<FileJob>& job : jobs) makers.Hand(job);
+  EXPECT_TRUE(recorder.WaitStarted("x/1"));
+  EXPECT_TRUE(recorder.WaitStarted("x/3"));
+  recorder.Open("x/1");
+  recorder.Open("x/3");
+  for (const std::shared_ptr<FileJob>& job : jobs) {
+    for (size_t at = 0; at < job->size(); ++at) {
+      const std::optional<EntryOutcome> outcome = makers.Take(*job, at);
+      ASSERT_TRUE(outcome.has_value());
+      EXPECT_EQ(outcome->end, EntryEnd::kDone);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace extract
