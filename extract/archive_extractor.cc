@@ -180,7 +180,7 @@ ArchiveExtractor::ArchiveExtractor(pak::ByteSource& archive, uint8_t method,
   if (settings_.destination == Destination::kStdout) workers = 0;
   if (settings_.make_ahead && settings_.destination == Destination::kFiles && workers != 0) {
     makers_ = std::make_unique<FileMakers>(
-        archive_, std::min(workers, kMostFileMakers),
+        archive_, std::min(std::max(workers, 2u) - 1, kMostFileMakers),
         [this](size_t index, const std::string& path, MakerSpace& space) {
           return MakeAhead(index, path, space);
         });

@@ -16,12 +16,12 @@ void FileJob::Add(size_t index, std::string path, uint64_t bytes) {
 }
 
 FileMakers::FileMakers(pak::ByteSource& archive, unsigned threads, MakeOne make_one)
-    : make_one_(std::move(make_one)) {
+    : archive_(archive), make_one_(std::move(make_one)) {
   try {
     threads_.reserve(threads);
     {
       const platform::MutexLock lock(mutex_);
-      making_.resize(threads);
+      making_.resize(threads + 1);
     }
     for (size_t i = 0; i < threads; ++i) {
       threads_.push_back(platform::StartWorkerThread([this, &archive, i] { Work(archive, i); }));
@@ -64,6 +64,14 @@ bool Awaited(size_t made, size_t size) { return made == size || made % kEntriesA
 
 std::optional<EntryOutcome> FileMakers::Take(FileJob& job, size_t at) {
   platform::MutexLock lock(mutex_);
+  const size_t caller = making_.size() - 1;
+  while (job.made_ <= at && !jobs_.empty()) {
+    const std::shared_ptr<FileJob> other = NextJob(caller);
+    lock.Unlock();
+    MakeJob(*other, caller_space_, archive_);
+    lock.Lock();
+    making_[caller] = nullptr;
+  }
   if (job.made_ <= at) {
     const size_t awaited =
         std::min(job.indexes_.size(), (at / kEntriesAwaited + 1) * kEntriesAwaited);

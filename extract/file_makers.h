@@ -86,7 +86,10 @@ class FileMakers {
   // threads making files in one folder wait for each other on its lock.
   void Hand(std::shared_ptr<FileJob> job);
   // Waits for the entry `job` holds at `at` (from 0): its outcome, or none
-  // when it is left to the caller.
+  // when it is left to the caller. While the entry is not made, the caller
+  // makes a job waiting itself rather than sleep, so that it is not woken
+  // again and again, and takes a core's share of the files: with it, the
+  // threads are one fewer than the cores. Called by one thread only.
   std::optional<EntryOutcome> Take(FileJob& job, size_t at);
 
  private:
@@ -98,13 +101,16 @@ class FileMakers {
   bool FolderFree(const FileJob& job, size_t thread) const REQUIRES(mutex_);
   void MakeJob(FileJob& job, std::optional<MakerSpace>& space, pak::ByteSource& archive);
 
+  pak::ByteSource& archive_;
   const MakeOne make_one_;
+  // The space of the thread that calls Take.
+  std::optional<MakerSpace> caller_space_;
   platform::Mutex mutex_;
   std::condition_variable work_comes_;
   std::condition_variable entry_made_;
   std::deque<std::shared_ptr<FileJob>> jobs_ GUARDED_BY(mutex_);
   bool stopping_ GUARDED_BY(mutex_) = false;
-  // Each thread's job, or none.
+  // Each thread's job, or none; the last is Take's caller's.
   std::vector<std::shared_ptr<FileJob>> making_ GUARDED_BY(mutex_);
   std::vector<std::thread> threads_;
 };

@@ -191,11 +191,12 @@ std::string ReadChildString(pid_t pid, uint64_t address) {
 // Follows the traced child, each of its threads, from system call to
 // system call until `threads_to_hold` threads have each created a file
 // (each held at the return of that call), hands the child to `hold`, and
-// lets every thread go. When the threads held are not the main one, they
-// are let go only once a signal sent to the child in `hold` has been
-// handled (the main thread takes it, and has made its next system call
-// after the handler), or after a moment when none comes: so a signal sent
-// there arrives while they are held, as it does to a main thread held.
+// lets every thread go. The threads held other than the main one are let
+// go only once a signal sent to the child in `hold` has been handled (the
+// main thread takes it, and has made its next system call after the
+// handler; a main thread held goes on first, alone), or after a moment
+// when none comes: so a signal sent there arrives while they are held, as
+// it does to a main thread held.
 // True when the child still runs; else `status` is its wait status.
 bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader, const RunOptions& options,
                             int& status) {
@@ -220,12 +221,19 @@ bool HoldAtFirstCreatedFile(pid_t pid, OutputReader& reader, const RunOptions& o
     held.created_path = held.created_paths.front();
     held.wait_for_output = [&reader](const std::string& text) { return reader.WaitFor(text); };
     options.on_first_created_file(held);
-    if (std::find(held_threads.begin(), held_threads.end(), pid) != held_threads.end()) {
+    const auto main_held = std::find(held_threads.begin(), held_threads.end(), pid);
+    if (main_held != held_threads.end() && held_threads.size() == 1) {
       let_held_go();
-    } else {
-      phase = Phase::kAwaitingSignal;
-      give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      return;
     }
+    if (main_held != held_threads.end()) {
+      // The main thread, which takes the signal, goes on alone until its
+      // handler has run; the others stay held meanwhile.
+      held_threads.erase(main_held);
+      if (::ptrace(PTRACE_SYSCALL, pid, nullptr, 0) != 0) Fail("ptrace");
+    }
+    phase = Phase::kAwaitingSignal;
+    give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   };
   // Threads are followed with waitpid(-1): the test runs one child at a
   // time. Polled, so that the child's output is read meanwhile.
