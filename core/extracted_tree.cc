@@ -93,7 +93,7 @@ bool ExtractedTree::Add(const pak::TPAKItem& item, uint32_t index) {
   // The ids and the names buffer are 32 bits wide.
   if (nodes_.size() >= UINT32_MAX / 2 || names_.size() + path.size() >= UINT32_MAX) return false;
   const std::string_view separators = platform::PathSeparators();
-  const size_t last_separator = path.find_last_of(separators);
+  const size_t last_separator = platform::FindLastSeparator(path, separators);
   const std::string_view folders = std::string_view(path).substr(
       0, last_separator == std::string::npos ? 0 : last_separator + 1);
   // The entries of one folder mostly follow each other: the same folders

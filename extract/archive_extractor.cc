@@ -241,7 +241,7 @@ constexpr uint64_t kJobBytes = 1 << 20;
 
 // The length of the folder part of `path`, its separator left out.
 size_t FolderLength(const std::string& path) {
-  const size_t separator = path.find_last_of(platform::PathSeparators());
+  const size_t separator = platform::FindLastSeparator(path, platform::PathSeparators());
   return separator == std::string::npos ? 0 : separator;
 }
 
@@ -307,16 +307,16 @@ bool ArchiveExtractor::TakeOne(size_t index, std::shared_ptr<FileJob>& job) {
     taken.kind = Taken::Kind::kAtTurn;
   } else {
     // A job's files are made in one folder.
-    std::string folder = taken.path.substr(0, FolderLength(taken.path));
+    const std::string_view folder(taken.path.data(), FolderLength(taken.path));
     if (job != nullptr && job->folder() != folder) {
       makers_->Hand(std::move(job));
       job = nullptr;
     }
-    if (job == nullptr) job = std::make_shared<FileJob>(std::move(folder));
+    if (job == nullptr) job = std::make_shared<FileJob>(std::string(folder), kJobEntries);
     taken.kind = Taken::Kind::kHanded;
     taken.job = job;
     taken.at = job->size();
-    job->Add(index, taken.path, std::min(item.Size, item.PackedSize));
+    job->Add(index, std::move(taken.path), std::min(item.Size, item.PackedSize));
   }
   taken_.push_back(std::move(taken));
   return true;
@@ -328,9 +328,9 @@ EntryOutcome ArchiveExtractor::AtTurn(Taken& taken) {
       break;
     case Taken::Kind::kHanded: {
       std::optional<EntryOutcome> made = makers_->Take(*taken.job, taken.at);
-      taken.job = nullptr;
+      const std::shared_ptr<FileJob> job = std::move(taken.job);
       if (made) return std::move(*made);
-      return WriteEntryFile(taken.index, nullptr, taken.path);  // left to its turn
+      return WriteEntryFile(taken.index, nullptr, job->path(taken.at));  // left to its turn
     }
     case Taken::Kind::kAtTurn: {
       DecodeAhead* decode =

@@ -127,7 +127,7 @@ class ArchiveExtractor {
     size_t index = 0;
     Kind kind = Kind::kDecided;
     EntryOutcome outcome{EntryEnd::kDone};
-    std::string path;
+    std::string path;  // but of one handed over: the job holds it
     std::shared_ptr<FileJob> job;
     size_t at = 0;
     std::optional<uint64_t> place;  // among the places under way

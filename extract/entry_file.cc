@@ -13,7 +13,7 @@ namespace {
 
 // What follows the path's last separator.
 std::string LastComponent(const std::string& path) {
-  const size_t separator = path.find_last_of(platform::PathSeparators());
+  const size_t separator = platform::FindLastSeparator(path, platform::PathSeparators());
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 

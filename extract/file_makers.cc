@@ -9,6 +9,11 @@
 
 namespace extract {
 
+FileJob::FileJob(std::string folder, size_t most_entries) : folder_(std::move(folder)) {
+  indexes_.reserve(most_entries);
+  paths_.reserve(most_entries);
+}
+
 void FileJob::Add(size_t index, std::string path, uint64_t bytes) {
   bytes_ += bytes;
   indexes_.push_back(index);

@@ -43,11 +43,14 @@ struct MakerSpace {
 // Some entries of one folder for one thread, made in the order given.
 class FileJob {
  public:
-  // `folder`: the folder all its entries' files are made in.
-  explicit FileJob(std::string folder) : folder_(std::move(folder)) {}
+  // `folder`: the folder all its entries' files are made in; room is made
+  // for `most_entries`.
+  FileJob(std::string folder, size_t most_entries);
   // Adds entry `index`, whose file is `path`, with `bytes` to copy.
   void Add(size_t index, std::string path, uint64_t bytes);
   const std::string& folder() const { return folder_; }
+  // The file of the entry at `at` (from 0).
+  const std::string& path(size_t at) const { return paths_[at]; }
   size_t size() const { return indexes_.size(); }
   uint64_t bytes() const { return bytes_; }
 

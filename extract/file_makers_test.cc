@@ -68,7 +68,7 @@ class Recorder {
 
 std::shared_ptr<FileJob> JobOf(const std::string& folder, const std::vector<std::string>& files,
                                size_t& next_index) {
-  auto job = std::make_shared<FileJob>(folder);
+  auto job = std::make_shared<FileJob>(folder, files.size());
   for (const std::string& file : files) job->Add(next_index++, folder + "/" + file, 1);
   return job;
 }

@@ -1,5 +1,6 @@
 #include "extract/place_key.h"
 
+#include "platform/entry_names.h"
 #include "platform/seen_by_system.h"
 
 namespace extract {
@@ -25,7 +26,7 @@ bool PlaceKeysOf(std::string_view written_name, std::string_view separators, Pla
   bool first = true;
   size_t start = 0;
   while (start <= seen.size()) {
-    size_t end = seen.find_first_of(separators, start);
+    size_t end = platform::FindSeparator(seen, separators, start);
     if (end == std::string_view::npos) end = seen.size();
     const std::string_view component = seen.substr(start, end - start);
     start = end + 1;

@@ -10,9 +10,10 @@ namespace platform {
 namespace {
 
 bool HasDotDotComponent(std::string_view path) {
+  if (path.find("..") == std::string_view::npos) return false;
   size_t start = 0;
   for (;;) {
-    const size_t slash = path.find_first_of(PathSeparators(), start);
+    const size_t slash = FindSeparator(path, PathSeparators(), start);
     const std::string_view component = path.substr(
         start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (component == "..") return true;
@@ -23,12 +24,21 @@ bool HasDotDotComponent(std::string_view path) {
 
 }  // namespace
 
+size_t FindSeparator(std::string_view path, std::string_view separators, size_t start) {
+  return separators.size() == 1 ? path.find(separators.front(), start)
+                                : path.find_first_of(separators, start);
+}
+
+size_t FindLastSeparator(std::string_view path, std::string_view separators) {
+  return separators.size() == 1 ? path.rfind(separators.front()) : path.find_last_of(separators);
+}
+
 std::string PlaceOfEntry(std::string_view name, std::string_view separators) {
   const std::string_view seen_by_system = SeenBySystem(name);
   std::string place;
   size_t start = 0;
   while (start < seen_by_system.size()) {
-    size_t end = seen_by_system.find_first_of(separators, start);
+    size_t end = FindSeparator(seen_by_system, separators, start);
     if (end == std::string_view::npos) end = seen_by_system.size();
     const std::string_view component = seen_by_system.substr(start, end - start);
     if (!component.empty() && component != ".") {
@@ -47,7 +57,7 @@ std::string PlaceOfEntry(std::string_view name) { return PlaceOfEntry(name, Path
 
 std::string WrittenPath(std::string_view name, std::string_view separators) {
   std::string_view path = SeenBySystem(name);
-  const size_t last_separator = path.find_last_of(separators);
+  const size_t last_separator = FindLastSeparator(path, separators);
   const size_t last_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
   if (path.substr(last_start) == ".") path.remove_suffix(1);
   return std::string(path);
@@ -57,8 +67,8 @@ std::string WrittenPath(std::string_view name) { return WrittenPath(name, PathSe
 
 bool ForEachFolderOnPath(std::string_view path, std::string_view separators,
                          const std::function<bool(size_t start, size_t end)>& folder) {
-  for (size_t start = 0, end = path.find_first_of(separators); end != std::string_view::npos;
-       start = end + 1, end = path.find_first_of(separators, start)) {
+  for (size_t start = 0, end = FindSeparator(path, separators); end != std::string_view::npos;
+       start = end + 1, end = FindSeparator(path, separators, start)) {
     const std::string_view name = path.substr(start, end - start);
     if (name.empty() || name == ".") continue;
     if (!folder(start, end)) return false;

@@ -13,6 +13,13 @@ namespace platform {
 // Windows.
 std::string_view PathSeparators();
 
+// Where the first of `separators` is in `path` from `start`, and where the
+// last is: npos where there is none. As find_first_of and find_last_of,
+// but one search where there is one separator (as on POSIX), rather than a
+// search of the separators for every byte.
+size_t FindSeparator(std::string_view path, std::string_view separators, size_t start = 0);
+size_t FindLastSeparator(std::string_view path, std::string_view separators);
+
 // The place below the output folder that an entry named `name` is written
 // to, as --include and --exclude patterns see it: the name cut at its first
 // 0 byte (all the system sees of a path), split at `separators`, empty and

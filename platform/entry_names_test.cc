@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/windows_names.h"
@@ -12,6 +13,7 @@ namespace platform {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 TEST(EntryNamesTest, UnsafeNamesHaveADotDotComponentBeforeOrAfterAZeroByte) {
   for (const std::string& name :
@@ -25,6 +27,20 @@ TEST(EntryNamesTest, UnsafeNamesHaveADotDotComponentBeforeOrAfterAZeroByte) {
   // would be ".."), and "\" separates there.
   for (const char* name : {"...", "a..", "..\\x"}) {
     EXPECT_EQ(IsUnsafeEntryName(name), testing_support::RunningOnWindows()) << name;
+  }
+}
+
+TEST(EntryNamesTest, SeparatorsAreFoundAsFindFirstOfAndFindLastOfFindThem) {
+  for (const std::string_view separators : {"/"sv, "/\\"sv}) {
+    for (const std::string_view path :
+         {""sv, "/"sv, "a"sv, "a/b"sv, "a\\b/c"sv, "a\\b"sv, "//x//"sv, "a/b\0/c"sv}) {
+      for (size_t start = 0; start <= path.size() + 1; ++start) {
+        EXPECT_EQ(FindSeparator(path, separators, start), path.find_first_of(separators, start))
+            << path << " " << separators << " " << start;
+      }
+      EXPECT_EQ(FindLastSeparator(path, separators), path.find_last_of(separators))
+          << path << " " << separators;
+    }
   }
 }
 

@@ -31,7 +31,7 @@ bool ConsumeDigits(std::string_view& text) {
 
 std::string TemporaryPathBeside(const std::string& final_path, unsigned long process_id) {
   static std::atomic<unsigned> counter{0};
-  const size_t separator = final_path.find_last_of(PathSeparators());
+  const size_t separator = FindLastSeparator(final_path, PathSeparators());
   const std::string folder =
       separator == std::string::npos ? "" : final_path.substr(0, separator + 1);
   return folder + std::string(kPrefix) + std::to_string(process_id) + "-" +
