@@ -246,7 +246,7 @@ run_once() {
     (cd "$out" && "${command[@]}" >/dev/null 2>"$errors") || fail "${command[*]} (in $out, first)"
     sync
   fi
-  if ! (cd "$out" && /usr/bin/time -f '%e %U %S %M' -o "$timing" "${command[@]}" >/dev/null 2>"$errors"); then
+  if ! (cd "$out" && "$build/bench/timed" -o "$timing" "${command[@]}" >/dev/null 2>"$errors"); then
     cat "$errors" "$timing" >&2
     fail "${command[*]} (in $out)"
   fi
@@ -457,7 +457,7 @@ report_corpus() {
   printf '  %-16s %-24s %8s %8s %14s\n' tool archive "wall s" "CPU s" "peak RSS MiB"
   for entry in "${runs_list[@]}"; do
     read -r tool kind <<<"$entry"
-    printf '  %-16s %-24s %8.2f %8.2f %14.1f\n' "$(label_of_tool "$tool")" \
+    printf '  %-16s %-24s %8.3f %8.2f %14.1f\n' "$(label_of_tool "$tool")" \
       "$(label_of_kind "$kind" "$name")" "${wall[$entry]}" "${cpu[$entry]}" \
       "$(mebibytes "${rss[$entry]}")"
   done
