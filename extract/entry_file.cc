@@ -5,6 +5,7 @@
 #include "codec/entry_data.h"
 #include "codec/inflate_entry.h"
 #include "extract/output_file.h"
+#include "extract/read_ahead.h"
 #include "platform/entry_names.h"
 
 namespace extract {
@@ -35,6 +36,24 @@ CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec
     }
     result.bytes += n;
   }
+  result.end = CompleteIf(result.bytes == item.Size);
+  return result;
+}
+
+CopyResult CopyStored(ReadAhead& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
+                      std::vector<uint8_t>& buffer) {
+  const uint64_t wanted = std::min(item.Size, item.PackedSize);
+  if (wanted == 0 || !archive.Serves(wanted)) {
+    return CopyStored(static_cast<pak::ByteSource&>(archive), item, sink, buffer);
+  }
+  const uint8_t* data = nullptr;
+  const size_t n = archive.Peek(item.Offset, static_cast<size_t>(wanted), data);
+  CopyResult result{CopyEnd::kIncomplete};
+  if (n != 0 && !sink.Write(data, n)) {
+    result.end = CopyEnd::kSinkFailed;
+    return result;
+  }
+  result.bytes = n;
   result.end = CompleteIf(result.bytes == item.Size);
   return result;
 }

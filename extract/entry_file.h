@@ -49,9 +49,13 @@ enum class CopyEnd {
 using CopyResult = platform::Outcome<CopyEnd>;
 
 class OutputFile;
+class ReadAhead;
 
 // A stored entry's first Size bytes, through `buffer`.
 CopyResult CopyStored(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
+                      std::vector<uint8_t>& buffer);
+// The same, an entry the read-ahead's block serves written from there.
+CopyResult CopyStored(ReadAhead& archive, const pak::TPAKItem& item, codec::EntrySink& sink,
                       std::vector<uint8_t>& buffer);
 // A compressed entry's bytes, inflated here.
 CopyResult CopyInflated(pak::ByteSource& archive, const pak::TPAKItem& item, codec::EntrySink& sink,

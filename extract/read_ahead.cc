@@ -12,7 +12,14 @@ ReadAhead::ReadAhead(pak::ByteSource& archive, size_t block, size_t direct_from)
       block_(new uint8_t[block]) {}
 
 size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
-  if (count >= direct_from_ || count > block_size_) return archive_.ReadAt(position, out, count);
+  if (!Serves(count)) return archive_.ReadAt(position, out, count);
+  const uint8_t* data = nullptr;
+  const size_t n = Peek(position, count, data);
+  if (n != 0) std::memcpy(out, data, n);
+  return n;
+}
+
+size_t ReadAhead::Peek(uint64_t position, size_t count, const uint8_t*& data) {
   // A block that came back short, at the end of the archive or where it
   // could not be read, serves what it holds; a read past that reads again
   // from there, as it would without the block.
@@ -24,9 +31,8 @@ size_t ReadAhead::ReadAt(uint64_t position, uint8_t* out, size_t count) {
     filled_ = archive_.ReadAt(position, block_.get(), block_size_);
   }
   const size_t from = static_cast<size_t>(position - start_);
-  const size_t n = from < filled_ ? std::min(count, filled_ - from) : 0;
-  if (n != 0) std::memcpy(out, block_.get() + from, n);
-  return n;
+  data = block_.get() + std::min(from, filled_);
+  return from < filled_ ? std::min(count, filled_ - from) : 0;
 }
 
 }  // namespace extract

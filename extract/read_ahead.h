@@ -21,6 +21,14 @@ class ReadAhead : public pak::ByteSource {
   uint64_t Size() const override { return archive_.Size(); }
   size_t ReadAt(uint64_t position, uint8_t* out, size_t count) override;
 
+  // Whether a read of `count` bytes is served from the block.
+  bool Serves(uint64_t count) const { return count < direct_from_ && count <= block_size_; }
+  // For a read the block serves: the bytes ReadAt would give, where they lie
+  // in the block (read into it if need be), so that they can be written
+  // from there rather than copied first. Points `data` at them and returns
+  // how many there are; valid until the next read.
+  size_t Peek(uint64_t position, size_t count, const uint8_t*& data);
+
  private:
   pak::ByteSource& archive_;
   const size_t direct_from_;

@@ -41,6 +41,10 @@ TEST(ReadAheadTest, GivesWhatTheArchiveGives) {
   BadSpotSource plain(bytes, 3500);
   BadSpotSource wrapped_source(bytes, 3500);
   ReadAhead ahead(wrapped_source, /*block=*/1024, /*direct_from=*/1000);
+  // The same reads looked at where they lie in the block, for those it
+  // serves.
+  BadSpotSource peeked_source(bytes, 3500);
+  ReadAhead peeked(peeked_source, /*block=*/1024, /*direct_from=*/1000);
   for (const Read& read : reads) {
     SCOPED_TRACE(testing::Message() << read.position << "+" << read.count);
     std::vector<uint8_t> expected(read.count), got(read.count);
@@ -50,6 +54,11 @@ TEST(ReadAheadTest, GivesWhatTheArchiveGives) {
     expected.resize(expected_count);
     got.resize(got_count);
     EXPECT_EQ(got, expected);
+    if (!peeked.Serves(read.count)) continue;
+    const uint8_t* data = nullptr;
+    const size_t peeked_count = peeked.Peek(read.position, read.count, data);
+    ASSERT_EQ(peeked_count, expected_count);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + peeked_count), expected);
   }
 }
 
