@@ -73,6 +73,17 @@ std::shared_ptr<FileJob> JobOf(const std::string& folder, const std::vector<std:
   return job;
 }
 
+// Takes every entry of `jobs` in order: each made by the threads.
+void ExpectAllMade(FileMakers& makers, const std::vector<std::shared_ptr<FileJob>>& jobs) {
+  for (size_t job = 0; job < jobs.size(); ++job) {
+    for (size_t at = 0; at < jobs[job]->size(); ++at) {
+      const std::optional<EntryOutcome> outcome = makers.Take(*jobs[job], at);
+      ASSERT_TRUE(outcome.has_value()) << job << " " << at;
+      EXPECT_EQ(outcome->end, EntryEnd::kDone);
+    }
+  }
+}
+
 TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderInUse) {
   pak::MemoryByteSource archive(pak::Bytes(1));
   Recorder recorder;
@@ -103,13 +114,7 @@ TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderIn
   EXPECT_TRUE(recorder.WaitStarted("y/2"));
   recorder.Open("x/1");
 
-  for (size_t job = 0; job < jobs.size(); ++job) {
-    for (size_t at = 0; at < jobs[job]->size(); ++at) {
-      const std::optional<EntryOutcome> outcome = makers.Take(*jobs[job], at);
-      ASSERT_TRUE(outcome.has_value()) << job << " " << at;
-      EXPECT_EQ(outcome->end, EntryEnd::kDone);
-    }
-  }
+  ExpectAllMade(makers, jobs);
   // x's second job waited for its first.
   const std::vector<std::string> started = recorder.started();
   EXPECT_LT(std::find(started.begin(), started.end(), "y/2") - started.begin(),
@@ -136,13 +141,7 @@ TEST(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
   EXPECT_TRUE(recorder.WaitStarted("x/3"));
   recorder.Open("x/1");
   recorder.Open("x/3");
-  for (const std::shared_ptr<FileJob>& job : jobs) {
-    for (size_t at = 0; at < job->size(); ++at) {
-      const std::optional<EntryOutcome> outcome = makers.Take(*job, at);
-      ASSERT_TRUE(outcome.has_value());
-      EXPECT_EQ(outcome->end, EntryEnd::kDone);
-    }
-  }
+  ExpectAllMade(makers, jobs);
 }
 
 }  // namespace
