@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pak/byte_source.h"
@@ -29,6 +31,7 @@ class Recorder {
   std::optional<EntryOutcome> Make(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex_);
     started_.push_back(path);
+    made_on_[path] = std::this_thread::get_id();
     changed_.notify_all();
     // A gate left shut fails the test, but without hanging it.
     changed_.wait_for(lock, 10s,
@@ -54,6 +57,10 @@ class Recorder {
     return static_cast<size_t>(std::find(started_.begin(), started_.end(), path) -
                                started_.begin());
   }
+  std::thread::id MadeOn(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return made_on_[path];
+  }
   std::vector<std::string> started() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return started_;
@@ -64,6 +71,7 @@ class Recorder {
   std::condition_variable changed_;
   std::set<std::string> gates_, opened_;
   std::vector<std::string> started_;
+  std::map<std::string, std::thread::id> made_on_;
 };
 
 std::shared_ptr<FileJob> JobOf(const std::string& folder, const std::vector<std::string>& files,
@@ -73,30 +81,47 @@ std::shared_ptr<FileJob> JobOf(const std::string& folder, const std::vector<std:
   return job;
 }
 
-// Takes every entry of `jobs` in order: each made by the threads.
-void ExpectAllMade(FileMakers& makers, const std::vector<std::shared_ptr<FileJob>>& jobs) {
-  for (size_t job = 0; job < jobs.size(); ++job) {
-    for (size_t at = 0; at < jobs[job]->size(); ++at) {
-      const std::optional<EntryOutcome> outcome = makers.Take(*jobs[job], at);
-      ASSERT_TRUE(outcome.has_value()) << job << " " << at;
-      EXPECT_EQ(outcome->end, EntryEnd::kDone);
+// Makers of `threads` threads whose files the recorder "makes"; gates are
+// set before any job is handed.
+class FileMakersTest : public testing::Test {
+ protected:
+  explicit FileMakersTest(unsigned threads = 2)
+      : makers_(archive_, threads, [this](size_t, const std::string& path, MakerSpace&) {
+          return recorder_.Make(path);
+        }) {}
+
+  // Takes every entry of `jobs` in order: each made.
+  void ExpectAllMade(const std::vector<std::shared_ptr<FileJob>>& jobs) {
+    for (size_t job = 0; job < jobs.size(); ++job) {
+      for (size_t at = 0; at < jobs[job]->size(); ++at) {
+        const std::optional<EntryOutcome> outcome = makers_.Take(*jobs[job], at);
+        ASSERT_TRUE(outcome.has_value()) << job << " " << at;
+        EXPECT_EQ(outcome->end, EntryEnd::kDone);
+      }
     }
   }
-}
 
-TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderInUse) {
-  pak::MemoryByteSource archive(pak::Bytes(1));
-  Recorder recorder;
+  pak::MemoryByteSource archive_{pak::Bytes(1)};
+  Recorder recorder_;
+  FileMakers makers_;
+  size_t index_ = 0;
+};
+
+class OneFileMakerTest : public FileMakersTest {
+ protected:
+  OneFileMakerTest() : FileMakersTest(1) {}
+};
+
+TEST_F(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderInUse) {
+  Recorder& recorder = recorder_;
+  FileMakers& makers = makers_;
+  size_t& index = index_;
   // Both threads held first, each on a job of its own, so that the jobs
   // below all wait before either thread looks for its next.
   recorder.Gate("g/1");
   recorder.Gate("h/1");
   recorder.Gate("x/1");
-  FileMakers makers(archive, 2, [&](size_t, const std::string& path, MakerSpace&) {
-    return recorder.Make(path);
-  });
   ASSERT_TRUE(makers.started());
-  size_t index = 0;
   std::vector<std::shared_ptr<FileJob>> jobs = {
       JobOf("g", {"1"}, index), JobOf("h", {"1"}, index), JobOf("x", {"1", "2"}, index),
       JobOf("x", {"3", "4"}, index), JobOf("y", {"1", "2"}, index)};
@@ -114,7 +139,7 @@ TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderIn
   EXPECT_TRUE(recorder.WaitStarted("y/2"));
   recorder.Open("x/1");
 
-  ExpectAllMade(makers, jobs);
+  ExpectAllMade(jobs);
   // x's second job waited for its first.
   const std::vector<std::string> started = recorder.started();
   EXPECT_LT(std::find(started.begin(), started.end(), "y/2") - started.begin(),
@@ -123,17 +148,14 @@ TEST(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderIn
 
 // Where every job waiting is of a folder in use, a thread takes one rather
 // than stand idle.
-TEST(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
-  pak::MemoryByteSource archive(pak::Bytes(1));
-  Recorder recorder;
+TEST_F(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
+  Recorder& recorder = recorder_;
+  FileMakers& makers = makers_;
+  size_t& index = index_;
   // Each job's first entry held until both are under way.
   recorder.Gate("x/1");
   recorder.Gate("x/3");
-  FileMakers makers(archive, 2, [&](size_t, const std::string& path, MakerSpace&) {
-    return recorder.Make(path);
-  });
   ASSERT_TRUE(makers.started());
-  size_t index = 0;
   std::vector<std::shared_ptr<FileJob>> jobs = {JobOf("x", {"1", "2"}, index),
                                                 JobOf("x", {"3", "4"}, index)};
   for (const std::shared_ptr<FileJob>& job : jobs) makers.Hand(job);
@@ -141,7 +163,35 @@ TEST(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
   EXPECT_TRUE(recorder.WaitStarted("x/3"));
   recorder.Open("x/1");
   recorder.Open("x/3");
-  ExpectAllMade(makers, jobs);
+  ExpectAllMade(jobs);
+}
+
+// The caller of Take, while the entry it waits for is not made, makes a
+// job waiting itself rather than sleep.
+TEST_F(OneFileMakerTest, TheCallerMakesAWaitingJobWhileItsEntryIsUnderWay) {
+  recorder_.Gate("a/1");
+  ASSERT_TRUE(makers_.started());
+  std::vector<std::shared_ptr<FileJob>> jobs = {JobOf("a", {"1"}, index_),
+                                                JobOf("b", {"1", "2"}, index_)};
+  makers_.Hand(jobs[0]);
+  ASSERT_TRUE(recorder_.WaitStarted("a/1"));  // the one thread is held in a's job
+  makers_.Hand(jobs[1]);
+  // Waiting for a/1, the caller makes b's job: b/1 is made while a/1 is
+  // still held. Its gate is opened from another thread once b/2 is made.
+  std::thread opener([this] {
+    if (recorder_.WaitStarted("b/2")) recorder_.Open("a/1");
+  });
+  const std::optional<EntryOutcome> first = makers_.Take(*jobs[0], 0);
+  opener.join();
+  ASSERT_TRUE(first.has_value());
+  const std::vector<std::string> started = recorder_.started();
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0], "a/1");
+  EXPECT_EQ(started[1], "b/1");
+  EXPECT_EQ(started[2], "b/2");
+  EXPECT_EQ(recorder_.MadeOn("b/1"), std::this_thread::get_id());
+  EXPECT_EQ(recorder_.MadeOn("b/2"), std::this_thread::get_id());
+  ExpectAllMade(jobs);
 }
 
 }  // namespace
