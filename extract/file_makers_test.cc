@@ -113,35 +113,32 @@ class OneFileMakerTest : public FileMakersTest {
 };
 
 TEST_F(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolderInUse) {
-  Recorder& recorder = recorder_;
-  FileMakers& makers = makers_;
-  size_t& index = index_;
   // Both threads held first, each on a job of its own, so that the jobs
   // below all wait before either thread looks for its next.
-  recorder.Gate("g/1");
-  recorder.Gate("h/1");
-  recorder.Gate("x/1");
-  ASSERT_TRUE(makers.started());
+  recorder_.Gate("g/1");
+  recorder_.Gate("h/1");
+  recorder_.Gate("x/1");
+  ASSERT_TRUE(makers_.started());
   std::vector<std::shared_ptr<FileJob>> jobs = {
-      JobOf("g", {"1"}, index), JobOf("h", {"1"}, index), JobOf("x", {"1", "2"}, index),
-      JobOf("x", {"3", "4"}, index), JobOf("y", {"1", "2"}, index)};
-  makers.Hand(jobs[0]);
-  makers.Hand(jobs[1]);
-  ASSERT_TRUE(recorder.WaitStarted("g/1"));
-  ASSERT_TRUE(recorder.WaitStarted("h/1"));
-  for (size_t i = 2; i < jobs.size(); ++i) makers.Hand(jobs[i]);
+      JobOf("g", {"1"}, index_), JobOf("h", {"1"}, index_), JobOf("x", {"1", "2"}, index_),
+      JobOf("x", {"3", "4"}, index_), JobOf("y", {"1", "2"}, index_)};
+  makers_.Hand(jobs[0]);
+  makers_.Hand(jobs[1]);
+  ASSERT_TRUE(recorder_.WaitStarted("g/1"));
+  ASSERT_TRUE(recorder_.WaitStarted("h/1"));
+  for (size_t i = 2; i < jobs.size(); ++i) makers_.Hand(jobs[i]);
 
   // One thread goes on to x's first job and stays in it ...
-  recorder.Open("g/1");
-  ASSERT_TRUE(recorder.WaitStarted("x/1"));
+  recorder_.Open("g/1");
+  ASSERT_TRUE(recorder_.WaitStarted("x/1"));
   // ... so the other takes y's job, not x's second.
-  recorder.Open("h/1");
-  EXPECT_TRUE(recorder.WaitStarted("y/2"));
-  recorder.Open("x/1");
+  recorder_.Open("h/1");
+  EXPECT_TRUE(recorder_.WaitStarted("y/2"));
+  recorder_.Open("x/1");
 
   ExpectAllMade(jobs);
   // x's second job waited for its first.
-  const std::vector<std::string> started = recorder.started();
+  const std::vector<std::string> started = recorder_.started();
   EXPECT_LT(std::find(started.begin(), started.end(), "y/2") - started.begin(),
             std::find(started.begin(), started.end(), "x/3") - started.begin());
 }
@@ -149,20 +146,17 @@ TEST_F(FileMakersTest, AThreadTakesAnotherFoldersJobRatherThanMakeFilesInAFolder
 // Where every job waiting is of a folder in use, a thread takes one rather
 // than stand idle.
 TEST_F(FileMakersTest, WhereOnlyAFolderInUseHasJobsBothThreadsMakeFilesInIt) {
-  Recorder& recorder = recorder_;
-  FileMakers& makers = makers_;
-  size_t& index = index_;
   // Each job's first entry held until both are under way.
-  recorder.Gate("x/1");
-  recorder.Gate("x/3");
-  ASSERT_TRUE(makers.started());
-  std::vector<std::shared_ptr<FileJob>> jobs = {JobOf("x", {"1", "2"}, index),
-                                                JobOf("x", {"3", "4"}, index)};
-  for (const std::shared_ptr<FileJob>& job : jobs) makers.Hand(job);
-  EXPECT_TRUE(recorder.WaitStarted("x/1"));
-  EXPECT_TRUE(recorder.WaitStarted("x/3"));
-  recorder.Open("x/1");
-  recorder.Open("x/3");
+  recorder_.Gate("x/1");
+  recorder_.Gate("x/3");
+  ASSERT_TRUE(makers_.started());
+  std::vector<std::shared_ptr<FileJob>> jobs = {JobOf("x", {"1", "2"}, index_),
+                                                JobOf("x", {"3", "4"}, index_)};
+  for (const std::shared_ptr<FileJob>& job : jobs) makers_.Hand(job);
+  EXPECT_TRUE(recorder_.WaitStarted("x/1"));
+  EXPECT_TRUE(recorder_.WaitStarted("x/3"));
+  recorder_.Open("x/1");
+  recorder_.Open("x/3");
   ExpectAllMade(jobs);
 }
 
